@@ -1,0 +1,9 @@
+#pragma once
+#include "zsprite/benchmark.h"
+#include "zsprite/cpu.h"
+#include "zsprite/global.h"
+#include "zsprite/perf.h"
+#include "zsprite/pic_writer.h"
+#include "zsprite/pictures.h"
+#include "zsprite/random.h"
+#include "zsprite/surfaces.h"

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Builds and runs every test: once in an optimised build, once under ASan and UBSan.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build
+ctest --test-dir build --output-on-failure -j2
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZSPRITE_SANITIZE=ON -DZSPRITE_BENCH=OFF
+cmake --build build-asan
+ctest --test-dir build-asan --output-on-failure -j2

@@ -1,0 +1,87 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "dispatch.h"
+#include "zsprite/cpu.h"
+
+namespace zsprite {
+namespace {
+
+SimdLevel probe_processor() {
+#if defined(ZSPRITE_X86)
+  __builtin_cpu_init();
+  // libgcc's probe also checks that the OS saves the wider registers (XGETBV).
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"))
+    return SimdLevel::avx512;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) return SimdLevel::avx2;
+  return SimdLevel::sse2;  // part of every x86-64
+#else
+  return SimdLevel::scalar;
+#endif
+}
+
+SimdLevel level_from_environment(SimdLevel best) {
+  const char* wanted = std::getenv("ZSPRITE_SIMD");
+  if (!wanted) return best;
+  for (SimdLevel level : {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512})
+    if (std::strcmp(wanted, simd_level_name(level)) == 0) return level < best ? level : best;
+  return best;
+}
+
+struct State {
+  SimdLevel detected = probe_processor();
+  SimdLevel current = level_from_environment(detected);
+  unsigned generation = 0;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+SimdLevel detected_simd_level() { return state().detected; }
+SimdLevel simd_level() { return state().current; }
+
+void set_simd_level(SimdLevel level) {
+  State& s = state();
+  SimdLevel clamped = level < s.detected ? level : s.detected;
+  if (clamped != s.current) {
+    s.current = clamped;
+    ++s.generation;
+  }
+}
+
+const char* simd_level_name(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::scalar: return "scalar";
+    case SimdLevel::sse2: return "sse2";
+    case SimdLevel::avx2: return "avx2";
+    case SimdLevel::avx512: return "avx512";
+  }
+  return "unknown";
+}
+
+std::vector<SimdLevel> supported_simd_levels() {
+  std::vector<SimdLevel> levels;
+  for (int i = 0; i <= static_cast<int>(detected_simd_level()); ++i)
+    levels.push_back(static_cast<SimdLevel>(i));
+  return levels;
+}
+
+bool cpu_has_avx512vbmi() {
+#if defined(ZSPRITE_X86)
+  return detected_simd_level() == SimdLevel::avx512 && __builtin_cpu_supports("avx512vbmi");
+#else
+  return false;
+#endif
+}
+
+namespace detail {
+unsigned simd_generation() { return state().generation; }
+}  // namespace detail
+
+}  // namespace zsprite
