@@ -248,9 +248,9 @@ Canvas barrel(Dice& d) {
 Canvas crate(Dice& d) {
   int s = d.range(30, 56);
   Canvas c(s, s);
-  for (int y = 2; y < s - 2; ++y)
-    for (int x = 2; x < s - 2; ++x) {
-      bool frame = x < 6 || x >= s - 6 || y < 6 || y >= s - 6 || std::abs(x - y) < 3;
+  for (int y = 3; y < s - 3; ++y)
+    for (int x = 3; x < s - 3; ++x) {
+      bool frame = x < 7 || x >= s - 7 || y < 7 || y >= s - 7 || std::abs(x - y) < 3;
       int plank = (y / 7) % 2;
       c.set(x, y, wood, frame ? 11 - (x + y) * 3 / s : 6 + plank);
     }
@@ -430,9 +430,9 @@ std::vector<uint8_t> ground_bmp() {
                                             std::clamp(static_cast<int>(b * light), 0, 255)};
     }
   Dice dice(99);
-  for (int i = 0; i < 700; ++i) {
+  for (int i = 0; i < 320; ++i) {
     int cx = dice.range(0, w - 1), cy = dice.range(0, h - 1), rad = dice.range(1, 4);
-    int tone = dice.range(110, 170);
+    int tone = dice.range(96, 150);
     for (int y = cy - rad - 1; y <= cy + rad + 1; ++y)
       for (int x = cx - rad - 1; x <= cx + rad + 1; ++x) {
         if (x < 0 || y < 0 || x >= w || y >= h) continue;
