@@ -3,6 +3,13 @@
 
 #include <cstring>
 
+// On x86 the scalar kernels are the reference that the SSE2 and AVX2 kernels are tested and
+// measured against, and what ZSPRITE_SIMD=scalar asks for: keep the compiler from vectorising
+// them. Elsewhere they are the only kernels, and vectorising them is welcome.
+#if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-vectorize")
+#endif
+
 namespace zsprite {
 namespace detail {
 namespace {
