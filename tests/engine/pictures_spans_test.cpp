@@ -19,7 +19,7 @@ struct Span {
 
 std::vector<uint8_t> q_row(int n, std::mt19937& rng) {
   // Zeros in stretches, so whole transparent, whole opaque and mixed vectors all occur.
-  std::vector<uint8_t> s(size_t(n));
+  std::vector<uint8_t> s(static_cast<size_t>(n));
   int mode = int(rng() % 3);
   for (uint8_t& b : s) b = mode == 0 ? 0 : mode == 1 ? uint8_t(1 + rng() % 255) : uint8_t(rng() % 3 ? rng() : 0);
   return s;
