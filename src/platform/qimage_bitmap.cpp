@@ -1,5 +1,7 @@
 #include "qimage_bitmap.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -21,6 +23,22 @@ QImageBitmap::QImageBitmap(int32_t width, int32_t height)
 // scanLine() of a non-const QImage detaches a shared copy first, so the address stays ours.
 uint16_t* QImageBitmap::row(int32_t i) { return reinterpret_cast<uint16_t*>(image_.scanLine(i)); }
 
+namespace {
+
+// Draws an image through the raster painter in source-copy mode: unscaled, the 16-bit format's
+// conversion, and cut at the right and bottom edges of the destination.
+std::unique_ptr<Bitmap16> draw_on_new_bitmap(const QImage& loaded, int32_t width, int32_t height) {
+  auto bitmap = std::make_unique<QImageBitmap>(width, height);
+  if (bitmap->image().isNull()) return bitmap;  // nothing to draw on
+  QPainter painter(&bitmap->image());
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(0, 0, loaded);
+  painter.end();
+  return bitmap;
+}
+
+}  // namespace
+
 std::unique_ptr<Bitmap16> load_background(const std::string& file_name, int32_t width,
                                           int32_t height) {
   QString path = QString::fromStdString(file_name);
@@ -32,14 +50,21 @@ std::unique_ptr<Bitmap16> load_background(const std::string& file_name, int32_t 
                                           : std::string("cannot open the file");
     throw std::runtime_error(file_name + ": " + why);
   }
-  auto bitmap = std::make_unique<QImageBitmap>(width, height);
-  // Drawn through the raster painter in source-copy mode: unscaled, the 16-bit format's
-  // conversion, and cut at the right and bottom edges of the destination.
-  QPainter painter(&bitmap->image());
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(0, 0, loaded);
-  painter.end();
-  return bitmap;
+  return draw_on_new_bitmap(loaded, width, height);
+}
+
+std::unique_ptr<Bitmap16> load_background_from_memory(const uint8_t* data, size_t size,
+                                                      const std::string& name, int32_t width,
+                                                      int32_t height, const char* format) {
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                             static_cast<qsizetype>(size));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
+  reader.setAutoTransform(false);
+  QImage loaded = reader.read();
+  if (loaded.isNull()) throw std::runtime_error(name + ": " + reader.errorString().toStdString());
+  return draw_on_new_bitmap(loaded, width, height);
 }
 
 bool save_png(const QImageBitmap& bitmap, const std::string& file_name, std::string* error) {

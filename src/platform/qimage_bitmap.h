@@ -35,6 +35,13 @@ QImage::Format pixel_format();
 std::unique_ptr<Bitmap16> load_background(const std::string& file_name, int32_t width,
                                           int32_t height);
 
+// The same from bytes in memory (not copied; they must outlive the call). format is a Qt
+// format name such as "bmp" or nullptr to recognise it from the bytes; name stands for the
+// file in the message of the std::runtime_error thrown when the bytes are not an image.
+std::unique_ptr<Bitmap16> load_background_from_memory(const uint8_t* data, size_t size,
+                                                      const std::string& name, int32_t width,
+                                                      int32_t height, const char* format = nullptr);
+
 // Writes a bitmap as a PNG that any viewer opens (converted to 24-bit colour).
 // Returns false with *error set to one line naming the file on failure.
 bool save_png(const QImageBitmap& bitmap, const std::string& file_name, std::string* error);
