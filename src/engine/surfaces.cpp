@@ -1,4 +1,5 @@
 // Creation and release of layers, z-layers and window surfaces.
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -21,6 +22,13 @@ void* allocate_pixels(int64_t items, int64_t bytes_per_item) {
   return p;
 }
 
+// Row pitches are int32 fields: a width whose pitch does not fit one is as impossible to
+// allocate as it is to address, and gets the same answer.
+int32_t checked_pitch(int64_t pitch) {
+  if (pitch > INT32_MAX || pitch < INT32_MIN) throw std::bad_alloc();
+  return static_cast<int32_t>(pitch);
+}
+
 }  // namespace
 
 TLayer::~TLayer() { std::free(data); }
@@ -29,20 +37,22 @@ TZLayer::~TZLayer() { std::free(data); }
 std::unique_ptr<TLayer> create_layer(int32_t dx, int32_t dy) {
   auto layer = std::make_unique<TLayer>();
   int32_t half = dx / 2 + ((dx % 2 != 0 && dx > 0) ? 1 : 0);
+  int32_t pitch = checked_pitch(int64_t{half} * 4);
   layer->data = static_cast<uint16_t*>(allocate_pixels(int64_t{half} * dy, 4));
   layer->dx = dx;
   layer->dy = dy;
-  layer->pitch = half * 4;
+  layer->pitch = pitch;
   layer->clip = nullptr;
   return layer;
 }
 
 std::unique_ptr<TZLayer> create_zlayer(int32_t dx, int32_t dy) {
   auto zlayer = std::make_unique<TZLayer>();
+  int32_t pitch = checked_pitch(int64_t{dx} * 4);
   zlayer->data = static_cast<uint32_t*>(allocate_pixels(int64_t{dx} * dy, 4));
   zlayer->dx = dx;
   zlayer->dy = dy;
-  zlayer->pitch = dx * 4;
+  zlayer->pitch = pitch;
   zlayer->clip = nullptr;
   zlayer->field6 = 1;
   zlayer->field7 = 0;
