@@ -1,0 +1,170 @@
+// Bad input to every command: wrong arguments exit with 2 and a usage line; files that cannot
+// be read or written exit with 1 and one line naming the file; a failed output leaves neither
+// a truncated file nor a temporary one behind. Also checked through the programs themselves.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/scene_fixture.h"
+#include "zsprite/perf.h"
+
+namespace zsprite::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BadInput {
+  std::vector<std::string> args;  // "@" stands for the case's scratch directory
+  int status;
+  std::string named;  // what the message must name ("@" expanded); "usage" for usage errors
+};
+
+std::string expand(const std::string& text, const std::string& scratch) {
+  std::string out = text;
+  for (size_t at = out.find('@'); at != std::string::npos; at = out.find('@', at + scratch.size()))
+    out.replace(at, 1, scratch);
+  return out;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// A scratch directory holding a good data set except where a case breaks it:
+// @/bad holds a malformed picture set, @/dir is a directory, @/old.png an earlier output.
+std::string make_scratch(const QTemporaryDir& dir) {
+  std::string scratch = dir.path().toStdString();
+  for (const char* name : {"arab.gmx", "arab.p16", "ground.bmp"})
+    fs::copy_file(sample_dir('X') + "/" + name, scratch + "/" + name);
+  fs::create_directory(scratch + "/bad");
+  fs::copy_file(sample_dir('X') + "/arab.p16", scratch + "/bad/arab.p16");
+  fs::copy_file(sample_dir('X') + "/ground.bmp", scratch + "/bad/ground.bmp");
+  write_text(scratch + "/bad/arab.gmx", "GMX\x01 truncated");
+  fs::create_directory(scratch + "/dir");
+  write_text(scratch + "/old.png", "an earlier output");
+  return scratch;
+}
+
+// Names of the files in a directory, so that a leftover temporary shows in a failure.
+std::vector<std::string> listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class BadInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { perf_calibrate_with(3000000000u); }
+};
+
+TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
+  const BadInput cases[] = {
+      // wrong, missing or contradictory arguments
+      {{}, 2, "usage"},
+      {{"render-all"}, 2, "usage"},
+      {{"bench", "--runs", "-1"}, 2, "usage"},
+      {{"bench", "--runs", "99999999999999999999"}, 2, "usage"},
+      {{"bench", "--png"}, 2, "usage"},
+      {{"bench", "--data", "@", "extra"}, 2, "usage"},
+      {{"sample", "@/a", "@/b"}, 2, "usage"},
+      {{"sample", "@", "--encoding"}, 2, "usage"},
+      {{"sample", "@", "--encoding", "XX"}, 2, "usage"},
+      {{"sample", "--encoding", "A"}, 2, "usage"},
+      // files that cannot be read
+      {{"bench", "--data", "@/missing"}, 1, "@/missing/arab.gmx"},
+      {{"bench", "--data", "@/bad"}, 1, "@/bad/arab.gmx"},
+      // outputs that cannot be written
+      {{"bench", "--data", "@", "--png", "@/dir"}, 1, "@/dir"},
+      {{"bench", "--data", "@", "--png", "@/no/such/dir/out.png"}, 1, "@/no/such/dir/out.png"},
+      {{"bench", "--data", "@", "--dump-frame", "@/dir"}, 1, "@/dir"},
+      {{"bench", "--data", "@/bad", "--png", "@/old.png"}, 1, "@/bad/arab.gmx"},
+      {{"sample", "@/old.png"}, 1, "@/old.png"},
+      {{"sample", "/proc/zsprite-sample"}, 1, "/proc/zsprite-sample"},
+  };
+  for (const BadInput& c : cases) {
+    QTemporaryDir dir;
+    std::string scratch = make_scratch(dir);
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(expand(arg, scratch));
+    std::string trace;
+    for (const std::string& arg : c.args) trace += arg + " ";
+    SCOPED_TRACE(trace);
+    std::vector<std::string> before = listing(scratch);
+
+    CliResult r = run_cli(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(expand(c.named, scratch)), std::string::npos) << r.err;
+    if (c.status == 1) {
+      // the last line is the failure, saying what failed after the command's name
+      ASSERT_FALSE(r.err.empty());
+      std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+      EXPECT_EQ(last.rfind("zsprite " + c.args[0] + ": ", 0), 0u) << last;
+    }
+    // no output appeared, none was replaced, no temporary was left
+    EXPECT_EQ(listing(scratch), before);
+    QFile old(QString::fromStdString(scratch + "/old.png"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("an earlier output"));
+  }
+}
+
+// Runs a program of the build with the arguments; its exit status, or -1.
+int run_program(const std::string& name, const std::vector<std::string>& args) {
+  std::string self = fs::read_symlink("/proc/self/exe");
+  std::string path = fs::path(self).parent_path() / name;
+  if (!fs::exists(path)) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<char*> argv = {path.data()};
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    ::execv(path.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The exit statuses reach the shell through the programs' main functions.
+TEST_F(BadInputTest, ProgramsExitWithTheStatus) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {"zsprite", {}, 2},
+      {"zsprite", {"bench", "--runs", "0"}, 2},
+      {"zsprite", {"bench", "--data", "/nonexistent-zsprite-data"}, 1},
+      {"zsprite-gui", {"--bogus"}, 2},
+      {"zsprite-gui", {"--data"}, 2},
+      {"zsprite-gui", {"--data", "/nonexistent-zsprite-data"}, 1},
+  };
+  for (const Case& c : cases) {
+    int status = run_program(c.program, c.args);
+    if (status == -1) {
+      std::printf("%s was not built; skipped\n", c.program);
+      continue;
+    }
+    EXPECT_EQ(status, c.status) << c.program << " " << (c.args.empty() ? "" : c.args[0]);
+  }
+}
+
+}  // namespace
+}  // namespace zsprite::testing
