@@ -5,9 +5,21 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include <QImageReader>
+#include <QtGlobal>
+
 #include "qimage_bitmap.h"
 #include "zsprite/global.h"
 #include "zsprite/surfaces.h"
+
+// Qt's reader warns on stderr about most malformed files, and a header may claim an image of
+// up to the reader's allocation limit, which is then allocated and filled: both would make
+// most of the work. 4 MiB still holds every picture the seeds grow into.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  QImageReader::setAllocationLimit(4);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
