@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the fuzz targets with clang and runs each for SECONDS (default 60) on the committed
-# seed corpus; new inputs go to build-fuzz/corpus, crashes to build-fuzz/crashes.
+# seed corpus; new inputs go to build-fuzz/corpus, crashes to build-fuzz/crashes. Fails when
+# any target found a crash, after every target has had its turn.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -10,9 +11,16 @@ CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 targets=$(ls fuzz/corpus)
 for t in $targets; do cmake --build build-fuzz --target "${t}_fuzz"; done
 mkdir -p build-fuzz/crashes
+export QT_QPA_PLATFORM=offscreen
+failed=""
 for t in $targets; do
   mkdir -p "build-fuzz/corpus/$t"
   echo "fuzzing $t for ${seconds}s"
   build-fuzz/bin/"${t}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="build-fuzz/crashes/${t}-" "build-fuzz/corpus/$t" "fuzz/corpus/$t"
+    -artifact_prefix="build-fuzz/crashes/${t}-" "build-fuzz/corpus/$t" "fuzz/corpus/$t" \
+    || failed="$failed $t"
 done
+if [ -n "$failed" ]; then
+  echo "fuzz: crashes in:$failed (inputs in build-fuzz/crashes)" >&2
+  exit 1
+fi

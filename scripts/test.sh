@@ -9,3 +9,5 @@ ctest --test-dir build --output-on-failure -j2
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZSPRITE_SANITIZE=ON -DZSPRITE_BENCH=OFF
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j2
+# A short fuzz run of every target on the committed corpus; a crash fails the script.
+sh scripts/fuzz.sh 45
