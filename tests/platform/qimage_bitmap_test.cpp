@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <fstream>
 
 #include "zsprite/global.h"
@@ -71,6 +73,47 @@ TEST_F(Platform, UnreadableBackgroundThrowsNamingTheFile) {
     } catch (const std::runtime_error& e) {
       std::string message = e.what();
       EXPECT_EQ(message.rfind(path(name) + ": ", 0), 0u) << message;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+  }
+}
+
+// The bytes of a file give what the file gives; broken bytes, or a header claiming an image
+// too large to allocate, throw one line naming the source.
+TEST_F(Platform, BackgroundFromMemoryMatchesTheFileAndRefusesBrokenBytes) {
+  QImage source(5, 4, QImage::Format_RGB888);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) source.setPixelColor(x, y, QColor(x * 60, y * 80, 200 - x * 40));
+  ASSERT_TRUE(source.save(QString::fromStdString(path("ground.bmp")), "BMP"));
+  QFile file(QString::fromStdString(path("ground.bmp")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray bmp = file.readAll();
+  auto bytes = reinterpret_cast<const uint8_t*>(bmp.constData());
+  auto size = static_cast<size_t>(bmp.size());
+
+  ColourMode colour_mode(true);
+  std::unique_ptr<Bitmap16> from_file = load_background(path("ground.bmp"), 7, 3);
+  for (const char* format : {static_cast<const char*>(nullptr), "bmp"}) {
+    std::unique_ptr<Bitmap16> from_memory = load_background_from_memory(bytes, size, "g", 7, 3, format);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 7; ++x) ASSERT_EQ(from_memory->row(y)[x], from_file->row(y)[x]) << x << "," << y;
+  }
+  EXPECT_EQ(load_background_from_memory(bytes, size, "g", 0, 0)->width(), 0);
+
+  QByteArray huge = bmp;
+  const int32_t side = 60000;  // 60000 x 60000 x 3 bytes: beyond the reader's allocation limit
+  std::memcpy(huge.data() + 18, &side, 4);
+  std::memcpy(huge.data() + 22, &side, 4);
+  const std::pair<const char*, QByteArray> broken[] = {
+      {"empty", QByteArray()}, {"header only", bmp.left(20)}, {"huge", huge}};
+  for (const auto& [name, data] : broken) {
+    try {
+      load_background_from_memory(reinterpret_cast<const uint8_t*>(data.constData()),
+                                  static_cast<size_t>(data.size()), name, 8, 8, "bmp");
+      ADD_FAILURE() << name << " was accepted";
+    } catch (const std::runtime_error& e) {
+      std::string message = e.what();
+      EXPECT_EQ(message.rfind(std::string(name) + ": ", 0), 0u) << message;
       EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
   }
