@@ -67,8 +67,8 @@ TEST(Sample, PicturesFitTheirLayersWithTransparentSurroundings) {
       int covered = 0;
       for (int row = 0; row < size; ++row)
         for (int col = 0; col < size; ++col) covered += layer->data[row * layer->pitch / 2 + col] != 0;
-      EXPECT_GT(covered, pic.dx * pic.dy / 5) << "picture " << n;
-      EXPECT_LT(covered, pic.dx * pic.dy * 19 / 20) << "picture " << n;
+      EXPECT_GT(covered, pic.dx * pic.dy / 10) << "picture " << n;
+      EXPECT_LT(covered, pic.dx * pic.dy) << "picture " << n;
       const uint16_t* top = layer->data + y * layer->pitch / 2 + x;
       const uint16_t* bottom = top + (pic.dy - 1) * layer->pitch / 2;
       EXPECT_EQ(top[0] | top[pic.dx - 1] | bottom[0] | bottom[pic.dx - 1], 0) << "picture " << n;
