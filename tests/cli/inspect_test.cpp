@@ -30,7 +30,7 @@ TEST(Info, ListsPicturesAndTheLoadersVerdict) {
   CliResult r = run_cli({"info", packed.set});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("encoding: 'X'\npictures: 3\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("      2        5x9       -2,-8"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("      2        5x9      -2,-8"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("      3       20x4        0,0"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("loader: accepted\n"), std::string::npos) << r.out;
 }
