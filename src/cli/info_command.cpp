@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli.h"
+#include "command_support.h"
 #include "input_file.h"
 #include "zsprite/pictures.h"
 
@@ -60,20 +61,18 @@ std::string padded(const std::string& text, size_t width) {
 }  // namespace
 
 int info_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  if (asks_for_help(args)) {
     out << usage << help;
     return exit_ok;
   }
   if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
-    err << "zsprite info: " << (args.empty() ? "no set given" : "expects one set file") << "\n" << usage;
-    return exit_usage;
+    return usage_error(err, "info", args.empty() ? "no set given" : "expects one set file", usage);
   }
   const std::string& path = args[0];
   std::vector<uint8_t> bytes;
   std::string error;
   if (!read_whole_file(path, &bytes, &error)) {
-    err << "zsprite info: " << error << "\n";
-    return exit_failure;
+    return failure(err, "info", error);
   }
   std::unique_ptr<TPicSet> set = load_pics_from_memory(bytes, path, &error);
 
@@ -101,8 +100,7 @@ int info_command(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   if (!set) {
     out << "loader: refused: " << error << "\n";
-    err << "zsprite info: " << error << "\n";
-    return exit_failure;
+    return failure(err, "info", error);
   }
   out << "loader: accepted\n";
   return exit_ok;

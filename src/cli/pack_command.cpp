@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli.h"
+#include "command_support.h"
 #include "image_import.h"
 #include "input_file.h"
 #include "output_file.h"
@@ -118,22 +119,17 @@ bool offsets_of(const SourceImage& image, const std::optional<QPoint>& offset, E
 }  // namespace
 
 int pack_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  for (const std::string& arg : args)
-    if (arg == "--help" || arg == "-h") {
-      out << usage << help;
-      return exit_ok;
-    }
+  if (asks_for_help(args)) {
+    out << usage << help;
+    return exit_ok;
+  }
   PackOptions options;
   if (std::string problem = parse(args, &options); !problem.empty()) {
-    err << "zsprite pack: " << problem << "\n" << usage;
-    return exit_usage;
+    return usage_error(err, "pack", problem, usage);
   }
 
   std::string error;
-  auto fail = [&](const std::string& why) {
-    err << "zsprite pack: " << why << "\n";
-    return exit_failure;
-  };
+  auto fail = [&](const std::string& why) { return failure(err, "pack", why); };
 
   IndexPalette palette;
   palette.first = options.encoding == 'Q' ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli.h"
+#include "command_support.h"
 #include "colour_mode.h"
 #include "input_file.h"
 #include "output_file.h"
@@ -188,21 +189,16 @@ void draw_one(Sheet& sheet, TLayer& layer, const TPicSet& set, uint16_t n, const
 }  // namespace
 
 int render_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  for (const std::string& arg : args)
-    if (arg == "--help" || arg == "-h") {
-      out << usage << help;
-      return exit_ok;
-    }
+  if (asks_for_help(args)) {
+    out << usage << help;
+    return exit_ok;
+  }
   RenderOptions options;
   if (std::string problem = parse(args, &options); !problem.empty()) {
-    err << "zsprite render: " << problem << "\n" << usage;
-    return exit_usage;
+    return usage_error(err, "render", problem, usage);
   }
   std::string error;
-  auto fail = [&](const std::string& why) {
-    err << "zsprite render: " << why << "\n";
-    return exit_failure;
-  };
+  auto fail = [&](const std::string& why) { return failure(err, "render", why); };
 
   ColourModeScope mode(true);  // 'A' colour words stay as stored, palettes too
   std::vector<uint8_t> bytes;
@@ -217,9 +213,10 @@ int render_command(const std::vector<std::string>& args, std::ostream& out, std:
     if (path.empty()) {
       path = std::filesystem::path(options.set).replace_extension(".p16").string();
       if (!std::filesystem::exists(path)) {
-        err << "zsprite render: " << options.set << ": encoding '" << set->pic_type
-            << "' needs a palette: -p PALETTE.p16 (there is no " << path << ")\n" << usage;
-        return exit_usage;
+        return usage_error(err, "render",
+                           options.set + ": encoding '" + static_cast<char>(set->pic_type) +
+                               "' needs a palette: -p PALETTE.p16 (there is no " + path + ")",
+                           usage);
       }
     }
     if (!read_palette_file(path, &palette, &error)) return fail(error);
