@@ -1,5 +1,6 @@
 // zsprite pack -e A|C|M|Q|S|X [-p PALETTE.p16 | --make-palette OUT.p16] [--dither]
 //              [--threshold T] [--offset X,Y] -o SET.gmx IMAGE...
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <ostream>
@@ -139,10 +140,11 @@ int pack_command(const std::vector<std::string>& args, std::ostream& out, std::o
 
   const size_t total = options.images.size();
   const bool show_progress = total >= 20;
+  const size_t progress_step = std::max<size_t>(1, total / 10);
   std::vector<SourceImage> images(total);
   for (size_t n = 0; n < total; ++n) {
     if (!read_source_image(options.images[n], &images[n], &error)) return fail(error);
-    if (show_progress && ((n + 1) % 50 == 0 || n + 1 == total))
+    if (show_progress && ((n + 1) % progress_step == 0 || n + 1 == total))
       err << "zsprite pack: read " << n + 1 << " of " << total << " images\n";
   }
 
