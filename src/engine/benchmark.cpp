@@ -54,7 +54,7 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   pic_set = load_pics(pic_set_file, &error);
   if (!pic_set) warnings_.push_back(error);
   palette = load_palette(palette_file);
-  if (!palette) warnings_.push_back(data_path + palette_file + ": cannot open the palette file");
+  if (!palette) warnings_.push_back(data_path + palette_file + ": cannot open the file");
 
   // The background goes through a bitmap in the screen's format and a window surface over it;
   // a file that cannot be loaded leaves ground_layer null, and the run stops at its first paste.

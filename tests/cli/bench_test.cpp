@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include "cli/scene_fixture.h"
@@ -12,6 +12,31 @@
 
 namespace zsprite::testing {
 namespace {
+
+// The text with every number of the form digits "." seven or more digits replaced by "#";
+// other numbers are left as they are, so they show in a failed comparison.
+std::string shape_of(const std::string& text) {
+  std::string shape;
+  size_t i = 0;
+  auto digits_from = [&](size_t at) {
+    size_t end = at;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    return end - at;
+  };
+  while (i < text.size()) {
+    size_t whole = digits_from(i);
+    if (whole > 0 && i + whole < text.size() && text[i + whole] == '.') {
+      size_t fraction = digits_from(i + whole + 1);
+      if (fraction >= 7) {
+        shape += '#';
+        i += whole + 1 + fraction;
+        continue;
+      }
+    }
+    shape += text[i++];
+  }
+  return shape;
+}
 
 class Bench : public ::testing::Test {
  protected:
@@ -28,11 +53,7 @@ TEST_F(Bench, ReportHoldsTheEightTimersInOrder) {
   benchmark.set_up(screen, load_background);
   EXPECT_TRUE(benchmark.warnings().empty());
   std::string report = benchmark.run();
-  const std::regex form(
-      "ground:[0-9]+\\.[0-9]{7,} frame:[0-9]+\\.[0-9]{7,} grass:[0-9]+\\.[0-9]{7,} "
-      "obj:[0-9]+\\.[0-9]{7,} draw:[0-9]+\\.[0-9]{7,} copy:[0-9]+\\.[0-9]{7,} "
-      "z-z:[0-9]+\\.[0-9]{7,} win:[0-9]+\\.[0-9]{7,} ");
-  EXPECT_TRUE(std::regex_match(report, form)) << report;
+  EXPECT_EQ(shape_of(report), "ground:# frame:# grass:# obj:# draw:# copy:# z-z:# win:# ");
   EXPECT_NE(perf_format("ground"), "0.0000000");
   EXPECT_NE(perf_format("draw"), "0.0000000");
 }
@@ -161,10 +182,8 @@ TEST_F(Bench, JsonGivesSecondsPerStagePerRunAndModeIsRestored) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(rgb565);
   const std::string run =
-      "\\{\"ground\": [0-9.]+, \"frame\": [0-9.]+, \"grass\": [0-9.]+, \"obj\": [0-9.]+, "
-      "\"draw\": [0-9.]+, \"copy\": [0-9.]+, \"z-z\": [0-9.]+, \"win\": [0-9.]+\\}";
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("\\{\"runs\": \\[" + run + ", " + run + "\\]\\}\n")))
-      << r.out;
+      R"({"ground": #, "frame": #, "grass": #, "obj": #, "draw": #, "copy": #, "z-z": #, "win": #})";
+  EXPECT_EQ(shape_of(r.out), R"({"runs": [)" + run + ", " + run + "]}\n");
 }
 
 TEST_F(Bench, UsageErrorsExitWithTwo) {
