@@ -10,16 +10,6 @@ namespace zsprite {
 namespace detail {
 namespace {
 
-void draw_x_scalar(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const uint16_t* palette,
-                   const ClipWindow& w) {
-  draw_palette_runs<StoreAlways>(stream, dest, pitch, palette, w);
-}
-
-void draw_c_scalar(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const uint16_t* palette,
-                   const ClipWindow& w) {
-  draw_palette_runs<StoreOnKey>(stream, dest, pitch, palette, w);
-}
-
 PaletteRunKernels select_palette_run_kernels(SimdLevel level) {
 #if defined(ZSPRITE_X86)
   if (level >= SimdLevel::avx2) return palette_run_kernels_avx2();
@@ -27,7 +17,7 @@ PaletteRunKernels select_palette_run_kernels(SimdLevel level) {
 #else
   (void)level;
 #endif
-  return {draw_x_scalar, draw_c_scalar};
+  return {draw_palette_runs<StoreAlways>, draw_palette_runs<StoreOnKey>};
 }
 
 KernelTable<PaletteRunKernels> palette_run_table(select_palette_run_kernels);
