@@ -1,6 +1,14 @@
 // Encoding 'S': shadows. The stream is the two-kind run stream of mask_runs.h; every pixel
 // under an inside run is shaded to three quarters of each channel (shade.h). One routine, two
 // colour modes that differ only in the half mask.
+// On x86 the scalar level is the reference the SSE2 and AVX2 kernels are tested and measured
+// against, and what ZSPRITE_SIMD=scalar asks for: keep the compiler from vectorising it
+// (the pragma comes first so that the decoder templates of the headers are covered too).
+// Elsewhere it is the only level, and vectorising it is welcome.
+#if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-vectorize")
+#endif
+
 #include "blit_kernels.h"
 #include "dispatch.h"
 #include "mask_runs.h"
