@@ -140,7 +140,7 @@ struct Zsprite {
 struct Sdl {
   SDL_Surface* dest = SDL_CreateRGBSurfaceWithFormat(0, kDestWidth, kDestHeight, 16, SDL_PIXELFORMAT_RGB565);
   SDL_Surface* copy_source = SDL_CreateRGBSurfaceWithFormat(0, kDestWidth, kDestHeight, 16, SDL_PIXELFORMAT_RGB565);
-  std::vector<SDL_Surface*> index8, index8_rle, rgb565_rle, argb[kSetCount], argb_rle[kSetCount];
+  std::vector<SDL_Surface*> index8, rgb565_rle, argb[kSetCount], argb_rle[kSetCount];
 
   static SDL_Surface* checked(SDL_Surface* s) {
     if (!s) {
@@ -150,7 +150,9 @@ struct Sdl {
     return s;
   }
 
-  static SDL_Surface* make_index8(const IndexedSprite& sprite, bool rle) {
+  // No RLE: SDL encodes runs only for blits that need no format conversion, so an 8-bit source
+  // onto a 16-bit destination is always drawn pixel by pixel.
+  static SDL_Surface* make_index8(const IndexedSprite& sprite) {
     SDL_Surface* s = checked(SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 8, SDL_PIXELFORMAT_INDEX8));
     SDL_Color colours[256];
     for (int i = 0; i < 256; ++i) {
@@ -161,7 +163,6 @@ struct Sdl {
     for (int y = 0; y < kSpriteSize; ++y)
       std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &sprite[size_t(y) * kSpriteSize], kSpriteSize);
     SDL_SetColorKey(s, SDL_TRUE, 0);
-    SDL_SetSurfaceRLE(s, rle ? 1 : 0);
     return s;
   }
 
@@ -199,8 +200,7 @@ struct Sdl {
     checked(dest);
     checked(copy_source);
     for (const auto& sprite : sprite_sets().hard) {
-      index8.push_back(make_index8(sprite, false));
-      index8_rle.push_back(make_index8(sprite, true));
+      index8.push_back(make_index8(sprite));
       rgb565_rle.push_back(make_rgb565_key(sprite));
     }
     for (SetId id : {kSoft, kRadial, kOpaque})
@@ -209,6 +209,14 @@ struct Sdl {
         argb_rle[id].push_back(make_argb(sprite, true));
       }
     paint_background(row_of(copy_source));
+    // SDL encodes runs at a surface's first blit onto a destination format: do it here, not
+    // in the first timed iteration, and make sure it happened.
+    std::vector<SDL_Surface*> run_length = rgb565_rle;
+    for (SetId id : {kSoft, kRadial, kOpaque}) run_length.insert(run_length.end(), argb_rle[id].begin(), argb_rle[id].end());
+    for (SDL_Surface* s : run_length) {
+      blit(s, 0, 0);
+      if (!(s->flags & SDL_RLEACCEL)) std::printf("note: SDL2 declined to RLE-encode a sprite\n");
+    }
   }
 
   static RowFn row_of(SDL_Surface* s) {
@@ -458,8 +466,6 @@ int main(int argc, char** argv) {
        [](SetId, int n, int x, int y) { z.draw(z.q.get(), n, x, y); }, hard, true},
       {"palette", "sdl2_index8_colorkey", sdl.dest_row(),
        [](SetId, int n, int x, int y) { sdl.blit(sdl.index8[size_t(n)], x, y); }, hard},
-      {"palette", "sdl2_index8_colorkey_rle", sdl.dest_row(),
-       [](SetId, int n, int x, int y) { sdl.blit(sdl.index8_rle[size_t(n)], x, y); }, hard},
       {"palette", "allegro_draw_sprite_8to16", al.dest_row(),
        [](SetId, int n, int x, int y) { allegro::draw_sprite(al.dest, al.sprite8[size_t(n)], x, y); }, hard},
       {"palette", "ceiling_sdl2_rgb565_colorkey_rle", sdl.dest_row(),
