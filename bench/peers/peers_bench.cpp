@@ -55,13 +55,17 @@ uint16_t background_pixel(int x, int y) {
 }
 
 void paint_background(const RowFn& row) {
-  for (int y = 0; y < kDestHeight; ++y)
-    for (int x = 0; x < kDestWidth; ++x) row(y)[x] = background_pixel(x, y);
+  for (int y = 0; y < kDestHeight; ++y) {
+    uint16_t* pixels = row(y);
+    for (int x = 0; x < kDestWidth; ++x) pixels[x] = background_pixel(x, y);
+  }
 }
 
 void paint_colour(const RowFn& row, uint16_t colour) {
-  for (int y = 0; y < kDestHeight; ++y)
-    for (int x = 0; x < kDestWidth; ++x) row(y)[x] = colour;
+  for (int y = 0; y < kDestHeight; ++y) {
+    uint16_t* pixels = row(y);
+    for (int x = 0; x < kDestWidth; ++x) pixels[x] = colour;
+  }
 }
 
 std::vector<uint16_t> snapshot(const RowFn& row) {
