@@ -8,13 +8,14 @@ namespace zsprite {
 namespace {
 
 // Pixel memory is 64-byte aligned so that vector kernels start rows on cache lines.
-// Sizes are computed in 64 bits: a product that does not fit an allocation throws
-// std::bad_alloc instead of wrapping into a short buffer. Zero bytes or fewer give nullptr.
-void* allocate_pixels(int64_t bytes) {
-  if (bytes <= 0) return nullptr;
+// Sizes are computed in 64 bits from an item count that cannot overflow (a product of two
+// 32-bit numbers), so a size too large for an allocation throws std::bad_alloc instead of
+// wrapping into a short buffer. Zero bytes or fewer give nullptr.
+void* allocate_pixels(int64_t items, int64_t bytes_per_item) {
+  if (items <= 0) return nullptr;
   constexpr int64_t alignment = 64;
-  if (bytes > INT64_MAX - alignment) throw std::bad_alloc();
-  int64_t rounded = (bytes + alignment - 1) / alignment * alignment;
+  if (items > (INT64_MAX - alignment) / bytes_per_item) throw std::bad_alloc();
+  int64_t rounded = (items * bytes_per_item + alignment - 1) / alignment * alignment;
   void* p = std::aligned_alloc(alignment, static_cast<size_t>(rounded));
   if (!p) throw std::bad_alloc();
   return p;
@@ -28,7 +29,7 @@ TZLayer::~TZLayer() { std::free(data); }
 std::unique_ptr<TLayer> create_layer(int32_t dx, int32_t dy) {
   auto layer = std::make_unique<TLayer>();
   int32_t half = dx / 2 + ((dx % 2 != 0 && dx > 0) ? 1 : 0);
-  layer->data = static_cast<uint16_t*>(allocate_pixels(int64_t{half} * 4 * dy));
+  layer->data = static_cast<uint16_t*>(allocate_pixels(int64_t{half} * dy, 4));
   layer->dx = dx;
   layer->dy = dy;
   layer->pitch = half * 4;
@@ -38,7 +39,7 @@ std::unique_ptr<TLayer> create_layer(int32_t dx, int32_t dy) {
 
 std::unique_ptr<TZLayer> create_zlayer(int32_t dx, int32_t dy) {
   auto zlayer = std::make_unique<TZLayer>();
-  zlayer->data = static_cast<uint32_t*>(allocate_pixels(int64_t{dx} * 4 * dy));
+  zlayer->data = static_cast<uint32_t*>(allocate_pixels(int64_t{dx} * dy, 4));
   zlayer->dx = dx;
   zlayer->dy = dy;
   zlayer->pitch = dx * 4;

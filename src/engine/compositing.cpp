@@ -1,0 +1,93 @@
+// Z-buffered compositing: stamping a layer into a z-layer at a depth, merging z-layers, and
+// flattening a z-layer into a layer. The source's top-left item lands at (x, y) of the
+// destination; only the overlap is written, one row kernel call per row.
+#include "row_kernels.h"
+#include "zsprite/surfaces.h"
+
+namespace zsprite {
+namespace {
+
+// One axis of the overlap of a source placed at `position` with the destination. Sums are
+// taken in 64 bits so that positions near the int32 limits cannot wrap.
+struct AxisOverlap {
+  int64_t source_first, dest_first, length;
+};
+
+AxisOverlap overlap_axis(int32_t position, int32_t source_size, int32_t dest_size) {
+  if (position < 0) {
+    int64_t length = int64_t{source_size} + position;
+    return {-int64_t{position}, 0, length > dest_size ? dest_size : length};
+  }
+  int64_t length = source_size;
+  if (position + length > dest_size) length = int64_t{dest_size} - position;
+  return {0, position, length};
+}
+
+template <class Item>
+Item* item_at(Item* data, int32_t pitch, int64_t row, int64_t column) {
+  auto* row_start = reinterpret_cast<unsigned char*>(data) + row * pitch;
+  return reinterpret_cast<Item*>(row_start) + column;
+}
+
+// Settles the overlap once, then calls kernel(source_row, dest_row, count) for each of its
+// rows, top to bottom.
+template <class Source, class Dest, class Kernel>
+void paste_rows(int32_t x, int32_t y, const Source& source, Dest& dest, Kernel kernel) {
+  AxisOverlap cols = overlap_axis(x, source.dx, dest.dx);
+  AxisOverlap rows = overlap_axis(y, source.dy, dest.dy);
+  if (cols.length < 1 || rows.length < 1) return;
+  auto count = static_cast<std::size_t>(cols.length);
+  for (int64_t i = 0; i < rows.length; ++i)
+    kernel(item_at(source.data, source.pitch, rows.source_first + i, cols.source_first),
+           item_at(dest.data, dest.pitch, rows.dest_first + i, cols.dest_first), count);
+}
+
+// Position (0, 0) and equal sizes: the surfaces can be treated as one run of dx * dy items
+// when neither has pad items at its row ends.
+template <class Source, class Dest>
+bool same_place_and_size(int32_t x, int32_t y, const Source& source, const Dest& dest) {
+  return y == 0 && x == 0 && source.dx == dest.dx && source.dy == dest.dy;
+}
+
+template <class Surface>
+std::size_t item_count(const Surface& surface) {
+  if (surface.dx <= 0 || surface.dy <= 0) return 0;
+  return static_cast<std::size_t>(surface.dx) * static_cast<std::size_t>(surface.dy);
+}
+
+}  // namespace
+
+void paste_layer2zlayer(int32_t x, int32_t y, TLayer* layer, uint16_t z, TZLayer* zlayer) {
+  if (!layer) throw ELayerException("paste_layer2zlayer: layer=nil");
+  if (!zlayer) throw ELayerException("paste_layer2zlayer: zlayer=nil");
+  auto stamp = detail::row_kernels().row_layer2zlayer;
+  paste_rows(x, y, *layer, *zlayer, [stamp, z](const uint16_t* src, uint32_t* dst, std::size_t count) {
+    stamp(src, dst, count, z);
+  });
+}
+
+void paste_zlayer2zlayer(int32_t x, int32_t y, TZLayer* layer, TZLayer* zlayer) {
+  if (!layer) throw ELayerException("paste_zlayer2zlayer: layer=nil");
+  if (!zlayer) throw ELayerException("paste_zlayer2zlayer: zlayer=nil");
+  auto merge = detail::row_kernels().row_zlayer2zlayer;
+  if (same_place_and_size(x, y, *layer, *zlayer)) {
+    merge(layer->data, zlayer->data, item_count(*layer));
+    return;
+  }
+  paste_rows(x, y, *layer, *zlayer, merge);
+}
+
+void paste_zlayer2layer(int32_t x, int32_t y, TZLayer* zlayer, TLayer* layer) {
+  if (!layer) throw ELayerException("paste_zlayer2layer: layer=nil");
+  if (!zlayer) throw ELayerException("paste_zlayer2layer: zlayer=nil");
+  auto flatten = detail::row_kernels().row_zlayer2layer;
+  // A layer of odd width pads each row with one pixel that the z-layer's rows lack, so only
+  // an even-width layer can take the whole surface as one run.
+  if (same_place_and_size(x, y, *zlayer, *layer) && layer->dx % 2 == 0) {
+    flatten(zlayer->data, layer->data, item_count(*zlayer));
+    return;
+  }
+  paste_rows(x, y, *zlayer, *layer, flatten);
+}
+
+}  // namespace zsprite
