@@ -6,6 +6,11 @@ usage: table.py RESULT.json   (written by peers_bench --benchmark_out=RESULT.jso
 import json
 import sys
 
+# Repetitions may be interleaved at random, so the file's order says nothing; print in this one.
+GROUP_ORDER = ["palette_hard", "alpha_soft_edge", "alpha_radial", "shadow_hard", "mask_hard",
+               "fill_800x600", "copy_800x600"]
+OWN_ORDER = ["zsprite_X", "zsprite_C", "zsprite_Q"]
+
 
 def main(path):
     with open(path) as f:
@@ -18,9 +23,14 @@ def main(path):
         medians.setdefault(group, {})[name] = run["Mpix/s"]
     print("| operation | zsprite | Mpix/s | scalar kernels | peer | Mpix/s | zsprite / peer |")
     print("|---|---|--:|--:|---|--:|--:|")
-    for group, results in medians.items():
-        ours = [n for n in results if n.startswith("zsprite_") and not n.endswith("_scalar")]
-        peers = [n for n in results if not n.startswith("zsprite_")]
+    known = [g for g in GROUP_ORDER if g in medians]
+    for group in known + sorted(g for g in medians if g not in known):
+        results = medians[group]
+        ours = sorted((n for n in results if n.startswith("zsprite_") and not n.endswith("_scalar")),
+                      key=lambda n: OWN_ORDER.index(n) if n in OWN_ORDER else len(OWN_ORDER))
+        # The fastest peer first; ceilings (work that needs no palette lookup) last.
+        peers = sorted((n for n in results if not n.startswith("zsprite_")),
+                       key=lambda n: (n.startswith("ceiling_"), -results[n]))
         for own in ours:
             scalar = results.get(own + "_scalar")
             for peer in peers:
