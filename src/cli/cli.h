@@ -14,5 +14,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 // The commands, one function each; args are those after the command's name.
 int bench_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int sample_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int pack_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int info_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int render_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zsprite::cli

@@ -16,6 +16,11 @@ const Command commands[] = {
     {"bench", "bench [--data DIR] [--runs N] [--rgb565] [--png FILE] [--dump-frame FILE] [--json]",
      bench_command},
     {"sample", "sample DIR [--encoding A|C|M|Q|S|X]", sample_command},
+    {"pack", "pack -e A|C|M|Q|S|X [-p PALETTE.p16 | --make-palette OUT.p16] [--offset X,Y] -o SET.gmx IMAGE...",
+     pack_command},
+    {"info", "info SET.gmx", info_command},
+    {"render", "render SET.gmx [-p PALETTE.p16] [--background RRGGBB] [--grid] [--pic N] -o OUT.png",
+     render_command},
 };
 
 void print_usage(std::ostream& err) {

@@ -28,22 +28,33 @@ struct Masks555 {
   static constexpr uint16_t half = 0x7BDE, quarter = 0x739C, eighth = 0x6318;
 };
 
+// The weight table as masks: Dw = D&d + H&h + Q&q + E&e - E&m, each mask 0 or 0xFFFF. A
+// lookup instead of a switch: opacities vary from pixel to pixel, and a branch on them is
+// mispredicted about as often as not.
+struct WeightTerms {
+  uint16_t d, h, q, e, minus_e;
+};
+constexpr uint16_t all = 0xFFFF;
+constexpr WeightTerms weight_terms[9] = {
+    {0, 0, 0, 0, 0},      // w 0: the colour word replaces D
+    {0, 0, 0, all, 0},    // w 1: E
+    {0, 0, all, 0, 0},    // w 2: Q
+    {0, 0, all, all, 0},  // w 3: Q + E
+    {0, all, 0, 0, 0},    // w 4: H
+    {0, all, 0, all, 0},  // w 5: H + E
+    {0, all, all, 0, 0},  // w 6: H + Q
+    {all, 0, 0, 0, all},  // w 7: D - E
+    {all, 0, 0, 0, 0},    // w 8: D
+};
+
+// Opacity n (low four bits of the control byte) to weight: n = 0 keeps all of D.
+constexpr uint8_t weight_of_opacity[16] = {8, 7, 6, 5, 4, 3, 2, 1, 0, 7, 6, 5, 4, 3, 2, 1};
+
 template <class Masks>
 inline uint16_t blend_pixel(uint8_t control, uint16_t colour, uint16_t d) {
-  unsigned n = control & 0x0F;
-  if (n == 0) return static_cast<uint16_t>(colour + d);
-  if (n == 8) return colour;
+  const WeightTerms& t = weight_terms[weight_of_opacity[control & 0x0F]];
   uint16_t h = (d & Masks::half) >> 1, q = (d & Masks::quarter) >> 2, e = (d & Masks::eighth) >> 3;
-  uint16_t weighted = 0;
-  switch ((8 - n) & 7) {
-    case 1: weighted = e; break;
-    case 2: weighted = q; break;
-    case 3: weighted = static_cast<uint16_t>(q + e); break;
-    case 4: weighted = h; break;
-    case 5: weighted = static_cast<uint16_t>(h + e); break;
-    case 6: weighted = static_cast<uint16_t>(h + q); break;
-    case 7: weighted = static_cast<uint16_t>(d - e); break;
-  }
+  unsigned weighted = (d & t.d) + (h & t.h) + (q & t.q) + (e & t.e) - (e & t.minus_e);
   return static_cast<uint16_t>(colour + weighted);
 }
 

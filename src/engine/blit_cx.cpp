@@ -1,6 +1,14 @@
 // Encodings 'C' and 'X': one run stream (its table is in run_decoder.h), two store rules.
 //   'X': every pixel of a fill or literal run becomes palette[index].
 //   'C': the same, but only where the destination pixel holds the key colour 0x001F.
+// On x86 the scalar level is the reference the SSE2 and AVX2 kernels are tested and measured
+// against, and what ZSPRITE_SIMD=scalar asks for: keep the compiler from vectorising it
+// (the pragma comes first so that the decoder templates of the headers are covered too).
+// Elsewhere it is the only level, and vectorising it is welcome.
+#if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-vectorize")
+#endif
+
 #include "blit_kernels.h"
 #include "dispatch.h"
 #include "run_decoder.h"
@@ -10,16 +18,6 @@ namespace zsprite {
 namespace detail {
 namespace {
 
-void draw_x_scalar(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const uint16_t* palette,
-                   const ClipWindow& w) {
-  draw_palette_runs<StoreAlways>(stream, dest, pitch, palette, w);
-}
-
-void draw_c_scalar(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const uint16_t* palette,
-                   const ClipWindow& w) {
-  draw_palette_runs<StoreOnKey>(stream, dest, pitch, palette, w);
-}
-
 PaletteRunKernels select_palette_run_kernels(SimdLevel level) {
 #if defined(ZSPRITE_X86)
   if (level >= SimdLevel::avx2) return palette_run_kernels_avx2();
@@ -27,7 +25,7 @@ PaletteRunKernels select_palette_run_kernels(SimdLevel level) {
 #else
   (void)level;
 #endif
-  return {draw_x_scalar, draw_c_scalar};
+  return {draw_palette_runs<StoreAlways>, draw_palette_runs<StoreOnKey>};
 }
 
 KernelTable<PaletteRunKernels> palette_run_table(select_palette_run_kernels);

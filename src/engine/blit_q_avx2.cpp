@@ -2,20 +2,12 @@
 // test, the others store the sixteen palette entries blended with the destination under the
 // transparent bytes. Redoing a step gives the same pixels, so the row's last step may overlap
 // the one before it.
-#include <immintrin.h>
-
 #include "blit_kernels.h"
 #include "raw_row.h"
+#include "spans_x86.h"
 
 namespace zsprite::detail {
 namespace {
-
-inline __m128i lookup8(const uint8_t* idx, const uint16_t* palette) {
-  return _mm_setr_epi16(static_cast<short>(palette[idx[0]]), static_cast<short>(palette[idx[1]]),
-                        static_cast<short>(palette[idx[2]]), static_cast<short>(palette[idx[3]]),
-                        static_cast<short>(palette[idx[4]]), static_cast<short>(palette[idx[5]]),
-                        static_cast<short>(palette[idx[6]]), static_cast<short>(palette[idx[7]]));
-}
 
 inline void step16(uint16_t* dst, const uint8_t* idx, const uint16_t* palette) {
   __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(idx));

@@ -1,6 +1,14 @@
 // Encoding 'S': shadows. The stream is the two-kind run stream of mask_runs.h; every pixel
 // under an inside run is shaded to three quarters of each channel (shade.h). One routine, two
 // colour modes that differ only in the half mask.
+// On x86 the scalar level is the reference the SSE2 and AVX2 kernels are tested and measured
+// against, and what ZSPRITE_SIMD=scalar asks for: keep the compiler from vectorising it
+// (the pragma comes first so that the decoder templates of the headers are covered too).
+// Elsewhere it is the only level, and vectorising it is welcome.
+#if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-vectorize")
+#endif
+
 #include "blit_kernels.h"
 #include "dispatch.h"
 #include "mask_runs.h"
@@ -11,22 +19,6 @@ namespace zsprite {
 namespace detail {
 namespace {
 
-template <uint16_t HalfMask>
-struct ShadeScalar {
-  static void inside(uint8_t* row, int32_t c, int32_t n) {
-    uint16_t* dst = reinterpret_cast<uint16_t*>(row) + c;
-    for (int32_t i = 0; i < n; ++i) dst[i] = shade_pixel<HalfMask>(dst[i]);
-  }
-};
-
-void draw_s565_scalar(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const ClipWindow& w) {
-  draw_mask_runs<ShadeScalar<half_mask_565>>(stream, dest, pitch, w);
-}
-
-void draw_s555_scalar(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const ClipWindow& w) {
-  draw_mask_runs<ShadeScalar<half_mask_555>>(stream, dest, pitch, w);
-}
-
 ShadowKernels select_shadow_kernels(SimdLevel level) {
 #if defined(ZSPRITE_X86)
   if (level >= SimdLevel::avx2) return shadow_kernels_avx2();
@@ -34,7 +26,8 @@ ShadowKernels select_shadow_kernels(SimdLevel level) {
 #else
   (void)level;
 #endif
-  return {draw_s565_scalar, draw_s555_scalar};
+  return {draw_mask_runs<ShadeWith<shade_span_plain<half_mask_565>>>,
+          draw_mask_runs<ShadeWith<shade_span_plain<half_mask_555>>>};
 }
 
 KernelTable<ShadowKernels> shadow_table(select_shadow_kernels);

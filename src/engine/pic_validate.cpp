@@ -70,9 +70,7 @@ std::string stream_problem(uint8_t pic_type, const TPic& pic) {
   const uint64_t pixels = uint64_t{pic.dx} * pic.dy;
   switch (pic_type) {
     case 'Q':
-      if (pic.size < pixels)
-        return "stream holds " + std::to_string(pic.size) + " bytes for " +
-               std::to_string(pixels) + " pixels";
+      if (pic.size < pixels) return short_of(pic.size, pixels, pic.size);  // a byte a pixel
       return {};
     case 'C':
     case 'X':

@@ -16,4 +16,17 @@ static inline uint16_t shade_pixel(uint16_t d) {
   return static_cast<uint16_t>(h + ((h & HalfMask) >> 1));
 }
 
+template <uint16_t HalfMask>
+static inline void shade_span_plain(uint16_t* dst, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) dst[i] = shade_pixel<HalfMask>(dst[i]);
+}
+
+// The inside runs of the mask-run decoder, shading n pixels from column c with Span.
+template <void (*Span)(uint16_t*, int32_t)>
+struct ShadeWith {
+  static void inside(uint8_t* row, int32_t c, int32_t n) {
+    Span(reinterpret_cast<uint16_t*>(row) + c, n);
+  }
+};
+
 }  // namespace zsprite::detail

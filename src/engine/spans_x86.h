@@ -61,7 +61,15 @@ static inline void shade_span_sse2(uint16_t* dst, int32_t n) {
     __m128i* p = reinterpret_cast<__m128i*>(dst + i);
     _mm_storeu_si128(p, shade_sse2<HalfMask>(_mm_loadu_si128(p)));
   }
-  for (; i < n; ++i) dst[i] = shade_pixel<HalfMask>(dst[i]);
+  shade_span_plain<HalfMask>(dst + i, n - i);
+}
+
+// palette[idx[i]] for eight indices, one scalar lookup each.
+static inline __m128i lookup8(const uint8_t* idx, const uint16_t* palette) {
+  return _mm_setr_epi16(static_cast<short>(palette[idx[0]]), static_cast<short>(palette[idx[1]]),
+                        static_cast<short>(palette[idx[2]]), static_cast<short>(palette[idx[3]]),
+                        static_cast<short>(palette[idx[4]]), static_cast<short>(palette[idx[5]]),
+                        static_cast<short>(palette[idx[6]]), static_cast<short>(palette[idx[7]]));
 }
 
 #if defined(__AVX2__)

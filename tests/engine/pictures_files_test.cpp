@@ -157,7 +157,7 @@ TEST(PicFiles, RefusesWhatDoesNotHoldItsPictures) {
       {short_info, "test.gmx: picture 1: info block of 2 bytes cannot hold ox and oy"},
       {{0, 0, 0, 0, 0, 0, 'Q', 1, 0, 4, 0, 1, 0, 1, 0},
        "test.gmx: picture 1: entry header runs past the end of the file"},
-      {one_picture('Q', 3, 2, {1, 2, 3, 4, 5}), "test.gmx: picture 1: stream holds 5 bytes for 6 pixels"},
+      {one_picture('Q', 3, 2, {1, 2, 3, 4, 5}), "test.gmx: picture 1: stream covers 5 of 6 pixels in 5 bytes"},
       {one_picture('X', 2, 2, {0x83, 7}), "test.gmx: picture 1: stream covers 3 of 4 pixels in 2 bytes"},
       {one_picture('X', 2, 2, {0x01, 0x83}), "test.gmx: picture 1: stream covers 1 of 4 pixels in 2 bytes"},
       {one_picture('C', 2, 2, {0xC4, 1, 2}), "test.gmx: picture 1: stream covers 2 of 4 pixels in 3 bytes"},

@@ -1,0 +1,32 @@
+#pragma once
+// Images read with QImage, turned into the writer's pictures: 5-6-5 colours, opacities in
+// eighths, masks by an alpha threshold, and the hot spot an image may carry.
+#include <QImage>
+#include <optional>
+#include <string>
+
+#include "zsprite/pic_writer.h"
+
+namespace zsprite::cli {
+
+struct SourceImage {
+  std::string file;
+  QImage pixels;                       // QImage::Format_ARGB32, straight (not premultiplied) alpha
+  std::optional<QPoint> hot_spot;      // from the text key "hotspot" = "X,Y"
+};
+
+// False with *error = "FILE: problem" when the file cannot be read as an image or does not fit
+// a picture (at most 65535 pixels a side).
+bool read_source_image(const std::string& file, SourceImage* image, std::string* error);
+
+// Nearest 5-6-5 colour of an 8-bit-per-channel colour (each channel rounded).
+uint16_t to565(QRgb colour);
+// The 8-bit colour a 5-6-5 colour stands for (each channel's top bits repeated below).
+QRgb from565(uint16_t colour);
+
+// 'A': straight colour and alpha rounded to eighths; alpha that rounds to 0 is transparent.
+ColourPicture colour_picture(const QImage& pixels);
+// 'S', 'M': inside where alpha > threshold.
+MaskPicture mask_picture(const QImage& pixels, int threshold);
+
+}  // namespace zsprite::cli

@@ -1,0 +1,285 @@
+// zsprite render SET.gmx [-p PALETTE.p16] [--background RRGGBB] [--grid] [--pic N] -o OUT.png
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+
+#include "cli.h"
+#include "command_support.h"
+#include "colour_mode.h"
+#include "input_file.h"
+#include "output_file.h"
+#include "qimage_bitmap.h"
+#include "zsprite/pictures.h"
+#include "zsprite/surfaces.h"
+
+namespace zsprite::cli {
+namespace {
+
+constexpr const char* usage =
+    "usage: zsprite render SET.gmx [-p PALETTE.p16] [--background RRGGBB] [--grid] [--pic N] "
+    "-o OUT.png\n";
+constexpr const char* help =
+    "Draws a set's pictures with the engine (5-6-5 mode) onto a checkerboard, or a plain\n"
+    "colour, into one PNG contact sheet, each picture numbered above its cell.\n"
+    "  -p PALETTE.p16       colours of C, Q, X sets (default: the .p16 of the same name\n"
+    "                       beside the set)\n"
+    "  --background RRGGBB  a plain background instead of the checkerboard\n"
+    "  --grid               cell lines, each picture's box, and its origin as a red cross\n"
+    "                       (the drawing position, before the offsets)\n"
+    "  --pic N              only picture N, with a 6-pixel margin and no number\n"
+    "  -o OUT.png           the PNG written\n"
+    "'C' pictures are drawn onto the key colour 0x001F, which then shows the background; 'M'\n"
+    "masks are drawn as solid black (white on a dark background).\n";
+
+// Sheet layout, in pixels: every cell is as wide and tall as the largest picture needs.
+constexpr int pad = 6;
+constexpr int digit_scale = 2;
+constexpr int label_height = 5 * digit_scale + 2;
+constexpr int sheet_width_goal = 1024;
+constexpr int sheet_limit = 32767;  // the clip window refuses columns and rows beyond 32768
+constexpr uint16_t key_colour = 0x001F;
+constexpr uint16_t grid_colour = 0x8410, box_colour = 0xF81F, origin_colour = 0xF800;
+constexpr uint16_t checker_light = 0xEF7D, checker_dark = 0xC618;
+constexpr int checker_square = 8;
+
+// Digits 0-9, 3 columns by 5 rows, top row in the high bits.
+constexpr uint16_t digit_glyphs[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9,
+                                       0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+
+struct RenderOptions {
+  std::string set, palette, output;
+  bool grid = false;
+  int pic = 0;
+  bool has_background = false;
+  uint16_t background = 0;
+};
+
+std::string parse(const std::vector<std::string>& args, RenderOptions* options) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string* into) {
+      if (i + 1 == args.size()) return false;
+      *into = args[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "-p" || arg == "--palette") {
+      if (!value(&options->palette)) return arg + " needs a palette file";
+    } else if (arg == "-o" || arg == "--output") {
+      if (!value(&options->output)) return arg + " needs a file name";
+    } else if (arg == "--grid") {
+      options->grid = true;
+    } else if (arg == "--pic") {
+      if (!value(&text)) return "--pic needs a picture number";
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), options->pic);
+      if (ec != std::errc() || end != text.data() + text.size() || options->pic < 1 || options->pic > 0xFFFF)
+        return "--pic needs a picture number from 1, not '" + text + "'";
+    } else if (arg == "--background") {
+      if (!value(&text)) return "--background needs RRGGBB";
+      if (!text.empty() && text[0] == '#') text.erase(0, 1);
+      unsigned rgb = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rgb, 16);
+      if (text.size() != 6 || ec != std::errc() || end != text.data() + text.size())
+        return "--background needs six hex digits RRGGBB, not '" + text + "'";
+      unsigned r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+      options->background = static_cast<uint16_t>((r * 31 + 127) / 255 << 11 | (g * 63 + 127) / 255 << 5 |
+                                                  (b * 31 + 127) / 255);
+      options->has_background = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option '" + arg + "'";
+    } else if (options->set.empty()) {
+      options->set = arg;
+    } else {
+      return "unexpected argument '" + arg + "'";
+    }
+  }
+  if (options->set.empty()) return "no set given";
+  if (options->output.empty()) return "no output given (-o OUT.png)";
+  return "";
+}
+
+class Sheet {
+ public:
+  Sheet(TLayer& layer, const RenderOptions& options) : layer_(layer), options_(options) {
+    for (int32_t y = 0; y < layer.dy; ++y)
+      for (int32_t x = 0; x < layer.dx; ++x) pixel(x, y) = background_at(x, y);
+  }
+
+  uint16_t& pixel(int32_t x, int32_t y) { return layer_.data[y * (layer_.pitch / 2) + x]; }
+
+  uint16_t background_at(int32_t x, int32_t y) const {
+    if (options_.has_background) return options_.background;
+    return ((x / checker_square + y / checker_square) & 1) ? checker_dark : checker_light;
+  }
+
+  bool dark() const {
+    uint16_t b = options_.has_background ? options_.background : checker_dark;
+    return (b >> 11) * 8 + ((b >> 5) & 0x3F) * 4 + (b & 0x1F) * 8 < 3 * 128;
+  }
+
+  void fill(int32_t x, int32_t y, int32_t dx, int32_t dy, uint16_t colour) {
+    for (int32_t row = std::max(y, 0); row < std::min(y + dy, layer_.dy); ++row)
+      for (int32_t col = std::max(x, 0); col < std::min(x + dx, layer_.dx); ++col) pixel(col, row) = colour;
+  }
+
+  void number(int32_t x, int32_t y, unsigned n) {
+    const uint16_t ink = dark() ? 0xFFFF : 0x0000;
+    std::string digits = std::to_string(n);
+    for (char d : digits) {
+      uint16_t glyph = digit_glyphs[d - '0'];
+      for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col)
+          if (glyph >> (14 - row * 3 - col) & 1)
+            fill(x + col * digit_scale, y + row * digit_scale, digit_scale, digit_scale, ink);
+      x += 4 * digit_scale;
+    }
+  }
+
+  void outline(int32_t x, int32_t y, int32_t dx, int32_t dy, uint16_t colour) {
+    fill(x, y, dx, 1, colour);
+    fill(x, y + dy - 1, dx, 1, colour);
+    fill(x, y, 1, dy, colour);
+    fill(x + dx - 1, y, 1, dy, colour);
+  }
+
+ private:
+  TLayer& layer_;
+  const RenderOptions& options_;
+};
+
+// Draws picture n with its box's top-left at (left, top), inside the cell given as the clip.
+void draw_one(Sheet& sheet, TLayer& layer, const TPicSet& set, uint16_t n, const TPalette16* palette,
+              int32_t left, int32_t top, const RenderOptions& options) {
+  const TPic& pic = set.pics[n - 1u];
+  const int32_t x = left - pic.ox, y = top - pic.oy;
+  if (set.pic_type == 'M') {
+    if (pic.dx == 0 || pic.dy == 0) return;
+    // The mask's destination is one byte per column: drawn into a scratch layer, then shown.
+    auto bytes = create_layer(pic.dx, pic.dy);
+    clear_layer(bytes.get(), 0);
+    draw_pic(bytes.get(), 0, 0, &set, n, nullptr);
+    const uint16_t ink = sheet.dark() ? 0xFFFF : 0x0000;
+    for (int32_t r = 0; r < pic.dy; ++r) {
+      const uint8_t* row = reinterpret_cast<const uint8_t*>(bytes->data) + r * bytes->pitch;
+      for (int32_t c = 0; c < pic.dx; ++c)
+        if (row[c] == 0xFF) sheet.pixel(left + c, top + r) = ink;
+    }
+  } else if (set.pic_type == 'C') {
+    sheet.fill(left, top, pic.dx, pic.dy, key_colour);
+    draw_pic(&layer, x, y, &set, n, palette);
+    for (int32_t r = top; r < top + pic.dy; ++r)
+      for (int32_t c = left; c < left + pic.dx; ++c)
+        if (sheet.pixel(c, r) == key_colour) sheet.pixel(c, r) = sheet.background_at(c, r);
+  } else {
+    draw_pic(&layer, x, y, &set, n, palette);
+  }
+  if (options.grid) {
+    sheet.outline(left - 1, top - 1, pic.dx + 2, pic.dy + 2, box_colour);
+    const TClip& cell = *layer.clip;
+    for (int32_t d = -2; d <= 2; ++d) {
+      if (x + d >= cell.x && x + d < cell.x + cell.dx && y >= cell.y && y < cell.y + cell.dy)
+        sheet.pixel(x + d, y) = origin_colour;
+      if (y + d >= cell.y && y + d < cell.y + cell.dy && x >= cell.x && x < cell.x + cell.dx)
+        sheet.pixel(x, y + d) = origin_colour;
+    }
+  }
+}
+
+}  // namespace
+
+int render_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (asks_for_help(args)) {
+    out << usage << help;
+    return exit_ok;
+  }
+  RenderOptions options;
+  if (std::string problem = parse(args, &options); !problem.empty()) {
+    return usage_error(err, "render", problem, usage);
+  }
+  std::string error;
+  auto fail = [&](const std::string& why) { return failure(err, "render", why); };
+
+  ColourModeScope mode(true);  // 'A' colour words stay as stored, palettes too
+  std::vector<uint8_t> bytes;
+  if (!read_whole_file(options.set, &bytes, &error)) return fail(error);
+  std::unique_ptr<TPicSet> set = load_pics_from_memory(std::move(bytes), options.set, &error);
+  if (!set) return fail(error);
+
+  const bool indexed = set->pic_type == 'C' || set->pic_type == 'Q' || set->pic_type == 'X';
+  TPalette16 palette{};
+  if (indexed) {
+    std::string path = options.palette;
+    if (path.empty()) {
+      path = std::filesystem::path(options.set).replace_extension(".p16").string();
+      if (!std::filesystem::exists(path)) {
+        return usage_error(err, "render",
+                           options.set + ": encoding '" + static_cast<char>(set->pic_type) +
+                               "' needs a palette: -p PALETTE.p16 (there is no " + path + ")",
+                           usage);
+      }
+    }
+    if (!read_palette_file(path, &palette, &error)) return fail(error);
+  }
+  if (options.pic > set->pic_count)
+    return fail(options.set + ": --pic " + std::to_string(options.pic) + ", but the set holds " +
+                std::to_string(set->pic_count) + " pictures");
+  if (set->pic_count == 0) return fail(options.set + ": the set holds no pictures");
+
+  int32_t max_dx = 1, max_dy = 1;
+  for (const TPic& pic : set->pics) {
+    max_dx = std::max<int32_t>(max_dx, pic.dx);
+    max_dy = std::max<int32_t>(max_dy, pic.dy);
+  }
+  const int32_t count = options.pic ? 1 : set->pic_count;
+  const int32_t label = options.pic ? 0 : label_height;
+  int32_t cell_dx, cell_dy;
+  if (options.pic) {
+    cell_dx = set->pics[options.pic - 1].dx + 2 * pad;
+    cell_dy = set->pics[options.pic - 1].dy + 2 * pad;
+  } else {
+    const int32_t label_dx = static_cast<int32_t>(std::to_string(count).size()) * 4 * digit_scale;
+    cell_dx = std::max(max_dx, label_dx) + 2 * pad;
+    cell_dy = max_dy + 2 * pad + label;
+  }
+  int32_t columns = 1;
+  while (columns * columns < count) ++columns;
+  columns = std::max<int32_t>(1, std::min(columns, sheet_width_goal / cell_dx));
+  const int32_t rows = (count + columns - 1) / columns;
+  const int64_t sheet_dx = int64_t{columns} * cell_dx, sheet_dy = int64_t{rows} * cell_dy;
+  if (sheet_dx > sheet_limit || sheet_dy > sheet_limit)
+    return fail(options.set + ": a sheet of " + std::to_string(sheet_dx) + "x" + std::to_string(sheet_dy) +
+                " pixels is too large to draw; render single pictures with --pic N");
+
+  auto layer = create_layer(static_cast<int32_t>(sheet_dx), static_cast<int32_t>(sheet_dy));
+  Sheet sheet(*layer, options);
+  TClip cell{};
+  layer->clip = &cell;
+  for (int32_t k = 0; k < count; ++k) {
+    const uint16_t n = static_cast<uint16_t>(options.pic ? options.pic : k + 1);
+    cell = {k % columns * cell_dx, k / columns * cell_dy, cell_dx, cell_dy};
+    if (options.grid && !options.pic) sheet.outline(cell.x, cell.y, cell.dx, cell.dy, grid_colour);
+    if (!options.pic) sheet.number(cell.x + pad, cell.y + pad / 2, n);
+    draw_one(sheet, *layer, *set, n, indexed ? &palette : nullptr, cell.x + pad, cell.y + pad + label,
+             options);
+  }
+  layer->clip = nullptr;
+
+  QImageBitmap bitmap(layer->dx, layer->dy);
+  for (int32_t y = 0; y < layer->dy; ++y)
+    std::memcpy(bitmap.row(y), layer->data + y * (layer->pitch / 2), size_t{2} * layer->dx);
+  bool written = replace_file(
+      options.output,
+      [&](const std::string& temporary, std::string* why) {
+        if (save_png(bitmap, temporary, why)) return true;
+        *why = options.output + ": cannot write the PNG";
+        return false;
+      },
+      &error);
+  if (!written) return fail(error);
+  out << "wrote " << options.output << ": " << layer->dx << "x" << layer->dy << ", " << count
+      << (count == 1 ? " picture\n" : " pictures\n");
+  return exit_ok;
+}
+
+}  // namespace zsprite::cli
