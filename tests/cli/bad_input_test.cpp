@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
@@ -41,7 +42,8 @@ void write_text(const std::string& path, const std::string& text) {
 }
 
 // A scratch directory holding a good data set except where a case breaks it:
-// @/bad holds a malformed picture set, @/dir is a directory, @/old.png an earlier output.
+// @/bad holds a malformed picture set, @/dir is a directory, @/old.png an earlier output,
+// @/img.png an image to pack.
 std::string make_scratch(const QTemporaryDir& dir) {
   std::string scratch = dir.path().toStdString();
   for (const char* name : {"arab.gmx", "arab.p16", "ground.bmp"})
@@ -52,6 +54,9 @@ std::string make_scratch(const QTemporaryDir& dir) {
   write_text(scratch + "/bad/arab.gmx", "GMX\x01 truncated");
   fs::create_directory(scratch + "/dir");
   write_text(scratch + "/old.png", "an earlier output");
+  QImage image(6, 5, QImage::Format_ARGB32);
+  image.fill(QColor(200, 40, 90, 255));
+  image.save(QString::fromStdString(scratch + "/img.png"));
   return scratch;
 }
 
@@ -81,13 +86,40 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
       {{"sample", "@", "--encoding"}, 2, "usage"},
       {{"sample", "@", "--encoding", "XX"}, 2, "usage"},
       {{"sample", "--encoding", "A"}, 2, "usage"},
+      {{"pack"}, 2, "usage"},
+      {{"pack", "-e", "A", "@/img.png"}, 2, "usage"},
+      {{"pack", "-e", "Q", "-o", "@/o.gmx", "@/img.png"}, 2, "usage"},
+      {{"pack", "-e", "X", "-p", "@/arab.p16", "--make-palette", "@/p.p16", "-o", "@/o.gmx", "@/img.png"},
+       2, "usage"},
+      {{"pack", "-e", "A", "--dither", "-o", "@/o.gmx", "@/img.png"}, 2, "usage"},
+      {{"pack", "-e", "M", "--threshold", "255", "-o", "@/o.gmx", "@/img.png"}, 2, "usage"},
+      {{"pack", "-e", "A", "--offset", "40000,0", "-o", "@/o.gmx", "@/img.png"}, 2, "usage"},
+      {{"info"}, 2, "usage"},
+      {{"info", "@/arab.gmx", "@/arab.gmx"}, 2, "usage"},
+      {{"render", "@/arab.gmx"}, 2, "usage"},
+      {{"render", "@/arab.gmx", "--pic", "one", "-o", "@/o.png"}, 2, "usage"},
+      {{"render", "@/arab.gmx", "--background", "red", "-o", "@/o.png"}, 2, "usage"},
       // files that cannot be read
       {{"bench", "--data", "@/missing"}, 1, "@/missing/arab.gmx"},
       {{"bench", "--data", "@/bad"}, 1, "@/bad/arab.gmx"},
+      {{"pack", "-e", "A", "-o", "@/o.gmx", "@/missing.png"}, 1, "@/missing.png"},
+      {{"pack", "-e", "A", "-o", "@/o.gmx", "@/img.png", "@/old.png"}, 1, "@/old.png"},
+      {{"pack", "-e", "X", "-p", "@/bad/arab.gmx", "-o", "@/o.gmx", "@/img.png"}, 1, "@/bad/arab.gmx"},
+      {{"pack", "-e", "X", "-p", "@/dir", "-o", "@/o.gmx", "@/img.png"}, 1, "@/dir"},
+      {{"info", "@/missing.gmx"}, 1, "@/missing.gmx"},
+      {{"info", "@/bad/arab.gmx"}, 1, "@/bad/arab.gmx"},
+      {{"info", "@/dir"}, 1, "@/dir"},
+      {{"render", "@/bad/arab.gmx", "-o", "@/o.png"}, 1, "@/bad/arab.gmx"},
+      {{"render", "@/arab.gmx", "-p", "@/missing.p16", "-o", "@/o.png"}, 1, "@/missing.p16"},
+      {{"render", "@/arab.gmx", "-p", "@/arab.p16", "--pic", "999", "-o", "@/old.png"}, 1, "@/arab.gmx"},
       // outputs that cannot be written
       {{"bench", "--data", "@", "--png", "@/dir"}, 1, "@/dir"},
       {{"bench", "--data", "@", "--png", "@/no/such/dir/out.png"}, 1, "@/no/such/dir/out.png"},
       {{"bench", "--data", "@", "--dump-frame", "@/dir"}, 1, "@/dir"},
+      {{"pack", "-e", "A", "-o", "@/dir", "@/img.png"}, 1, "@/dir"},
+      {{"pack", "-e", "X", "--make-palette", "@/dir", "-o", "@/o.gmx", "@/img.png"}, 1, "@/dir"},
+      {{"render", "@/arab.gmx", "-p", "@/arab.p16", "-o", "@/dir"}, 1, "@/dir"},
+      {{"render", "@/arab.gmx", "-p", "@/arab.p16", "-o", "@/no/such/dir/o.png"}, 1, "@/no/such/dir/o.png"},
       {{"bench", "--data", "@/bad", "--png", "@/old.png"}, 1, "@/bad/arab.gmx"},
       {{"sample", "@/old.png"}, 1, "@/old.png"},
       {{"sample", "/proc/zsprite-sample"}, 1, "/proc/zsprite-sample"},
