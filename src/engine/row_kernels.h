@@ -9,6 +9,7 @@
 // written as 32-bit words.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "dispatch.h"
 
@@ -38,12 +39,17 @@ struct RowKernels {
 
 const RowKernels& row_kernels();  // the table of the level in force
 RowKernels scalar_row_kernels();  // the reference: plain loops that read like the rules
+
+// The C library's block copy, which the vector levels use as their copy_dwords: it is chosen
+// for the processor when the program loads, and an AVX2 loop of our own measured the same.
+void copy_dwords_library(const void* src, void* dest, std::size_t count);
 #if defined(ZSPRITE_X86)
 RowKernels sse2_row_kernels();
 RowKernels avx2_row_kernels();
 #endif
 
-// Per-item rules shared by the scalar kernels and the tails of the vector ones.
+// The rules, item by item: the scalar kernels are these loops, and the vector kernels use
+// them for runs shorter than one vector.
 
 static inline uint32_t stamp_pixel(uint32_t entry, uint16_t pixel, uint16_t z) {
   if (pixel == 0) return entry;  // colour 0 is transparent
@@ -59,6 +65,30 @@ static inline uint32_t merge_entry(uint32_t entry, uint32_t source) {
 static inline uint32_t flatten_pair(uint64_t q) {
   uint64_t r = (q & 0x000000000000FFFFull) | ((q >> 16) & 0x00000000FFFF0000ull);
   return static_cast<uint32_t>(r);
+}
+
+// Words are stored with memcpy so that a layer's 16-bit pixels may be written as 32-bit
+// words without breaking the aliasing rules; each becomes one store.
+static inline void fill_words(void* dest, uint32_t value, std::size_t count) {
+  auto* out = static_cast<unsigned char*>(dest);
+  for (std::size_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &value, 4);
+}
+
+static inline void stamp_pixels(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z) {
+  for (std::size_t i = 0; i < count; ++i) dst[i] = stamp_pixel(dst[i], src[i], z);
+}
+
+static inline void merge_entries(const uint32_t* src, uint32_t* dst, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) dst[i] = merge_entry(dst[i], src[i]);
+}
+
+// count div 2 pairs; an odd last item is not converted.
+static inline void flatten_pairs(const uint32_t* src, uint16_t* dst, std::size_t count) {
+  for (std::size_t pair = 0; pair < count / 2; ++pair) {
+    uint64_t q = uint64_t{src[2 * pair + 1]} << 32 | src[2 * pair];
+    uint32_t pixels = flatten_pair(q);
+    std::memcpy(dst + 2 * pair, &pixels, 4);
+  }
 }
 
 }  // namespace detail

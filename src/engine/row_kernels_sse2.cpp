@@ -9,8 +9,6 @@
 // turns the unsigned order into the signed order that _mm_cmpgt_epi32 tests.
 #include <emmintrin.h>
 
-#include <cstring>
-
 #include "row_kernels.h"
 
 namespace zsprite::detail {
@@ -24,10 +22,7 @@ inline __m128i unsigned_max_epi32(__m128i a, __m128i b) {
 
 void fill_dwords_sse2(void* dest, uint32_t value, std::size_t count) {
   auto* out = static_cast<unsigned char*>(dest);
-  if (count < 4) {
-    for (std::size_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &value, 4);
-    return;
-  }
+  if (count < 4) return fill_words(dest, value, count);
   unsigned char* end = out + 4 * count;
   __m128i words = _mm_set1_epi32(static_cast<int32_t>(value));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
@@ -47,17 +42,13 @@ void fill_dwords_sse2(void* dest, uint32_t value, std::size_t count) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), words);
 }
 
-// The C library's copy is already chosen for this processor at load time and is as fast as
-// a block copy gets here; a loop of our own measured no better.
-void copy_dwords_memcpy(const void* src, void* dest, std::size_t count) {
-  std::memcpy(dest, src, 4 * count);
-}
-
-// Eight pixels p at depth z: candidates z << 16 | p, ignored where p = 0.
+// Eight pixels p at depth z: candidates z << 16 | p, ignored where p = 0; eight transparent
+// pixels leave the entries unread.
 inline void stamp8(const uint16_t* src, uint32_t* dst, __m128i z_high_flipped) {
   const __m128i flip = _mm_set1_epi32(static_cast<int32_t>(0x80000000u));
   __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
   __m128i transparent = _mm_cmpeq_epi16(pixels, _mm_setzero_si128());
+  if (_mm_movemask_epi8(transparent) == 0xFFFF) return;
   for (int half = 0; half < 2; ++half) {
     __m128i candidate_flipped = half == 0 ? _mm_unpacklo_epi16(pixels, z_high_flipped)
                                           : _mm_unpackhi_epi16(pixels, z_high_flipped);
@@ -73,10 +64,7 @@ inline void stamp8(const uint16_t* src, uint32_t* dst, __m128i z_high_flipped) {
 }
 
 void row_layer2zlayer_sse2(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z) {
-  if (count < 8) {
-    for (std::size_t i = 0; i < count; ++i) dst[i] = stamp_pixel(dst[i], src[i], z);
-    return;
-  }
+  if (count < 8) return stamp_pixels(src, dst, count, z);
   // Interleaving pixels with (z ^ 0x8000) gives the candidates with their top bit flipped.
   __m128i z_high_flipped = _mm_set1_epi16(static_cast<int16_t>(z ^ 0x8000));
   std::size_t i = 0;
@@ -91,10 +79,7 @@ inline void merge4(const uint32_t* src, uint32_t* dst) {
 }
 
 void row_zlayer2zlayer_sse2(const uint32_t* src, uint32_t* dst, std::size_t count) {
-  if (count < 4) {
-    for (std::size_t i = 0; i < count; ++i) dst[i] = merge_entry(dst[i], src[i]);
-    return;
-  }
+  if (count < 4) return merge_entries(src, dst, count);
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) {
     merge4(src + i, dst + i);
@@ -116,13 +101,7 @@ inline void flatten8(const uint32_t* src, uint16_t* dst) {
 
 void row_zlayer2layer_sse2(const uint32_t* src, uint16_t* dst, std::size_t count) {
   std::size_t paired = count & ~std::size_t{1};  // an odd last item stays untouched
-  if (paired < 8) {
-    for (std::size_t i = 0; i < paired; i += 2) {
-      uint32_t pixels = flatten_pair(uint64_t{src[i + 1]} << 32 | src[i]);
-      std::memcpy(dst + i, &pixels, 4);
-    }
-    return;
-  }
+  if (paired < 8) return flatten_pairs(src, dst, paired);
   std::size_t i = 0;
   for (; i + 8 <= paired; i += 8) flatten8(src + i, dst + i);
   if (i < paired) flatten8(src + paired - 8, dst + paired - 8);
@@ -131,7 +110,7 @@ void row_zlayer2layer_sse2(const uint32_t* src, uint16_t* dst, std::size_t count
 }  // namespace
 
 RowKernels sse2_row_kernels() {
-  return {fill_dwords_sse2, copy_dwords_memcpy, row_layer2zlayer_sse2, row_zlayer2zlayer_sse2,
+  return {fill_dwords_sse2, copy_dwords_library, row_layer2zlayer_sse2, row_zlayer2zlayer_sse2,
           row_zlayer2layer_sse2};
 }
 

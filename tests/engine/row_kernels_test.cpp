@@ -11,6 +11,9 @@
 #include "zsprite/cpu.h"
 
 namespace zsprite {
+
+void PrintTo(SimdLevel level, std::ostream* os) { *os << simd_level_name(level); }
+
 namespace {
 
 using detail::RowKernels;
@@ -19,9 +22,14 @@ constexpr std::size_t kMaxCount = 300;
 constexpr std::size_t kOffsets = 16;  // start offsets, in source and destination items
 constexpr std::size_t kGuard = 40;    // items after the run that must keep their values
 
-// A pixel: transparent one time in four, else any 16-bit value.
-uint16_t random_pixel(std::mt19937& rng) {
-  return rng() % 4 == 0 ? 0 : static_cast<uint16_t>(rng());
+// Pixels in stretches of 16: one stretch in three wholly transparent (so that vectors of
+// transparent pixels occur), the others transparent one pixel in four.
+auto pixels_with_transparent_stretches() {
+  return [n = 0, stretch_clear = false](std::mt19937& rng) mutable -> uint16_t {
+    if (n++ % 16 == 0) stretch_clear = rng() % 3 == 0;
+    if (stretch_clear || rng() % 4 == 0) return 0;
+    return static_cast<uint16_t>(rng());
+  };
 }
 
 // An entry near depth z (z - 1, z or z + 1, with the top bit in play), empty one time in eight,
@@ -92,7 +100,7 @@ TEST_P(RowKernelLevels, CopyDwords) {
 TEST_P(RowKernelLevels, RowLayer2Zlayer) {
   for (uint16_t z : {uint16_t{0}, uint16_t{20}, uint16_t{0x7FFF}, uint16_t{0x8000}, uint16_t{0xFFFF}}) {
     expect_same_as_scalar<uint16_t, uint32_t>(
-        GetParam(), 1, random_pixel, [z](std::mt19937& rng) { return random_entry(rng, z); },
+        GetParam(), 1, pixels_with_transparent_stretches(), [z](std::mt19937& rng) { return random_entry(rng, z); },
         [z](const RowKernels& k, const uint16_t* src, uint32_t* dst, std::size_t count) {
           k.row_layer2zlayer(src, dst, count, z);
         });
