@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "zsprite/cpu.h"
 #include "zsprite/surfaces.h"
 
@@ -181,6 +183,7 @@ BENCHMARK(BM_stamps)->Arg(static_cast<int>(SimdLevel::scalar))->Arg(static_cast<
 // Keeps the median of every benchmark while printing as usual.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  using ConsoleReporter::ConsoleReporter;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
@@ -219,10 +222,20 @@ void print_ratios(const std::map<std::string, double>& medians) {
 }  // namespace
 }  // namespace zsprite
 
+// Other engineers' builds share this machine: by default every benchmark runs nine times,
+// interleaved in random order, and the table compares medians. Flags given on the command
+// line come later and win.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zsprite::RatioReporter reporter;
+  std::vector<char*> args(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=9";
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  char aggregates[] = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  zsprite::RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                        : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   zsprite::print_ratios(reporter.medians);
   benchmark::Shutdown();
