@@ -186,11 +186,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   using ConsoleReporter::ConsoleReporter;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[run.run_name.str()] = run.GetAdjustedCPUTime();
-      else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-        medians[run.run_name.str()] = run.GetAdjustedCPUTime();
+    for (const Run& run : runs) {
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (median || single) medians[name_of(run)] = run.GetAdjustedCPUTime();
+    }
+  }
+  // The function and its arguments, without the options that the flags add to the name.
+  static std::string name_of(const Run& run) {
+    const auto& name = run.run_name;
+    return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
   }
   std::map<std::string, double> medians;
 };
@@ -222,15 +227,16 @@ void print_ratios(const std::map<std::string, double>& medians) {
 }  // namespace
 }  // namespace zsprite
 
-// Other engineers' builds share this machine: by default every benchmark runs nine times,
+// Other programs may share the machine: by default every benchmark runs 21 short times,
 // interleaved in random order, and the table compares medians. Flags given on the command
 // line come later and win.
 int main(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
-  char repetitions[] = "--benchmark_repetitions=9";
+  char repetitions[] = "--benchmark_repetitions=21";
+  char min_time[] = "--benchmark_min_time=0.1";
   char interleave[] = "--benchmark_enable_random_interleaving=true";
   char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
+  args.insert(args.begin() + 1, {repetitions, min_time, interleave, aggregates});
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
