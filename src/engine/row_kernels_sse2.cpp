@@ -42,13 +42,11 @@ void fill_dwords_sse2(void* dest, uint32_t value, std::size_t count) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), words);
 }
 
-// Eight pixels p at depth z: candidates z << 16 | p, ignored where p = 0; eight transparent
-// pixels leave the entries unread.
+// Eight pixels p at depth z: candidates z << 16 | p, ignored where p = 0.
 inline void stamp8(const uint16_t* src, uint32_t* dst, __m128i z_high_flipped) {
   const __m128i flip = _mm_set1_epi32(static_cast<int32_t>(0x80000000u));
   __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
   __m128i transparent = _mm_cmpeq_epi16(pixels, _mm_setzero_si128());
-  if (_mm_movemask_epi8(transparent) == 0xFFFF) return;
   for (int half = 0; half < 2; ++half) {
     __m128i candidate_flipped = half == 0 ? _mm_unpacklo_epi16(pixels, z_high_flipped)
                                           : _mm_unpackhi_epi16(pixels, z_high_flipped);
