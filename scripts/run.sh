@@ -1,8 +1,10 @@
 #!/bin/sh
-# Builds the project and runs the engine's kernel benchmarks (the scene benchmark comes later).
+# Builds the project, writes the sample data into the build tree and runs the benchmark there:
+# prints the timing report and writes the last frame to build/sample/frame.png.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
-for b in build/bin/*_bench; do [ -x "$b" ] && "$b"; done
+build/bin/zsprite sample build/sample
+build/bin/zsprite bench --data build/sample --png build/sample/frame.png

@@ -34,6 +34,10 @@ class Benchmark {
 
   const std::vector<std::string>& warnings() const { return warnings_; }
 
+  // Where the data files are read: empty for the current directory (the program's own
+  // behaviour, with data_path emptied), else a directory; set before set_up.
+  std::string data_dir;
+
   std::unique_ptr<TWin> screen_win;
   std::unique_ptr<TZLayer> scene_zlayer, grass_zlayer, obj_zlayer, ground_zlayer;
   std::unique_ptr<TLayer> frame_layer, grass_layer, obj_layer, ground_layer;

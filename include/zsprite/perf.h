@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zsprite {
 
@@ -15,5 +17,8 @@ void perf_calibrate();                                 // runs once at program s
 void perf_calibrate_with(uint64_t cycles_per_second);  // sets the three values from a measurement
 std::string perf_format_cycles(uint64_t total);        // what perf_format prints for a total
 void perf_reset();                                     // empties the table (tests only)
+
+// Every timer in table order with its total in seconds (for machine-readable output).
+std::vector<std::pair<std::string, double>> perf_seconds();
 
 }  // namespace zsprite

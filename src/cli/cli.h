@@ -1,0 +1,18 @@
+#pragma once
+// The `zsprite` command line as a library, so tests drive it without a process.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace zsprite::cli {
+
+enum ExitStatus : int { exit_ok = 0, exit_failure = 1, exit_usage = 2 };
+
+// args: everything after the program name ("bench", "--runs", "2", ...).
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The commands, one function each; args are those after the command's name.
+int bench_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int sample_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace zsprite::cli

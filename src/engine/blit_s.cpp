@@ -1,0 +1,63 @@
+// Encoding 'S': shadows. The stream is the two-kind run stream of mask_runs.h; every pixel
+// under an inside run is shaded to three quarters of each channel (shade.h). One routine, two
+// colour modes that differ only in the half mask.
+#include "blit_kernels.h"
+#include "dispatch.h"
+#include "mask_runs.h"
+#include "shade.h"
+#include "zsprite/pictures.h"
+
+namespace zsprite {
+namespace detail {
+namespace {
+
+template <uint16_t HalfMask>
+struct ShadeScalar {
+  static void inside(uint8_t* row, int32_t c, int32_t n) {
+    uint16_t* dst = reinterpret_cast<uint16_t*>(row) + c;
+    for (int32_t i = 0; i < n; ++i) dst[i] = shade_pixel<HalfMask>(dst[i]);
+  }
+};
+
+void draw_s565_scalar(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const ClipWindow& w) {
+  draw_mask_runs<ShadeScalar<half_mask_565>>(stream, dest, pitch, w);
+}
+
+void draw_s555_scalar(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const ClipWindow& w) {
+  draw_mask_runs<ShadeScalar<half_mask_555>>(stream, dest, pitch, w);
+}
+
+ShadowKernels select_shadow_kernels(SimdLevel level) {
+#if defined(ZSPRITE_X86)
+  if (level >= SimdLevel::avx2) return shadow_kernels_avx2();
+  if (level >= SimdLevel::sse2) return shadow_kernels_sse2();
+#else
+  (void)level;
+#endif
+  return {draw_s565_scalar, draw_s555_scalar};
+}
+
+KernelTable<ShadowKernels> shadow_table(select_shadow_kernels);
+
+}  // namespace
+}  // namespace detail
+
+void blit_s565(const uint8_t* data, void* dest_data, uint32_t dest_pitch, int32_t x, int32_t y,
+               uint16_t dx, uint16_t dy, int16_t ox, int16_t oy, uint16_t clip_x, uint16_t clip_y,
+               uint16_t clip_dx, uint16_t clip_dy) {
+  detail::ClipWindow w;
+  if (!detail::compute_clip_window(x, y, dx, dy, ox, oy, clip_x, clip_y, clip_dx, clip_dy, w))
+    return;
+  detail::shadow_table.get().s565(data, static_cast<uint8_t*>(dest_data), dest_pitch, w);
+}
+
+void blit_s555(const uint8_t* data, void* dest_data, uint32_t dest_pitch, int32_t x, int32_t y,
+               uint16_t dx, uint16_t dy, int16_t ox, int16_t oy, uint16_t clip_x, uint16_t clip_y,
+               uint16_t clip_dx, uint16_t clip_dy) {
+  detail::ClipWindow w;
+  if (!detail::compute_clip_window(x, y, dx, dy, ox, oy, clip_x, clip_y, clip_dx, clip_dy, w))
+    return;
+  detail::shadow_table.get().s555(data, static_cast<uint8_t*>(dest_data), dest_pitch, w);
+}
+
+}  // namespace zsprite

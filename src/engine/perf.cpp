@@ -1,0 +1,134 @@
+// Named cycle-counter timers: a fixed table of 256 entries, calibrated once against a sleep.
+#include "zsprite/perf.h"
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+#include <x86intrin.h>
+#define ZSPRITE_HAS_TSC 1
+#endif
+
+namespace zsprite {
+namespace {
+
+struct TPerfTimer {
+  std::string name;  // empty: a free entry
+  uint64_t total = 0;
+  uint64_t start = 0;
+};
+
+constexpr size_t timer_count = 256;
+std::array<TPerfTimer, timer_count> perf_timers;
+
+constexpr uint32_t ticks_per_second = 10000000;  // one tick is 100 ns; 7 decimals are printed
+constexpr int fraction_digits = 7;
+// Sane values until the program calibrates, so formatting never divides by zero.
+uint64_t cycles_per_second = ticks_per_second;
+uint32_t cycles_per_tick = 1;
+
+// The time-stamp counter, or nanoseconds of a steady clock where there is none.
+// RDTSC is not ordered with the instructions around it: the LFENCE before it waits until
+// every earlier instruction has completed locally, so the stretch being measured is over,
+// and the LFENCE after it keeps later instructions from starting before the counter is read.
+// Differences are taken in unsigned 64-bit arithmetic, so a wrap still gives the interval.
+inline uint64_t read_counter() {
+#ifdef ZSPRITE_HAS_TSC
+  _mm_lfence();
+  uint64_t now = __rdtsc();
+  _mm_lfence();
+  return now;
+#else
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+#endif
+}
+
+// The entry named `name`, or the first free one; nullptr for the empty name (it would match
+// a free entry) and when all 256 entries hold other names.
+TPerfTimer* look_up(std::string_view name) {
+  if (name.empty()) return nullptr;
+  for (TPerfTimer& timer : perf_timers) {
+    if (timer.name.empty() || timer.name == name) return &timer;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void perf_start(std::string_view name) {
+  TPerfTimer* timer = look_up(name);
+  if (!timer) return;
+  if (timer->name.empty()) {
+    timer->name = name;
+    timer->total = 0;
+  }
+  timer->start = read_counter();  // last, so the lookup and the copy are not measured
+}
+
+void perf_stop(std::string_view name) {
+  TPerfTimer* timer = look_up(name);
+  if (!timer || timer->name.empty()) return;
+  timer->total += read_counter() - timer->start;
+}
+
+std::string perf_format_cycles(uint64_t total) {
+  std::string fraction = std::to_string(total % cycles_per_second / cycles_per_tick);
+  if (fraction.size() < fraction_digits) fraction.insert(0, fraction_digits - fraction.size(), '0');
+  return std::to_string(total / cycles_per_second) + "." + fraction;
+}
+
+std::string perf_format(std::string_view name) {
+  TPerfTimer* timer = look_up(name);
+  if (!timer || timer->name.empty()) return "error";
+  return perf_format_cycles(timer->total);
+}
+
+std::string perf_report() {
+  std::string report;
+  for (const TPerfTimer& timer : perf_timers) {
+    if (timer.name.empty()) break;
+    report += timer.name;
+    report += ':';
+    report += perf_format_cycles(timer.total);
+    report += ' ';
+  }
+  return report;
+}
+
+std::vector<std::pair<std::string, double>> perf_seconds() {
+  std::vector<std::pair<std::string, double>> seconds;
+  for (const TPerfTimer& timer : perf_timers) {
+    if (timer.name.empty()) break;
+    seconds.emplace_back(timer.name, static_cast<double>(timer.total) /
+                                         static_cast<double>(cycles_per_second));
+  }
+  return seconds;
+}
+
+void perf_calibrate_with(uint64_t measured_cycles_per_second) {
+  // Above 2^32 cycles a second the high half is scaled by (2^32 - 1) div ticks_per_second,
+  // all in 32-bit arithmetic; below it this is plain cycles_per_second div ticks_per_second.
+  constexpr uint32_t high_factor = UINT32_MAX / ticks_per_second;  // 429
+  uint32_t low = static_cast<uint32_t>(measured_cycles_per_second);
+  uint32_t high = static_cast<uint32_t>(measured_cycles_per_second >> 32);
+  uint32_t per_tick = low / ticks_per_second + high_factor * high;
+  // A counter slower than 10 MHz would give 0 cycles per tick; formatting divides by both.
+  cycles_per_tick = per_tick == 0 ? 1 : per_tick;
+  cycles_per_second = measured_cycles_per_second == 0 ? 1 : measured_cycles_per_second;
+}
+
+void perf_calibrate() {
+  uint64_t c0 = read_counter();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  uint64_t c1 = read_counter();
+  perf_calibrate_with(c1 - c0);
+}
+
+void perf_reset() {
+  for (TPerfTimer& timer : perf_timers) timer = TPerfTimer{};
+}
+
+}  // namespace zsprite

@@ -1,0 +1,90 @@
+// Walks a picture's stream once with the grammar of its encoding (the tables are at the top
+// of the blitters' files) and tells whether the bytes hold every pixel the picture claims.
+// The blitters read a stream only up to the code holding the last visible pixel; a stream
+// accepted here has all such codes inside its bytes, so the blitters need no bounds tests.
+#include "pic_validate.h"
+
+namespace zsprite::detail {
+namespace {
+
+std::string short_of(uint64_t covered, uint64_t pixels, uint32_t size) {
+  return "stream covers " + std::to_string(covered) + " of " + std::to_string(pixels) +
+         " pixels in " + std::to_string(size) + " bytes";
+}
+
+// 'C' and 'X': a fill run needs its index byte, a literal run one byte per pixel it
+// contributes (the bytes of pixels past the last are never read).
+std::string palette_runs_problem(const TPic& pic, uint64_t pixels) {
+  uint64_t covered = 0, at = 0;
+  while (covered < pixels) {
+    if (at >= pic.size) return short_of(covered, pixels, pic.size);
+    uint8_t b = pic.data[at++];
+    uint64_t count = b < 0x80 ? b : b & 0x3Fu;
+    if (b >= 0x80 && !(b & 0x40)) {
+      if (at >= pic.size) return short_of(covered, pixels, pic.size);
+      ++at;
+    } else if (b >= 0xC0) {
+      uint64_t needed = count < pixels - covered ? count : pixels - covered;
+      if (pic.size - at < needed) return short_of(covered + (pic.size - at), pixels, pic.size);
+      at += needed;
+    }
+    covered += count;
+  }
+  return {};
+}
+
+std::string mask_runs_problem(const TPic& pic, uint64_t pixels) {
+  uint64_t covered = 0;
+  for (uint32_t at = 0; covered < pixels; ++at) {
+    if (at >= pic.size) return short_of(covered, pixels, pic.size);
+    covered += pic.data[at] & 0x7Fu;
+  }
+  return {};
+}
+
+// 'A': the whole stream must split into whole codes (the loader converts every colour word
+// of it), and its codes must cover the pixels.
+std::string alpha_problem(const TPic& pic, uint64_t pixels) {
+  uint64_t covered = 0;
+  uint32_t at = 0;
+  while (at < pic.size) {
+    uint8_t b = pic.data[at];
+    if (b & 0x80) {
+      if (pic.size - at < 3)
+        return "stream ends inside a colour word at byte " + std::to_string(at) + " of " +
+               std::to_string(pic.size);
+      at += 3;
+      covered += 1;
+    } else {
+      at += 1;
+      covered += b ? b : 128;
+    }
+  }
+  if (covered < pixels) return short_of(covered, pixels, pic.size);
+  return {};
+}
+
+}  // namespace
+
+std::string stream_problem(uint8_t pic_type, const TPic& pic) {
+  const uint64_t pixels = uint64_t{pic.dx} * pic.dy;
+  switch (pic_type) {
+    case 'Q':
+      if (pic.size < pixels)
+        return "stream holds " + std::to_string(pic.size) + " bytes for " +
+               std::to_string(pixels) + " pixels";
+      return {};
+    case 'C':
+    case 'X':
+      return palette_runs_problem(pic, pixels);
+    case 'M':
+    case 'S':
+      return mask_runs_problem(pic, pixels);
+    case 'A':
+      return alpha_problem(pic, pixels);
+    default:
+      return {};
+  }
+}
+
+}  // namespace zsprite::detail

@@ -1,0 +1,107 @@
+#pragma once
+// The run stream shared by encodings 'C' and 'X', and its decoder. One stream, two store
+// rules: 'X' stores every pixel a fill or literal run yields; 'C' stores it only onto the
+// key colour 0x001F.
+//
+//   control byte  run          count           bytes that follow
+//   0x00 - 0x7F   transparent  b & 0x7F (0-127) none
+//   0x80 - 0xBF   fill         b & 0x3F (0-63)  one palette index
+//   0xC0 - 0xFF   literal      b & 0x3F (0-63)  count palette indices
+//
+// Runs go on across row ends; nothing marks a row or the end. A run of count 0 yields no pixel
+// (a fill run's index byte is still read). Index 0 is an ordinary colour.
+//
+// The decoder keeps one pending run across the clipped stretches: passing over n pixels drops
+// whole runs by their counts (a literal run by stepping over its index bytes) and leaves the
+// rest of the last one current. Streams reaching a blitter have been checked to cover their
+// pixels, so the decoder has no bounds tests.
+#include <cstddef>
+#include <cstdint>
+
+#include "clip_window.h"
+
+namespace zsprite::detail {
+namespace {
+
+constexpr uint16_t key_colour = 0x001F;
+
+// A store rule provides, for n >= 1 pixels starting at dst:
+//   fill(dst, colour, n)             one colour
+//   literal(dst, indices, palette, n) palette[indices[i]] for each i
+template <class Store>
+void draw_palette_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
+                       const uint16_t* palette, const ClipWindow& w) {
+  enum class Kind : uint8_t { transparent, fill, literal };
+  Kind kind = Kind::transparent;
+  int32_t count = 0;
+  uint8_t fill_index = 0;
+
+  auto read_run = [&] {
+    uint8_t b = *stream++;
+    if (b < 0x80) {
+      kind = Kind::transparent;
+      count = b;
+    } else {
+      count = b & 0x3F;
+      if (b & 0x40) {
+        kind = Kind::literal;
+      } else {
+        kind = Kind::fill;
+        fill_index = *stream++;
+      }
+    }
+  };
+  auto pass_over = [&](int64_t n) {
+    while (n > count) {
+      n -= count;
+      if (kind == Kind::literal) stream += count;
+      read_run();
+    }
+    count -= static_cast<int32_t>(n);
+    if (kind == Kind::literal) stream += n;
+  };
+
+  pass_over(w.skip_first);
+  for (int32_t r = w.top; r <= w.bottom; ++r) {
+    if (r != w.top) pass_over(w.skip_row);
+    uint16_t* row = reinterpret_cast<uint16_t*>(dest + size_t(r) * pitch);
+    int32_t c = w.left;
+    const int32_t end = w.right + 1;
+    while (c < end) {
+      while (count == 0) read_run();
+      int32_t n = end - c < count ? end - c : count;
+      if (kind == Kind::fill) {
+        Store::fill(row + c, palette[fill_index], n);
+      } else if (kind == Kind::literal) {
+        Store::literal(row + c, stream, palette, n);
+        stream += n;
+      }
+      c += n;
+      count -= n;
+    }
+  }
+}
+
+// The plain store rules; the reference the vector ones are tested against.
+struct StoreAlways {
+  static void fill(uint16_t* dst, uint16_t colour, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) dst[i] = colour;
+  }
+  static void literal(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) dst[i] = palette[indices[i]];
+  }
+};
+
+struct StoreOnKey {
+  static void fill(uint16_t* dst, uint16_t colour, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+      if (dst[i] == key_colour) dst[i] = colour;
+  }
+  static void literal(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+      if (dst[i] == key_colour) dst[i] = palette[indices[i]];
+  }
+};
+
+}  // namespace
+}  // namespace zsprite::detail

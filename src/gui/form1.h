@@ -1,0 +1,44 @@
+#pragma once
+// The benchmark's window: an 800x600 picture area and one button that runs the scene.
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "picture_area.h"
+#include "qimage_bitmap.h"
+#include "zsprite/benchmark.h"
+
+namespace zsprite::gui {
+
+// How errors reach the user; the program's default is a message box.
+using ErrorDisplay = std::function<void(QWidget* parent, const QString& message)>;
+void show_error_box(QWidget* parent, const QString& message);
+
+class Form1 : public QWidget {
+ public:
+  // Creating the form runs form_create(): an error there is shown and the window still opens.
+  explicit Form1(ErrorDisplay show_error = show_error_box, QWidget* parent = nullptr);
+
+  PictureArea* image1() const { return image1_; }
+  QPushButton* button2() const { return button2_; }
+  Benchmark& benchmark() { return benchmark_; }
+  QImageBitmap* screen_bitmap() const { return screen_bitmap_.get(); }
+
+  // The button's work: one benchmark run, the picture area repainted, the report as caption.
+  void button2_click();
+
+ private:
+  void form_create();
+  template <class Step>
+  void guarded(Step step);
+
+  ErrorDisplay show_error_;
+  PictureArea* image1_;
+  QPushButton* button2_;
+  std::unique_ptr<QImageBitmap> screen_bitmap_;
+  Benchmark benchmark_;
+};
+
+}  // namespace zsprite::gui

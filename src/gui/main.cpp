@@ -1,0 +1,41 @@
+// zsprite-gui [--data DIR]: the benchmark's window. DIR (default: the current directory) holds
+// arab.gmx, arab.p16 and ground.bmp.
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <cstring>
+
+#include "form1.h"
+#include "zsprite/perf.h"
+
+namespace {
+
+constexpr const char* usage = "usage: zsprite-gui [--data DIR]\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zsprite::perf_calibrate();  // one second against a sleep, before anything is timed
+
+  QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of argv
+  const char* data_dir = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--data") != 0 || i + 1 >= argc) {
+      std::fprintf(stderr, "zsprite-gui: unexpected argument '%s'\n%s", argv[i], usage);
+      return 2;
+    }
+    data_dir = argv[++i];
+  }
+  if (data_dir && !QDir::setCurrent(QString::fromLocal8Bit(data_dir))) {
+    std::fprintf(stderr, "zsprite-gui: %s: cannot change to this directory\n", data_dir);
+    return 1;
+  }
+
+  zsprite::gui::Form1 form;
+  form.show();
+  return app.exec();
+}

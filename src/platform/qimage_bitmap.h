@@ -1,0 +1,42 @@
+#pragma once
+// The platform bitmap on QtGui's QImage: 16-bit pixels, 5-5-5 or 5-6-5 by the colour mode,
+// with row addresses for the window surface. Needs no display.
+#include <QImage>
+#include <memory>
+#include <string>
+
+#include "zsprite/benchmark.h"
+#include "zsprite/surfaces.h"
+
+namespace zsprite {
+
+class QImageBitmap : public Bitmap16 {
+ public:
+  // A width x height bitmap in the format of the colour mode in force (rgb565), all pixels 0.
+  QImageBitmap(int32_t width, int32_t height);
+
+  int32_t width() const override { return image_.width(); }
+  int32_t height() const override { return image_.height(); }
+  uint16_t* row(int32_t i) override;
+
+  const QImage& image() const { return image_; }
+  QImage& image() { return image_; }
+
+ private:
+  QImage image_;
+};
+
+// The 16-bit format of the colour mode in force.
+QImage::Format pixel_format();
+
+// Loads file_name with QImage's reader and draws it unscaled at (0, 0) onto a new
+// width x height bitmap, converting its pixels; what it does not cover stays 0.
+// Throws std::runtime_error "FILE: problem" when the file cannot be read.
+std::unique_ptr<Bitmap16> load_background(const std::string& file_name, int32_t width,
+                                          int32_t height);
+
+// Writes a bitmap as a PNG that any viewer opens (converted to 24-bit colour).
+// Returns false with *error set to one line naming the file on failure.
+bool save_png(const QImageBitmap& bitmap, const std::string& file_name, std::string* error);
+
+}  // namespace zsprite

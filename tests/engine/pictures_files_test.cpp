@@ -1,0 +1,238 @@
+// Loading set and palette files: layout, colour conversion, and the refusal of files that do
+// not hold what they declare.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "picture_fixtures.h"
+#include "zsprite/global.h"
+
+namespace zsprite {
+namespace {
+
+class ColourMode {
+ public:
+  explicit ColourMode(bool mode565) : saved_(rgb565) { rgb565 = mode565; }
+  ~ColourMode() { rgb565 = saved_; }
+
+ private:
+  bool saved_;
+};
+
+std::unique_ptr<TPicSet> load(const std::vector<uint8_t>& bytes, std::string* error = nullptr) {
+  return load_pics_from_memory(bytes, "test.gmx", error);
+}
+
+TEST(PicFiles, LayoutOfHeaderAndEntries) {
+  // Header block of 3 bytes; entry 1 without info block; entry 2 with 6 bytes of info.
+  std::vector<uint8_t> file = {1, 2, 3, 4, 3, 0, 9, 9, 9, 'S', 2, 0,
+                               0, 0, 2, 0, 1, 0, 1, 0, 0, 0, 0x82,
+                               6, 0, 0xFE, 0xFF, 7, 0, 0x55, 0x55, 1, 0, 3, 0, 1, 0, 0, 0, 0x83,
+                               0xAA};  // a trailing byte after the last entry is ignored
+  auto set = load(file);
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->pic_type, 'S');
+  ASSERT_EQ(set->pic_count, 2);
+  ASSERT_EQ(set->pics.size(), 2u);
+  const TPic& a = set->pics[0];
+  EXPECT_EQ(a.dx, 2);
+  EXPECT_EQ(a.dy, 1);
+  EXPECT_EQ(a.ox, 0);
+  EXPECT_EQ(a.oy, 0);
+  EXPECT_EQ(a.size, 1u);
+  EXPECT_EQ(a.data, set->image.data() + 22);
+  const TPic& b = set->pics[1];
+  EXPECT_EQ(b.ox, -2);
+  EXPECT_EQ(b.oy, 7);
+  EXPECT_EQ(b.dx, 1);
+  EXPECT_EQ(b.dy, 3);
+  EXPECT_EQ(b.data, set->image.data() + 39);
+
+  // No header block: type at 6, count at 7, no entries.
+  auto empty = load({0, 0, 0, 0, 0, 0, 'X', 0, 0});
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->pic_type, 'X');
+  EXPECT_EQ(empty->pic_count, 0);
+  EXPECT_TRUE(empty->pics.empty());
+}
+
+TEST(PicFiles, Rgb565To555) {
+  EXPECT_EQ(rgb565to555(0xFFFF), 0x7FFF);
+  EXPECT_EQ(rgb565to555(0x07E0), 0x03E0);
+  EXPECT_EQ(rgb565to555(0xF800), 0x7C00);
+  EXPECT_EQ(rgb565to555(0x001F), 0x001F);
+  EXPECT_EQ(rgb565to555(0x0020), 0x0000);
+}
+
+TEST(PicFiles, OnlyAlphaColourWordsAreConvertedAndOnlyIn555) {
+  const std::vector<uint8_t> alpha = {0x05, 0x81, 0xE0, 0x07, 0x00};
+  for (bool mode565 : {false, true}) {
+    ColourMode mode(mode565);
+    auto set = load(write_pic_set('A', {{6, 1, 0, 0, alpha}}));
+    ASSERT_TRUE(set);
+    std::vector<uint8_t> got(set->pics[0].data, set->pics[0].data + 5);
+    EXPECT_EQ(got, mode565 ? alpha : (std::vector<uint8_t>{0x05, 0x81, 0xE0, 0x03, 0x00}));
+    // The same bytes in a palette encoding are left alone.
+    for (uint8_t type : {'C', 'X'}) {
+      auto other = load(write_pic_set(type, {{1, 1, 0, 0, {0x81, 0xE0, 0x07}}}));
+      ASSERT_TRUE(other);
+      EXPECT_EQ(other->pics[0].data[2], 0x07);
+    }
+  }
+  // A colour word cut short is left alone and nothing past the size is touched.
+  std::vector<uint8_t> cut = {0x81, 0xFF, 0xFF, 0x82, 0xFF};
+  convert_pic_a(cut.data(), 5);
+  EXPECT_EQ(cut, (std::vector<uint8_t>{0x81, 0xFF, 0x7F, 0x82, 0xFF}));
+}
+
+TEST(PicFiles, PaletteUsesTheFirst512BytesAndZerosWhatIsMissing) {
+  std::array<uint16_t, 256> colours;
+  for (int i = 0; i < 256; ++i) colours[size_t(i)] = uint16_t(0xF800 + i * 0x21);
+  std::vector<uint8_t> bytes = write_palette(colours);
+  ASSERT_EQ(bytes.size(), 512u);
+  bytes.insert(bytes.end(), {0x12, 0x34});
+  {
+    ColourMode mode(true);
+    auto p = load_palette_from_memory(bytes.data(), bytes.size());
+    EXPECT_EQ(*p, colours);
+    auto short_one = load_palette_from_memory(bytes.data(), 7);  // 3 whole entries and a byte
+    EXPECT_EQ((*short_one)[2], colours[2]);
+    EXPECT_EQ((*short_one)[3], 0);
+    EXPECT_EQ((*short_one)[255], 0);
+  }
+  ColourMode mode(false);
+  auto p = load_palette_from_memory(bytes.data(), bytes.size());
+  for (int i = 0; i < 256; ++i) EXPECT_EQ((*p)[size_t(i)], rgb565to555(colours[size_t(i)]));
+}
+
+TEST(PicFiles, LoadsThroughDataPathAndSaysWhyNot) {
+  const std::string saved = data_path;
+  data_path = testing::TempDir() + "zsprite_";
+  const std::vector<uint8_t> file = write_pic_set('Q', {{2, 1, 0, 0, {1, 2}}});
+  std::ofstream(data_path + "ok.gmx", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  std::ofstream(data_path + "bad.gmx", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size() - 1));
+  std::ofstream(data_path + "pal.p16", std::ios::binary).write("\x1F\x00", 2);
+
+  std::string error;
+  auto set = load_pics("ok.gmx", &error);
+  ASSERT_TRUE(set) << error;
+  EXPECT_EQ(set->pics[0].data[1], 2);
+  EXPECT_FALSE(load_pics("bad.gmx", &error));
+  EXPECT_EQ(error, data_path + "bad.gmx: picture 1: stream of 2 bytes runs past the end of the file");
+  EXPECT_FALSE(load_pics("missing.gmx", &error));
+  EXPECT_EQ(error, data_path + "missing.gmx: cannot open: No such file or directory");
+  EXPECT_FALSE(load_pics("missing.gmx"));
+  EXPECT_FALSE(load_palette("missing.p16"));
+  auto palette = load_palette("pal.p16");
+  ASSERT_TRUE(palette);
+  EXPECT_EQ((*palette)[0], 0x001F);
+  for (const char* name : {"ok.gmx", "bad.gmx", "pal.p16"}) std::remove((data_path + name).c_str());
+
+  data_path = testing::TempDir();  // a directory opens but does not read
+  EXPECT_FALSE(load_pics("", &error));
+  EXPECT_EQ(error, data_path + ": cannot read: Is a directory");
+  data_path = saved;
+}
+
+std::vector<uint8_t> one_picture(uint8_t type, uint16_t dx, uint16_t dy, std::vector<uint8_t> stream) {
+  return write_pic_set(type, {{dx, dy, 0, 0, std::move(stream)}});
+}
+
+TEST(PicFiles, RefusesWhatDoesNotHoldItsPictures) {
+  std::vector<uint8_t> two = write_pic_set('Q', {{1, 1, 0, 0, {1}}});
+  two[7] = 2;  // claims a second entry
+  std::vector<uint8_t> short_info = one_picture('Q', 1, 1, {1});
+  short_info[9] = 2;  // info block of 2 bytes
+  struct Case {
+    std::vector<uint8_t> file;
+    std::string error;
+  } cases[] = {
+      {{1, 2, 3, 4, 0}, "test.gmx: file of 5 bytes is too short for a picture-set header"},
+      {{0, 0, 0, 0, 100, 0, 'Q', 0, 0, 0, 0, 0},
+       "test.gmx: header block of 100 bytes runs past the end of the file (12 bytes)"},
+      {two, "test.gmx: picture 2: entry begins past the end of the file"},
+      {short_info, "test.gmx: picture 1: info block of 2 bytes cannot hold ox and oy"},
+      {{0, 0, 0, 0, 0, 0, 'Q', 1, 0, 4, 0, 1, 0, 1, 0},
+       "test.gmx: picture 1: entry header runs past the end of the file"},
+      {one_picture('Q', 3, 2, {1, 2, 3, 4, 5}), "test.gmx: picture 1: stream holds 5 bytes for 6 pixels"},
+      {one_picture('X', 2, 2, {0x83, 7}), "test.gmx: picture 1: stream covers 3 of 4 pixels in 2 bytes"},
+      {one_picture('X', 2, 2, {0x01, 0x83}), "test.gmx: picture 1: stream covers 1 of 4 pixels in 2 bytes"},
+      {one_picture('C', 2, 2, {0xC4, 1, 2}), "test.gmx: picture 1: stream covers 2 of 4 pixels in 3 bytes"},
+      {one_picture('S', 10, 10, {0x32, 0x00}), "test.gmx: picture 1: stream covers 50 of 100 pixels in 2 bytes"},
+      {one_picture('M', 10, 10, {0x32, 0xB1}), "test.gmx: picture 1: stream covers 99 of 100 pixels in 2 bytes"},
+      {one_picture('A', 1, 1, {0x88, 0x00}), "test.gmx: picture 1: stream ends inside a colour word at byte 0 of 2"},
+      {one_picture('A', 200, 1, {0x00, 0x88, 1, 2}), "test.gmx: picture 1: stream covers 129 of 200 pixels in 4 bytes"},
+      {one_picture('A', 1, 1, {0x01, 0x00, 0x88, 1}),
+       "test.gmx: picture 1: stream ends inside a colour word at byte 2 of 4"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(load(c.file, &error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(PicFiles, AcceptsWhatItDoesNotKnowAndWhatIsNeverRead) {
+  // An unknown letter loads; draw_pic reports it.
+  EXPECT_TRUE(load(one_picture('Z', 9, 9, {})));
+  // A literal run longer than the picture needs, its unneeded bytes missing, is drawable.
+  auto set = load(one_picture('X', 2, 1, {0xC5, 1, 2}));
+  ASSERT_TRUE(set);
+  TPalette16 palette{};
+  palette[2] = 0x4444;
+  auto layer = create_layer(2, 1);
+  draw_pic(layer.get(), 0, 0, set.get(), 1, &palette);
+  EXPECT_EQ(layer->data[1], 0x4444);
+  // Runs after the last pixel need not exist; an empty picture needs no stream.
+  EXPECT_TRUE(load(one_picture('S', 0, 7, {})));
+}
+
+// Damaged copies of valid sets are either refused or drawn, clipped anywhere, without
+// reading outside the file (run under the address sanitizer to see it).
+TEST(PicFiles, DamagedFilesAreRefusedOrDrawnSafely) {
+  TPalette16 palette{};
+  auto layer = create_layer(40, 30);
+  int accepted = 0;
+  for (uint32_t seed = 0; seed < 1500; ++seed) {
+    std::mt19937 rng(seed);
+    const char letters[] = "ACMQSX";
+    const uint8_t type = uint8_t(letters[seed % 6]);
+    std::vector<EncodedPicture> pics;
+    for (int k = 0; k < 3; ++k) {
+      uint16_t dx = uint16_t(1 + rng() % 20), dy = uint16_t(1 + rng() % 20);
+      std::vector<uint8_t> stream;
+      if (type == 'Q') stream = encode_q(test::random_indexed(rng, dx, dy, true));
+      else if (type == 'C' || type == 'X') stream = encode_x(test::random_indexed(rng, dx, dy, false));
+      else if (type == 'A') stream = encode_a(test::random_colour(rng, dx, dy, false));
+      else stream = encode_s(test::random_mask(rng, dx, dy));
+      pics.push_back({dx, dy, int16_t(rng() % 5), 0, stream});
+    }
+    std::vector<uint8_t> file = write_pic_set(type, pics);
+    for (int damage = int(1 + rng() % 3); damage > 0; --damage) {
+      switch (rng() % 6) {
+        case 0: file.resize(rng() % file.size()); break;
+        case 1: file.insert(file.begin() + long(rng() % file.size()), uint8_t(rng())); break;
+        default: file[rng() % file.size()] = uint8_t(rng()); break;
+      }
+      if (file.empty()) break;
+    }
+    auto set = load(file);
+    if (!set) continue;
+    ++accepted;
+    for (uint16_t id = 1; id <= set->pic_count; ++id)
+      for (int k = 0; k < 4; ++k) {
+        try {
+          draw_pic(layer.get(), int(rng() % 60) - 20, int(rng() % 50) - 20, set.get(), id, &palette);
+        } catch (const EPicException&) {
+          // an unknown letter made by the damage
+        }
+      }
+  }
+  EXPECT_GT(accepted, 300);  // enough damaged sets get through to be drawn
+}
+
+}  // namespace
+}  // namespace zsprite

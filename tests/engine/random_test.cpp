@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "zsprite/random.h"
+
+namespace zsprite {
+namespace {
+
+// From state 0: state <- state * 134775813 + 1 (mod 2^32), draw = (state * n) >> 32.
+TEST(Random, FirstDrawsFromStateZeroFollowTheFormula) {
+  set_random_state(0);
+  struct Draw {
+    int32_t n;
+    uint32_t state;
+    int32_t value;
+  };
+  const Draw draws[] = {
+      {200, 1u, 0},             // 1 * 200 < 2^32
+      {576, 134775814u, 18},    // 134775814 * 576 = 77630868864; / 2^32 = 18.07
+      {776, 3698175007u, 668},  // 3698175007 * 776 = 2869783805432; / 2^32 = 668.2
+      {400, 870078620u, 81},    // 870078620 * 400 = 348031448000; / 2^32 = 81.03
+      {0, 1172187917u, 0},      // n = 0 gives 0 but still advances the state
+      {100, 2884733762u, 67},   // 2884733762 * 100 = 288473376200; / 2^32 = 67.17
+  };
+  for (const Draw& d : draws) {
+    EXPECT_EQ(random_int(d.n), d.value) << "n=" << d.n;
+    EXPECT_EQ(random_state(), d.state) << "n=" << d.n;
+  }
+}
+
+TEST(Random, StateCanBeSavedAndReplayed) {
+  set_random_state(12345);
+  int32_t a = random_int(1000), b = random_int(1000);
+  set_random_state(12345);
+  EXPECT_EQ(random_int(1000), a);
+  EXPECT_EQ(random_int(1000), b);
+  // n is taken as unsigned: -1 is 2^32 - 1, so the draw is the state just before the shift.
+  set_random_state(0);
+  EXPECT_EQ(random_int(-1), 0);
+  EXPECT_EQ(static_cast<uint32_t>(random_int(-1)), 134775814u - 1u);
+}
+
+}  // namespace
+}  // namespace zsprite

@@ -1,0 +1,138 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "form1.h"
+#include "sample_data.h"
+#include "zsprite/random.h"
+
+namespace zsprite::gui {
+namespace {
+
+class QtApplication : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "form1_test";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+const auto* const qt_environment = ::testing::AddGlobalTestEnvironment(new QtApplication);
+
+void write(const QString& path, const std::vector<uint8_t>& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+// A data directory made current for the test, as `--data DIR` does, and the errors the form
+// showed instead of message boxes.
+class Form1Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    SampleData data = make_sample_data('X');
+    write(dir_.filePath("arab.gmx"), data.pic_set);
+    write(dir_.filePath("arab.p16"), data.palette);
+    write(dir_.filePath("ground.bmp"), data.background);
+    saved_dir_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    set_random_state(0);
+  }
+  void TearDown() override { QDir::setCurrent(saved_dir_); }
+
+  std::unique_ptr<Form1> make_form() {
+    return std::make_unique<Form1>([this](QWidget*, const QString& m) { errors_ << m; });
+  }
+
+  // The engine's own frame after `runs` presses, from the same data and random state 0.
+  QImage engine_frame(int runs) {
+    QImageBitmap screen(800, 600);
+    Benchmark benchmark;
+    benchmark.set_up(screen, load_background);
+    set_random_state(0);
+    for (int i = 0; i < runs; ++i) benchmark.run();
+    return screen.image().copy();
+  }
+
+  static QImage shown(Form1& form) {
+    return form.image1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  QTemporaryDir dir_;
+  QString saved_dir_;
+  QStringList errors_;
+};
+
+TEST_F(Form1Test, WidgetsHaveTheirGeometryAndCaptions) {
+  auto form = make_form();
+  EXPECT_EQ(form->windowTitle(), "Form1");
+  EXPECT_EQ(form->size(), QSize(830, 700));
+  EXPECT_EQ(form->pos(), QPoint(94, 61));
+  EXPECT_EQ(form->image1()->geometry(), QRect(8, 16, 800, 600));
+  EXPECT_EQ(form->button2()->geometry(), QRect(720, 624, 75, 25));
+  EXPECT_EQ(form->button2()->text(), "Button2");
+  EXPECT_EQ(form->screen_bitmap()->width(), 800);
+  EXPECT_EQ(form->screen_bitmap()->height(), 600);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
+}
+
+TEST_F(Form1Test, ClickRendersTheRunsFrameAndShowsTheReport) {
+  QImage expected_after_one = engine_frame(1);
+  QImage expected_after_two = engine_frame(2);
+  set_random_state(0);
+  auto form = make_form();
+  form->show();
+
+  QTest::mouseClick(form->button2(), Qt::LeftButton);
+  static const QRegularExpression report(
+      "^ground:\\d+\\.\\d{7,} frame:\\d+\\.\\d{7,} grass:\\d+\\.\\d{7,} obj:\\d+\\.\\d{7,} "
+      "draw:\\d+\\.\\d{7,} copy:\\d+\\.\\d{7,} z-z:\\d+\\.\\d{7,} win:\\d+\\.\\d{7,} $");
+  EXPECT_TRUE(report.match(form->windowTitle()).hasMatch()) << form->windowTitle().toStdString();
+  EXPECT_EQ(form->screen_bitmap()->image(), expected_after_one);
+  EXPECT_EQ(shown(*form), expected_after_one.convertToFormat(QImage::Format_RGB32));
+
+  // The second press continues the random sequence: a different scene, the engine's second.
+  QTest::mouseClick(form->button2(), Qt::LeftButton);
+  EXPECT_NE(expected_after_two, expected_after_one);
+  EXPECT_EQ(form->screen_bitmap()->image(), expected_after_two);
+  EXPECT_EQ(shown(*form), expected_after_two.convertToFormat(QImage::Format_RGB32));
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
+}
+
+TEST_F(Form1Test, MissingBackgroundIsShownAndTheWindowGoesOn) {
+  ASSERT_TRUE(QFile::remove(dir_.filePath("ground.bmp")));
+  auto form = make_form();
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_TRUE(errors_[0].contains("ground.bmp")) << errors_[0].toStdString();
+
+  for (int press = 0; press < 2; ++press) {
+    QTest::mouseClick(form->button2(), Qt::LeftButton);
+    ASSERT_EQ(errors_.size(), 2 + press);
+    EXPECT_EQ(errors_.last(), "paste_layer2zlayer: layer=nil");
+    EXPECT_EQ(form->windowTitle(), "Form1");
+  }
+}
+
+TEST_F(Form1Test, MissingPictureSetIsNamedAndTheRunRefusesClearly) {
+  ASSERT_TRUE(QFile::remove(dir_.filePath("arab.gmx")));
+  auto form = make_form();
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_TRUE(errors_[0].contains("arab.gmx")) << errors_[0].toStdString();
+  QTest::mouseClick(form->button2(), Qt::LeftButton);
+  ASSERT_EQ(errors_.size(), 2);
+  EXPECT_TRUE(errors_[1].contains("arab.gmx")) << errors_[1].toStdString();
+  EXPECT_EQ(form->windowTitle(), "Form1");
+}
+
+}  // namespace
+}  // namespace zsprite::gui
