@@ -1,6 +1,6 @@
 // Z-buffered compositing: stamping a layer into a z-layer at a depth, merging z-layers, and
 // flattening a z-layer into a layer. The source's top-left item lands at (x, y) of the
-// destination; only the overlap is written, one row kernel call per row.
+// destination; only the overlap is written, row by row.
 #include <type_traits>
 
 #include "row_kernels.h"
@@ -25,37 +25,37 @@ AxisOverlap overlap_axis(int32_t position, int32_t source_size, int32_t dest_siz
   return {0, position, length};
 }
 
-// Destination rows lie a pitch apart, mostly on different pages, where the processor's own
-// prefetch does not follow; asking for the row this many ahead made the scene's 24 x 24
-// stamps 10% faster.
-constexpr int64_t kPrefetchRows = 4;
+// The overlap of a source placed at (x, y) with the destination, settled once: where its
+// first row starts in each surface, the items a row and the number of rows.
+template <class SourceItem, class DestItem>
+struct Overlap {
+  const SourceItem* source;
+  DestItem* dest;
+  std::size_t count;
+  int64_t rows;
+};
 
-// Settles the overlap once, then calls kernel(source_row, dest_row, count) for each of its
-// rows, top to bottom. Rows advance by their pitch in bytes.
-template <class Source, class Dest, class Kernel>
-void paste_rows(int32_t x, int32_t y, const Source& source, Dest& dest, Kernel kernel) {
-  AxisOverlap cols = overlap_axis(x, source.dx, dest.dx);
-  AxisOverlap rows = overlap_axis(y, source.dy, dest.dy);
-  if (cols.length < 1 || rows.length < 1) return;
+template <class Source, class Dest>
+auto overlap(int32_t x, int32_t y, const Source& source, Dest& dest) {
   using SourceItem = std::remove_pointer_t<decltype(source.data)>;
   using DestItem = std::remove_pointer_t<decltype(dest.data)>;
-  const int64_t source_pitch = source.pitch, dest_pitch = dest.pitch;
-  auto* source_row = reinterpret_cast<unsigned char*>(source.data + cols.source_first) +
-                     rows.source_first * source_pitch;
-  auto* dest_row = reinterpret_cast<unsigned char*>(dest.data + cols.dest_first) +
-                   rows.dest_first * dest_pitch;
-  const auto count = static_cast<std::size_t>(cols.length);
-  const int64_t dest_row_last_byte = cols.length * int64_t{sizeof(DestItem)} - 1;
-  for (int64_t i = 0; i < rows.length; ++i) {
-    if (i + kPrefetchRows < rows.length) {
-      const unsigned char* ahead = dest_row + kPrefetchRows * dest_pitch;
-      __builtin_prefetch(ahead, 1);
-      __builtin_prefetch(ahead + dest_row_last_byte, 1);
-    }
-    kernel(reinterpret_cast<const SourceItem*>(source_row), reinterpret_cast<DestItem*>(dest_row), count);
-    source_row += source_pitch;
-    dest_row += dest_pitch;
-  }
+  AxisOverlap cols = overlap_axis(x, source.dx, dest.dx);
+  AxisOverlap rows = overlap_axis(y, source.dy, dest.dy);
+  if (cols.length < 1 || rows.length < 1) return Overlap<SourceItem, DestItem>{nullptr, nullptr, 0, 0};
+  auto* source_first = reinterpret_cast<const unsigned char*>(source.data + cols.source_first) +
+                       rows.source_first * source.pitch;
+  auto* dest_first = reinterpret_cast<unsigned char*>(dest.data + cols.dest_first) +
+                     rows.dest_first * dest.pitch;
+  return Overlap<SourceItem, DestItem>{reinterpret_cast<const SourceItem*>(source_first),
+                                       reinterpret_cast<DestItem*>(dest_first),
+                                       static_cast<std::size_t>(cols.length), rows.length};
+}
+
+// Calls kernel(source_row, dest_row, count) for each row of the overlap, top to bottom.
+template <class Source, class Dest, class Kernel>
+void paste_rows(int32_t x, int32_t y, const Source& source, Dest& dest, Kernel kernel) {
+  auto o = overlap(x, y, source, dest);
+  detail::for_each_row(o.source, source.pitch, o.dest, dest.pitch, o.count, o.rows, kernel);
 }
 
 // Position (0, 0) and equal sizes: the surfaces can be treated as one run of dx * dy items
@@ -76,10 +76,8 @@ std::size_t item_count(const Surface& surface) {
 void paste_layer2zlayer(int32_t x, int32_t y, TLayer* layer, uint16_t z, TZLayer* zlayer) {
   if (!layer) throw ELayerException("paste_layer2zlayer: layer=nil");
   if (!zlayer) throw ELayerException("paste_layer2zlayer: zlayer=nil");
-  auto stamp = detail::row_kernels().row_layer2zlayer;
-  paste_rows(x, y, *layer, *zlayer, [stamp, z](const uint16_t* src, uint32_t* dst, std::size_t count) {
-    stamp(src, dst, count, z);
-  });
+  auto o = overlap(x, y, *layer, *zlayer);
+  detail::row_kernels().rows_layer2zlayer(o.source, layer->pitch, o.dest, zlayer->pitch, o.count, o.rows, z);
 }
 
 void paste_zlayer2zlayer(int32_t x, int32_t y, TZLayer* layer, TZLayer* zlayer) {

@@ -26,6 +26,12 @@ void copy_dwords_scalar(const void* src, void* dest, std::size_t count) {
   }
 }
 
+void rows_layer2zlayer_scalar(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
+                              std::size_t count, int64_t rows, uint16_t z) {
+  for_each_row(src, src_pitch, dst, dst_pitch, count, rows,
+               [z](const uint16_t* s, uint32_t* d, std::size_t n) { stamp_pixels(s, d, n, z); });
+}
+
 RowKernels select_row_kernels(SimdLevel level) {
 #if defined(ZSPRITE_X86)
   // The avx512 level uses the AVX2 kernels.
@@ -42,7 +48,8 @@ KernelTable<RowKernels> table(select_row_kernels);
 }  // namespace
 
 RowKernels scalar_row_kernels() {
-  return {fill_words, copy_dwords_scalar, stamp_pixels, merge_entries, flatten_pairs};
+  return {fill_words, copy_dwords_scalar, stamp_pixels, merge_entries, flatten_pairs,
+          rows_layer2zlayer_scalar};
 }
 
 const RowKernels& row_kernels() { return table.get(); }

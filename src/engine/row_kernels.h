@@ -35,6 +35,11 @@ struct RowKernels {
   void (*row_layer2zlayer)(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z);
   void (*row_zlayer2zlayer)(const uint32_t* src, uint32_t* dst, std::size_t count);
   void (*row_zlayer2layer)(const uint32_t* src, uint16_t* dst, std::size_t count);
+  // row_layer2zlayer over `rows` rows, source and destination rows `src_pitch` and `dst_pitch`
+  // bytes apart: the scene's stamps are rows so short that a call per row costs a good part
+  // of the row.
+  void (*rows_layer2zlayer)(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
+                            std::size_t count, int64_t rows, uint16_t z);
 };
 
 const RowKernels& row_kernels();  // the table of the level in force
@@ -88,6 +93,30 @@ static inline void flatten_pairs(const uint32_t* src, uint16_t* dst, std::size_t
     uint64_t q = uint64_t{src[2 * pair + 1]} << 32 | src[2 * pair];
     uint32_t pixels = flatten_pair(q);
     std::memcpy(dst + 2 * pair, &pixels, 4);
+  }
+}
+
+// Calls row(source_row, dest_row, count) for `rows` rows, top to bottom, rows a pitch (in
+// bytes) apart. Destination rows lie mostly on different pages, where the processor's own
+// prefetch does not follow; asking for the row kPrefetchRows ahead made the scene's 24 x 24
+// stamps 10% faster.
+constexpr int64_t kPrefetchRows = 4;
+
+template <class SourceItem, class DestItem, class RowKernel>
+static inline void for_each_row(const SourceItem* src, int64_t src_pitch, DestItem* dst, int64_t dst_pitch,
+                                std::size_t count, int64_t rows, RowKernel row) {
+  const auto* source_row = reinterpret_cast<const unsigned char*>(src);
+  auto* dest_row = reinterpret_cast<unsigned char*>(dst);
+  const int64_t dest_row_last_byte = static_cast<int64_t>(count * sizeof(DestItem)) - 1;
+  for (int64_t i = 0; i < rows; ++i) {
+    if (i + kPrefetchRows < rows) {
+      const unsigned char* ahead = dest_row + kPrefetchRows * dst_pitch;
+      __builtin_prefetch(ahead, 1);
+      __builtin_prefetch(ahead + dest_row_last_byte, 1);
+    }
+    row(reinterpret_cast<const SourceItem*>(source_row), reinterpret_cast<DestItem*>(dest_row), count);
+    source_row += src_pitch;
+    dest_row += dst_pitch;
   }
 }
 

@@ -43,7 +43,9 @@ inline void stamp8(const uint16_t* src, uint32_t* dst, __m256i z_high) {
   _mm256_storeu_si256(at, _mm256_max_epu32(_mm256_loadu_si256(at), candidate));
 }
 
-void row_layer2zlayer_avx2(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z) {
+// Inlined into rows_layer2zlayer_avx2 below, where the stamps' short rows make the call count.
+[[gnu::always_inline]] inline void row_layer2zlayer_avx2(const uint16_t* src, uint32_t* dst,
+                                                         std::size_t count, uint16_t z) {
   if (count < 8) return stamp_pixels(src, dst, count, z);
   __m256i z_high = _mm256_set1_epi32(static_cast<int32_t>(uint32_t{z} << 16));
   std::size_t i = 0;
@@ -56,6 +58,12 @@ void row_layer2zlayer_avx2(const uint16_t* src, uint32_t* dst, std::size_t count
     i += 8;
   }
   if (i < count) stamp8(src + count - 8, dst + count - 8, z_high);
+}
+
+void rows_layer2zlayer_avx2(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
+                            std::size_t count, int64_t rows, uint16_t z) {
+  for_each_row(src, src_pitch, dst, dst_pitch, count, rows,
+               [z](const uint16_t* s, uint32_t* d, std::size_t n) { row_layer2zlayer_avx2(s, d, n, z); });
 }
 
 inline void merge8(const uint32_t* src, uint32_t* dst) {
@@ -110,7 +118,7 @@ void row_zlayer2layer_avx2(const uint32_t* src, uint16_t* dst, std::size_t count
 
 RowKernels avx2_row_kernels() {
   return {fill_dwords_avx2, copy_dwords_library, row_layer2zlayer_avx2, row_zlayer2zlayer_avx2,
-          row_zlayer2layer_avx2};
+          row_zlayer2layer_avx2, rows_layer2zlayer_avx2};
 }
 
 }  // namespace zsprite::detail

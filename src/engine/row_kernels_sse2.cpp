@@ -61,13 +61,21 @@ inline void stamp8(const uint16_t* src, uint32_t* dst, __m128i z_high_flipped) {
   }
 }
 
-void row_layer2zlayer_sse2(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z) {
+// Inlined into rows_layer2zlayer_sse2 below, where the stamps' short rows make the call count.
+[[gnu::always_inline]] inline void row_layer2zlayer_sse2(const uint16_t* src, uint32_t* dst,
+                                                         std::size_t count, uint16_t z) {
   if (count < 8) return stamp_pixels(src, dst, count, z);
   // Interleaving pixels with (z ^ 0x8000) gives the candidates with their top bit flipped.
   __m128i z_high_flipped = _mm_set1_epi16(static_cast<int16_t>(z ^ 0x8000));
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) stamp8(src + i, dst + i, z_high_flipped);
   if (i < count) stamp8(src + count - 8, dst + count - 8, z_high_flipped);
+}
+
+void rows_layer2zlayer_sse2(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
+                            std::size_t count, int64_t rows, uint16_t z) {
+  for_each_row(src, src_pitch, dst, dst_pitch, count, rows,
+               [z](const uint16_t* s, uint32_t* d, std::size_t n) { row_layer2zlayer_sse2(s, d, n, z); });
 }
 
 inline void merge4(const uint32_t* src, uint32_t* dst) {
@@ -109,7 +117,7 @@ void row_zlayer2layer_sse2(const uint32_t* src, uint16_t* dst, std::size_t count
 
 RowKernels sse2_row_kernels() {
   return {fill_dwords_sse2, copy_dwords_library, row_layer2zlayer_sse2, row_zlayer2zlayer_sse2,
-          row_zlayer2layer_sse2};
+          row_zlayer2layer_sse2, rows_layer2zlayer_sse2};
 }
 
 }  // namespace zsprite::detail

@@ -128,6 +128,29 @@ TEST_P(RowKernelLevels, RowZlayer2Layer) {
       });
 }
 
+// The whole-rectangle stamp: rows a pitch apart, the pad between rows left alone.
+TEST_P(RowKernelLevels, RowsLayer2Zlayer) {
+  const RowKernels scalar = detail::scalar_row_kernels();
+  auto make_pixel = pixels_with_transparent_stretches();
+  for (std::size_t count : {0, 1, 7, 8, 9, 24, 37, 100}) {
+    for (int64_t rows : {0, 1, 6}) {
+      std::mt19937 rng(static_cast<unsigned>(count * 8 + rows));
+      const int64_t src_pitch = 2 * static_cast<int64_t>(count) + 6, dst_pitch = 4 * static_cast<int64_t>(count) + 12;
+      std::vector<uint16_t> src(static_cast<std::size_t>(src_pitch / 2 * (rows + 1)));
+      std::vector<uint32_t> dst(static_cast<std::size_t>(dst_pitch / 4 * (rows + 1)));
+      for (auto& p : src) p = make_pixel(rng);
+      for (auto& e : dst) e = random_entry(rng, 20);
+      std::vector<uint32_t> expected = dst;
+      scalar.rows_layer2zlayer(src.data() + 1, src_pitch, expected.data() + 1, dst_pitch, count, rows, 20);
+      {
+        ScopedSimdLevel forced(GetParam());
+        detail::row_kernels().rows_layer2zlayer(src.data() + 1, src_pitch, dst.data() + 1, dst_pitch, count, rows, 20);
+      }
+      ASSERT_EQ(dst, expected) << "count " << count << ", rows " << rows;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLevels, RowKernelLevels, ::testing::ValuesIn(supported_simd_levels()),
                          [](const ::testing::TestParamInfo<SimdLevel>& info) {
                            return std::string(simd_level_name(info.param));
@@ -150,6 +173,12 @@ TEST(ScalarRowKernels, FollowTheRules) {
   std::vector<uint32_t> dest = {9, 6u << 16 | 0xFFFF, 0x7FFFFFFFu, 3};
   k.row_zlayer2zlayer(source.data(), dest.data(), source.size());
   EXPECT_EQ(dest, (std::vector<uint32_t>{9, 7u << 16, 0x80000000u, 3}));
+
+  // A rectangle of two rows a pitch apart: the pixel between them (in the pitch) is not a row's.
+  std::vector<uint16_t> block = {1, 2, 9, 3, 4};
+  std::vector<uint32_t> under(6, 0);
+  k.rows_layer2zlayer(block.data(), 6, under.data(), 12, 2, 2, 1);
+  EXPECT_EQ(under, (std::vector<uint32_t>{1u << 16 | 1, 1u << 16 | 2, 0, 1u << 16 | 3, 1u << 16 | 4, 0}));
 
   // Flattening keeps the colours of count div 2 pairs; the odd last pixel keeps its value.
   std::vector<uint32_t> zrow = {0x00070011u, 0xFFFF0000u, 0x12345678u};
