@@ -96,6 +96,14 @@ static inline void flatten_pairs(const uint32_t* src, uint16_t* dst, std::size_t
   }
 }
 
+// The vector fills store whole vectors from the first vector boundary `at` after `out`. The
+// word pattern must stay in phase with `out`, which need not sit on a word boundary: the
+// value, rotated by the bytes from `out` to `at`.
+static inline uint32_t words_in_phase(uint32_t value, const unsigned char* out, const unsigned char* at) {
+  unsigned phase = static_cast<unsigned>(at - out) & 3;
+  return phase ? (value >> (8 * phase) | value << (32 - 8 * phase)) : value;
+}
+
 // Calls row(source_row, dest_row, count) for `rows` rows, top to bottom, rows a pitch (in
 // bytes) apart. Destination rows lie mostly on different pages, where the processor's own
 // prefetch does not follow; asking for the row kPrefetchRows ahead made the scene's 24 x 24

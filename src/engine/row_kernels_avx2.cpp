@@ -16,12 +16,8 @@ void fill_dwords_avx2(void* dest, uint32_t value, std::size_t count) {
   unsigned char* end = out + 4 * count;
   __m256i words = _mm256_set1_epi32(static_cast<int32_t>(value));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
-  // Aligned stores from the first 32-byte boundary after dest; should dest not sit on a
-  // word boundary, the pattern is rotated to stay in phase with it.
   auto* at = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(out) + 32) & ~uintptr_t{31});
-  unsigned phase = static_cast<unsigned>(at - out) & 3;
-  uint32_t rotated = phase ? (value >> (8 * phase) | value << (32 - 8 * phase)) : value;
-  __m256i aligned_words = _mm256_set1_epi32(static_cast<int32_t>(rotated));
+  __m256i aligned_words = _mm256_set1_epi32(static_cast<int32_t>(words_in_phase(value, out, at)));
   for (; at + 128 <= end; at += 128) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), aligned_words);
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 32), aligned_words);

@@ -26,12 +26,8 @@ void fill_dwords_sse2(void* dest, uint32_t value, std::size_t count) {
   unsigned char* end = out + 4 * count;
   __m128i words = _mm_set1_epi32(static_cast<int32_t>(value));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
-  // Aligned stores from the first 16-byte boundary after dest; should dest not sit on a
-  // word boundary, the pattern is rotated to stay in phase with it.
   auto* at = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(out) + 16) & ~uintptr_t{15});
-  unsigned phase = static_cast<unsigned>(at - out) & 3;
-  uint32_t rotated = phase ? (value >> (8 * phase) | value << (32 - 8 * phase)) : value;
-  __m128i aligned_words = _mm_set1_epi32(static_cast<int32_t>(rotated));
+  __m128i aligned_words = _mm_set1_epi32(static_cast<int32_t>(words_in_phase(value, out, at)));
   for (; at + 64 <= end; at += 64) {
     _mm_store_si128(reinterpret_cast<__m128i*>(at), aligned_words);
     _mm_store_si128(reinterpret_cast<__m128i*>(at + 16), aligned_words);
