@@ -5,7 +5,6 @@
 #include <ostream>
 
 #include "cli.h"
-#include "colour_mode.h"
 #include "output_file.h"
 #include "qimage_bitmap.h"
 #include "zsprite/benchmark.h"
@@ -99,7 +98,7 @@ int bench_command(const std::vector<std::string>& args, std::ostream& out, std::
     err << "zsprite bench: " << problem << "\n" << usage;
     return exit_usage;
   }
-  ColourModeScope colour_mode(options.rgb565);
+  ScopedColourMode colour_mode(options.rgb565);
   try {
     QImageBitmap screen(screen_width, screen_height);
     Benchmark benchmark;
