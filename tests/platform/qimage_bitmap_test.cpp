@@ -85,7 +85,7 @@ TEST_F(Platform, BackgroundFromMemoryMatchesTheFileAndRefusesBrokenBytes) {
   auto bytes = reinterpret_cast<const uint8_t*>(bmp.constData());
   auto size = static_cast<size_t>(bmp.size());
 
-  ColourMode colour_mode(true);
+  ScopedColourMode colour_mode(true);
   std::unique_ptr<Bitmap16> from_file = load_background(path("ground.bmp"), 7, 3);
   for (const char* format : {static_cast<const char*>(nullptr), "bmp"}) {
     std::unique_ptr<Bitmap16> from_memory = load_background_from_memory(bytes, size, "g", 7, 3, format);
