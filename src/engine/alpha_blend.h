@@ -15,9 +15,10 @@
 // final addition is plain, so an overflowing channel carries into the next one.
 // The colour word is already scaled by the encoder and is never scaled here.
 //
-// The row walk is shared by every level; a level may blend eight consecutive pixel codes at
-// once (Eight::blend), which the walk uses only when all eight lie in the visible part of the
-// row, so it never reads a byte of the stream that the scalar walk would not read.
+// The row walk is shared by every level; a vector level takes over at each pixel code
+// (Stretch::blend(dst, codes, room)): it blends that code and as many of the pixel codes
+// right after it as it likes, at most room (the visible columns left in the row), and says
+// how many it took.
 #include <cstddef>
 #include <cstdint>
 
@@ -63,13 +64,13 @@ static inline uint16_t blend_alpha_pixel(uint8_t control, uint16_t colour, uint1
   return static_cast<uint16_t>(colour + weighted);
 }
 
-// The scalar level: no eight-pixel step.
-struct NoAlphaEight {
+// The scalar level: one pixel code at a time.
+struct OneAlphaCode {
   static constexpr bool available = false;
-  static void blend(uint16_t*, const uint8_t*) {}
+  static int32_t blend(uint16_t*, const uint8_t*, int32_t) { return 0; }
 };
 
-template <class Masks, class Eight>
+template <class Masks, class Stretch>
 void draw_alpha_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const ClipWindow& w) {
   int32_t count = 0;  // what is left of a pending transparent run; pixels are never pending
 
@@ -98,23 +99,11 @@ void draw_alpha_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const
       if (count == 0) {
         uint8_t b = *stream;
         if (b & 0x80) {
-          if constexpr (Eight::available) {
-            // Each pixel code checked proves the next control byte exists, since the row
-            // still has columns for it; eight in a row make one vector step.
-            if (end - c >= 8) {
-              int k = 1;
-              while (k < 8 && (stream[3 * k] & 0x80)) ++k;
-              if (k == 8) {
-                Eight::blend(row + c, stream);
-                stream += 24;
-                c += 8;
-                continue;
-              }
-              for (int i = 0; i < k; ++i, stream += 3, ++c)
-                row[c] = blend_alpha_pixel<Masks>(
-                    stream[0], static_cast<uint16_t>(stream[1] | stream[2] << 8), row[c]);
-              continue;
-            }
+          if constexpr (Stretch::available) {
+            int32_t done = Stretch::blend(row + c, stream, end - c);
+            stream += 3 * done;
+            c += done;
+            continue;
           }
           row[c] = blend_alpha_pixel<Masks>(b, static_cast<uint16_t>(stream[1] | stream[2] << 8),
                                             row[c]);

@@ -24,8 +24,8 @@ AlphaKernels select_alpha_kernels(SimdLevel level) {
 #else
   (void)level;
 #endif
-  return {draw_alpha_runs<AlphaMasks565, NoAlphaEight>,
-          draw_alpha_runs<AlphaMasks555, NoAlphaEight>};
+  return {draw_alpha_runs<AlphaMasks565, OneAlphaCode>,
+          draw_alpha_runs<AlphaMasks555, OneAlphaCode>};
 }
 
 KernelTable<AlphaKernels> alpha_table(select_alpha_kernels);
