@@ -38,6 +38,10 @@ struct AlphaKernels {
 AlphaKernels alpha_kernels_sse2();
 AlphaKernels alpha_kernels_avx2();
 
+// 'M': the whole run walk.
+MaskRunsFn mask_kernel_sse2();
+MaskRunsFn mask_kernel_avx2();
+
 // 'Q': one visible row, n >= 1 pixels; index 0 leaves its pixel alone.
 using RawRowFn = void (*)(uint16_t* dst, const uint8_t* indices, const uint16_t* palette,
                           int32_t n);
