@@ -1,4 +1,9 @@
 // 'M' with inside runs set by AVX2 stores from both ends of the run.
+// GCC would turn the store loop back into a memset call.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-loop-distribute-patterns")
+#endif
+
 #include "blit_kernels.h"
 #include "mask_runs.h"
 #include "spans_x86.h"
