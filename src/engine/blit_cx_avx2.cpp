@@ -7,8 +7,8 @@
 namespace zsprite::detail {
 
 PaletteRunKernels palette_run_kernels_avx2() {
-  return {draw_palette_runs<WithFill<fill_avx2, StoreAlways>>,
-          draw_palette_runs<WithFill<fill_on_key_avx2, StoreOnKey>>};
+  return {draw_palette_runs<FastStore<fill_avx2, literal_sse2<StoreAlways>>>,
+          draw_palette_runs<FastStore<fill_on_key_avx2, literal_on_key_sse2<StoreOnKey>>>};
 }
 
 }  // namespace zsprite::detail

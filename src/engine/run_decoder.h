@@ -112,5 +112,15 @@ struct WithFill {
   }
 };
 
+// A store rule with faster fills and literal runs.
+template <void (*Fill)(uint16_t*, uint16_t, int32_t),
+          void (*Literal)(uint16_t*, const uint8_t*, const uint16_t*, int32_t)>
+struct FastStore {
+  static void fill(uint16_t* dst, uint16_t colour, int32_t n) { Fill(dst, colour, n); }
+  static void literal(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int32_t n) {
+    Literal(dst, indices, palette, n);
+  }
+};
+
 }  // namespace
 }  // namespace zsprite::detail

@@ -11,9 +11,24 @@
 
 namespace zsprite::detail {
 
+// Fewer than eight pixels: two stores from both ends, overlapping (filling is idempotent).
+static inline void fill_short(uint16_t* dst, uint16_t colour, int32_t n) {
+  if (n >= 4) {
+    const uint64_t four = colour * 0x0001000100010001ull;
+    __builtin_memcpy(dst, &four, 8);
+    __builtin_memcpy(dst + n - 4, &four, 8);
+  } else if (n >= 2) {
+    const uint32_t two = colour * 0x00010001u;
+    __builtin_memcpy(dst, &two, 4);
+    __builtin_memcpy(dst + n - 2, &two, 4);
+  } else {
+    dst[0] = colour;
+  }
+}
+
 static inline void fill_sse2(uint16_t* dst, uint16_t colour, int32_t n) {
   if (n < 8) {
-    for (int32_t i = 0; i < n; ++i) dst[i] = colour;
+    fill_short(dst, colour, n);
     return;
   }
   __m128i v = _mm_set1_epi16(static_cast<short>(colour));
@@ -30,12 +45,19 @@ static inline __m128i on_key_sse2(__m128i d, __m128i colour) {
 }
 
 static inline void fill_on_key_sse2(uint16_t* dst, uint16_t colour, int32_t n) {
+  __m128i v = _mm_set1_epi16(static_cast<short>(colour));
   if (n < 8) {
+    if (n >= 4) {  // two overlapping groups of four
+      __m128i* first = reinterpret_cast<__m128i*>(dst);
+      __m128i* last = reinterpret_cast<__m128i*>(dst + n - 4);
+      _mm_storel_epi64(first, on_key_sse2(_mm_loadl_epi64(first), v));
+      _mm_storel_epi64(last, on_key_sse2(_mm_loadl_epi64(last), v));
+      return;
+    }
     for (int32_t i = 0; i < n; ++i)
       if (dst[i] == 0x001F) dst[i] = colour;
     return;
   }
-  __m128i v = _mm_set1_epi16(static_cast<short>(colour));
   int32_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m128i* p = reinterpret_cast<__m128i*>(dst + i);
@@ -114,6 +136,41 @@ static inline __m128i lookup8(const uint8_t* idx, const uint16_t* palette) {
                         static_cast<short>(palette[idx[2]]), static_cast<short>(palette[idx[3]]),
                         static_cast<short>(palette[idx[4]]), static_cast<short>(palette[idx[5]]),
                         static_cast<short>(palette[idx[6]]), static_cast<short>(palette[idx[7]]));
+}
+
+// Literal runs of eight or more: eight lookups per vector, the last vector overlapping the
+// one before (it stores the same pixels again). Shorter runs take the plain rule.
+template <class PlainRule>
+static inline void literal_sse2(uint16_t* dst, const uint8_t* idx, const uint16_t* palette,
+                                int32_t n) {
+  if (n < 8) {
+    PlainRule::literal(dst, idx, palette, n);
+    return;
+  }
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), lookup8(idx + i, palette));
+  if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 8), lookup8(idx + n - 8, palette));
+}
+
+// The same onto the key colour: each vector keeps the pixels that are not the key, so
+// redoing the overlap changes nothing.
+template <class PlainRule>
+static inline void literal_on_key_sse2(uint16_t* dst, const uint8_t* idx, const uint16_t* palette,
+                                       int32_t n) {
+  if (n < 8) {
+    PlainRule::literal(dst, idx, palette, n);
+    return;
+  }
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i* p = reinterpret_cast<__m128i*>(dst + i);
+    _mm_storeu_si128(p, on_key_sse2(_mm_loadu_si128(p), lookup8(idx + i, palette)));
+  }
+  if (i < n) {
+    __m128i* p = reinterpret_cast<__m128i*>(dst + n - 8);
+    _mm_storeu_si128(p, on_key_sse2(_mm_loadu_si128(p), lookup8(idx + n - 8, palette)));
+  }
 }
 
 #if defined(__AVX2__)
