@@ -93,6 +93,13 @@ void draw_alpha_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const
   for (int32_t r = w.top; r <= w.bottom; ++r) {
     if (r != w.top) pass_over(w.skip_row);
     uint16_t* row = reinterpret_cast<uint16_t*>(dest + size_t(r) * pitch);
+    if constexpr (Stretch::available) {
+      // Blending reads the destination, whose rows lie far apart: ask for a later row early.
+      if (r + 2 <= w.bottom) {
+        const uint16_t* ahead = reinterpret_cast<const uint16_t*>(dest + size_t(r + 2) * pitch);
+        for (int32_t k = w.left; k <= w.right + 31; k += 32) __builtin_prefetch(ahead + k, 1);
+      }
+    }
     int32_t c = w.left;
     const int32_t end = w.right + 1;
     while (c < end) {
