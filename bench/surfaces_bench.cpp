@@ -5,11 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "zsprite/cpu.h"
 #include "zsprite/surfaces.h"
@@ -128,9 +131,12 @@ void BM_paste_zlayer2layer(benchmark::State& state) {
 // The scene's ground stage: 3000 stamps of a 24 x 24 sprite (opaque inside a disc,
 // transparent outside) at random places and depths 0 to 199 into a window-size z-layer that
 // holds a background at depth 1. The z-layer is restored, untimed, before each pass, so every
-// pass does the same work. state.range(0) is the SimdLevel.
+// pass does the same work. state.range(0) is the SimdLevel; state.range(1) the side of the
+// square of top-left corners: the whole window as in the scene, or a small corner whose
+// entries stay in the level-2 cache, which shows the kernels without the memory traffic.
 void BM_stamps(benchmark::State& state) {
   ScopedSimdLevel level(static_cast<SimdLevel>(state.range(0)));
+  const auto spread = static_cast<uint32_t>(state.range(1));
   state.SetLabel(simd_level_name(simd_level()));
 
   auto sprite = create_layer(24, 24);
@@ -147,8 +153,8 @@ void BM_stamps(benchmark::State& state) {
   std::vector<Stamp> stamps(3000);
   for (Stamp& s : stamps) {
     s.z = static_cast<uint16_t>(rng() % 200);
-    s.y = static_cast<int32_t>(rng() % (kHeight - 24));
-    s.x = static_cast<int32_t>(rng() % (kWidth - 24));
+    s.y = static_cast<int32_t>(rng() % std::min<uint32_t>(spread, kHeight - 24));
+    s.x = static_cast<int32_t>(rng() % std::min<uint32_t>(spread, kWidth - 24));
   }
   auto background = create_layer(kWidth, kHeight);
   fill_pixels(*background, 6, 16);
@@ -176,18 +182,26 @@ BENCHMARK(BM_paste_layer2win);
 BENCHMARK(BM_memcpy_zlayer);
 BENCHMARK(BM_paste_zlayer2zlayer);
 BENCHMARK(BM_paste_zlayer2layer);
-BENCHMARK(BM_stamps)->Arg(static_cast<int>(SimdLevel::scalar))->Arg(static_cast<int>(SimdLevel::avx512))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_stamps)
+    ->ArgsProduct({{static_cast<int>(SimdLevel::scalar), static_cast<int>(SimdLevel::avx512)}, {kWidth, 40}})
+    ->Unit(benchmark::kMicrosecond);
 
 // Keeps the median of every benchmark while printing as usual.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  using ConsoleReporter::ConsoleReporter;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[run.run_name.str()] = run.GetAdjustedCPUTime();
-      else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-        medians[run.run_name.str()] = run.GetAdjustedCPUTime();
+    for (const Run& run : runs) {
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (median || single) medians[name_of(run)] = run.GetAdjustedCPUTime();
+    }
+  }
+  // The function and its arguments, without the options that the flags add to the name.
+  static std::string name_of(const Run& run) {
+    const auto& name = run.run_name;
+    return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
   }
   std::map<std::string, double> medians;
 };
@@ -205,7 +219,8 @@ void print_ratios(const std::map<std::string, double>& medians) {
       {"paste_layer2win / memcpy of rows", "BM_paste_layer2win", "BM_memcpy_rows", "<= 1.05"},
       {"paste_zlayer2zlayer / memcpy of dest", "BM_paste_zlayer2zlayer", "BM_memcpy_zlayer", "<= 1.05"},
       {"paste_zlayer2layer / memcpy of source", "BM_paste_zlayer2layer", "BM_memcpy_zlayer", "<= 0.75"},
-      {"stamps scalar / vectorised", "BM_stamps/0", "BM_stamps/3", ">= 4"},
+      {"stamps scalar / vectorised", "BM_stamps/0/800", "BM_stamps/3/800", ">= 4"},
+      {"  the same, corners within 40 x 40", "BM_stamps/0/40", "BM_stamps/3/40", "(no target)"},
   };
   std::printf("\n%-40s %8s  %s\n", "ratio of median CPU times", "measured", "target");
   for (const Ratio& r : ratios) {
@@ -219,10 +234,21 @@ void print_ratios(const std::map<std::string, double>& medians) {
 }  // namespace
 }  // namespace zsprite
 
+// Other programs may share the machine: by default every benchmark runs 21 short times,
+// interleaved in random order, and the table compares medians. Flags given on the command
+// line come later and win.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zsprite::RatioReporter reporter;
+  std::vector<char*> args(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=21";
+  char min_time[] = "--benchmark_min_time=0.1";
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  char aggregates[] = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {repetitions, min_time, interleave, aggregates});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  zsprite::RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                        : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   zsprite::print_ratios(reporter.medians);
   benchmark::Shutdown();

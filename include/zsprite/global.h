@@ -11,4 +11,17 @@ extern bool rgb565;
 // Put in front of every data-file name by the loaders, with no separator. Initially "sound".
 extern std::string data_path;
 
+// Sets rgb565 for the lifetime of the object, then restores it: for a command or a test that
+// works in one mode without changing the program's.
+class ScopedColourMode {
+ public:
+  explicit ScopedColourMode(bool mode) : saved_(rgb565) { rgb565 = mode; }
+  ~ScopedColourMode() { rgb565 = saved_; }
+  ScopedColourMode(const ScopedColourMode&) = delete;
+  ScopedColourMode& operator=(const ScopedColourMode&) = delete;
+
+ private:
+  bool saved_;
+};
+
 }  // namespace zsprite

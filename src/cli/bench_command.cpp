@@ -61,18 +61,6 @@ std::string parse(const std::vector<std::string>& args, BenchOptions* options) {
   return "";
 }
 
-// The colour mode is a global of the engine: set for the command, restored after it.
-class ColourModeFor {
- public:
-  explicit ColourModeFor(bool mode) : saved_(rgb565) { rgb565 = mode; }
-  ~ColourModeFor() { rgb565 = saved_; }
-  ColourModeFor(const ColourModeFor&) = delete;
-  ColourModeFor& operator=(const ColourModeFor&) = delete;
-
- private:
-  bool saved_;
-};
-
 std::vector<uint8_t> raw_pixels(QImageBitmap& bitmap) {
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(bitmap.width()) * static_cast<size_t>(bitmap.height()) * 2);
@@ -110,7 +98,7 @@ int bench_command(const std::vector<std::string>& args, std::ostream& out, std::
     err << "zsprite bench: " << problem << "\n" << usage;
     return exit_usage;
   }
-  ColourModeFor colour_mode(options.rgb565);
+  ScopedColourMode colour_mode(options.rgb565);
   try {
     QImageBitmap screen(screen_width, screen_height);
     Benchmark benchmark;

@@ -6,10 +6,10 @@
 
 #include "cli.h"
 #include "command_support.h"
-#include "colour_mode.h"
 #include "input_file.h"
 #include "output_file.h"
 #include "qimage_bitmap.h"
+#include "zsprite/global.h"
 #include "zsprite/pictures.h"
 #include "zsprite/surfaces.h"
 
@@ -200,7 +200,7 @@ int render_command(const std::vector<std::string>& args, std::ostream& out, std:
   std::string error;
   auto fail = [&](const std::string& why) { return failure(err, "render", why); };
 
-  ColourModeScope mode(true);  // 'A' colour words stay as stored, palettes too
+  ScopedColourMode mode(true);  // 'A' colour words stay as stored, palettes too
   std::vector<uint8_t> bytes;
   if (!read_whole_file(options.set, &bytes, &error)) return fail(error);
   std::unique_ptr<TPicSet> set = load_pics_from_memory(std::move(bytes), options.set, &error);

@@ -1,6 +1,8 @@
 // Z-buffered compositing: stamping a layer into a z-layer at a depth, merging z-layers, and
 // flattening a z-layer into a layer. The source's top-left item lands at (x, y) of the
-// destination; only the overlap is written, one row kernel call per row.
+// destination; only the overlap is written, row by row.
+#include <type_traits>
+
 #include "row_kernels.h"
 #include "zsprite/surfaces.h"
 
@@ -23,23 +25,37 @@ AxisOverlap overlap_axis(int32_t position, int32_t source_size, int32_t dest_siz
   return {0, position, length};
 }
 
-template <class Item>
-Item* item_at(Item* data, int32_t pitch, int64_t row, int64_t column) {
-  auto* row_start = reinterpret_cast<unsigned char*>(data) + row * pitch;
-  return reinterpret_cast<Item*>(row_start) + column;
-}
+// The overlap of a source placed at (x, y) with the destination, settled once: where its
+// first row starts in each surface, the items a row and the number of rows.
+template <class SourceItem, class DestItem>
+struct Overlap {
+  const SourceItem* source;
+  DestItem* dest;
+  std::size_t count;
+  int64_t rows;
+};
 
-// Settles the overlap once, then calls kernel(source_row, dest_row, count) for each of its
-// rows, top to bottom.
-template <class Source, class Dest, class Kernel>
-void paste_rows(int32_t x, int32_t y, const Source& source, Dest& dest, Kernel kernel) {
+template <class Source, class Dest>
+auto overlap(int32_t x, int32_t y, const Source& source, Dest& dest) {
+  using SourceItem = std::remove_pointer_t<decltype(source.data)>;
+  using DestItem = std::remove_pointer_t<decltype(dest.data)>;
   AxisOverlap cols = overlap_axis(x, source.dx, dest.dx);
   AxisOverlap rows = overlap_axis(y, source.dy, dest.dy);
-  if (cols.length < 1 || rows.length < 1) return;
-  auto count = static_cast<std::size_t>(cols.length);
-  for (int64_t i = 0; i < rows.length; ++i)
-    kernel(item_at(source.data, source.pitch, rows.source_first + i, cols.source_first),
-           item_at(dest.data, dest.pitch, rows.dest_first + i, cols.dest_first), count);
+  if (cols.length < 1 || rows.length < 1) return Overlap<SourceItem, DestItem>{nullptr, nullptr, 0, 0};
+  auto* source_first = reinterpret_cast<const unsigned char*>(source.data + cols.source_first) +
+                       rows.source_first * source.pitch;
+  auto* dest_first = reinterpret_cast<unsigned char*>(dest.data + cols.dest_first) +
+                     rows.dest_first * dest.pitch;
+  return Overlap<SourceItem, DestItem>{reinterpret_cast<const SourceItem*>(source_first),
+                                       reinterpret_cast<DestItem*>(dest_first),
+                                       static_cast<std::size_t>(cols.length), rows.length};
+}
+
+// Calls kernel(source_row, dest_row, count) for each row of the overlap, top to bottom.
+template <class Source, class Dest, class Kernel>
+void paste_rows(int32_t x, int32_t y, const Source& source, Dest& dest, Kernel kernel) {
+  auto o = overlap(x, y, source, dest);
+  detail::for_each_row(o.source, source.pitch, o.dest, dest.pitch, o.count, o.rows, kernel);
 }
 
 // Position (0, 0) and equal sizes: the surfaces can be treated as one run of dx * dy items
@@ -60,10 +76,8 @@ std::size_t item_count(const Surface& surface) {
 void paste_layer2zlayer(int32_t x, int32_t y, TLayer* layer, uint16_t z, TZLayer* zlayer) {
   if (!layer) throw ELayerException("paste_layer2zlayer: layer=nil");
   if (!zlayer) throw ELayerException("paste_layer2zlayer: zlayer=nil");
-  auto stamp = detail::row_kernels().row_layer2zlayer;
-  paste_rows(x, y, *layer, *zlayer, [stamp, z](const uint16_t* src, uint32_t* dst, std::size_t count) {
-    stamp(src, dst, count, z);
-  });
+  auto o = overlap(x, y, *layer, *zlayer);
+  detail::row_kernels().rows_layer2zlayer(o.source, layer->pitch, o.dest, zlayer->pitch, o.count, o.rows, z);
 }
 
 void paste_zlayer2zlayer(int32_t x, int32_t y, TZLayer* layer, TZLayer* zlayer) {

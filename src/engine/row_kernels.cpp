@@ -1,26 +1,20 @@
 // The scalar row kernels, the reference of the vector ones, and the choice between them.
-#include "row_kernels.h"
-
-#include <cstring>
 
 // On x86 the scalar kernels are the reference that the SSE2 and AVX2 kernels are tested and
 // measured against, and what ZSPRITE_SIMD=scalar asks for: keep the compiler from vectorising
-// them. Elsewhere they are the only kernels, and vectorising them is welcome.
+// them. Elsewhere they are the only kernels, and vectorising them is welcome. (Before the
+// include: the loops are defined in the header.)
 #if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-vectorize")
 #endif
 
+#include "row_kernels.h"
+
+#include <cstring>
+
 namespace zsprite {
 namespace detail {
 namespace {
-
-// Words are moved with memcpy so that a layer's 16-bit pixels may be written as 32-bit words
-// without breaking the aliasing rules; the compiler turns each into one load or store.
-
-void fill_dwords_scalar(void* dest, uint32_t value, std::size_t count) {
-  auto* out = static_cast<unsigned char*>(dest);
-  for (std::size_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &value, 4);
-}
 
 void copy_dwords_scalar(const void* src, void* dest, std::size_t count) {
   const auto* in = static_cast<const unsigned char*>(src);
@@ -32,20 +26,10 @@ void copy_dwords_scalar(const void* src, void* dest, std::size_t count) {
   }
 }
 
-void row_layer2zlayer_scalar(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z) {
-  for (std::size_t i = 0; i < count; ++i) dst[i] = stamp_pixel(dst[i], src[i], z);
-}
-
-void row_zlayer2zlayer_scalar(const uint32_t* src, uint32_t* dst, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) dst[i] = merge_entry(dst[i], src[i]);
-}
-
-void row_zlayer2layer_scalar(const uint32_t* src, uint16_t* dst, std::size_t count) {
-  for (std::size_t pair = 0; pair < count / 2; ++pair) {
-    uint64_t q = uint64_t{src[2 * pair + 1]} << 32 | src[2 * pair];
-    uint32_t pixels = flatten_pair(q);
-    std::memcpy(dst + 2 * pair, &pixels, 4);
-  }
+void rows_layer2zlayer_scalar(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
+                              std::size_t count, int64_t rows, uint16_t z) {
+  for_each_row(src, src_pitch, dst, dst_pitch, count, rows,
+               [z](const uint16_t* s, uint32_t* d, std::size_t n) { stamp_pixels(s, d, n, z); });
 }
 
 RowKernels select_row_kernels(SimdLevel level) {
@@ -64,11 +48,15 @@ KernelTable<RowKernels> table(select_row_kernels);
 }  // namespace
 
 RowKernels scalar_row_kernels() {
-  return {fill_dwords_scalar, copy_dwords_scalar, row_layer2zlayer_scalar,
-          row_zlayer2zlayer_scalar, row_zlayer2layer_scalar};
+  return {fill_words, copy_dwords_scalar, stamp_pixels, merge_entries, flatten_pairs,
+          rows_layer2zlayer_scalar};
 }
 
 const RowKernels& row_kernels() { return table.get(); }
+
+void copy_dwords_library(const void* src, void* dest, std::size_t count) {
+  std::memcpy(dest, src, 4 * count);
+}
 
 }  // namespace detail
 

@@ -9,6 +9,7 @@
 // written as 32-bit words.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "dispatch.h"
 
@@ -34,16 +35,26 @@ struct RowKernels {
   void (*row_layer2zlayer)(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z);
   void (*row_zlayer2zlayer)(const uint32_t* src, uint32_t* dst, std::size_t count);
   void (*row_zlayer2layer)(const uint32_t* src, uint16_t* dst, std::size_t count);
+  // row_layer2zlayer over `rows` rows, source and destination rows `src_pitch` and `dst_pitch`
+  // bytes apart: the scene's stamps are rows so short that a call per row costs a good part
+  // of the row.
+  void (*rows_layer2zlayer)(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
+                            std::size_t count, int64_t rows, uint16_t z);
 };
 
 const RowKernels& row_kernels();  // the table of the level in force
 RowKernels scalar_row_kernels();  // the reference: plain loops that read like the rules
+
+// The C library's block copy, which the vector levels use as their copy_dwords: it is chosen
+// for the processor when the program loads, and an AVX2 loop of our own measured the same.
+void copy_dwords_library(const void* src, void* dest, std::size_t count);
 #if defined(ZSPRITE_X86)
 RowKernels sse2_row_kernels();
 RowKernels avx2_row_kernels();
 #endif
 
-// Per-item rules shared by the scalar kernels and the tails of the vector ones.
+// The rules, item by item: the scalar kernels are these loops, and the vector kernels use
+// them for runs shorter than one vector.
 
 static inline uint32_t stamp_pixel(uint32_t entry, uint16_t pixel, uint16_t z) {
   if (pixel == 0) return entry;  // colour 0 is transparent
@@ -59,6 +70,62 @@ static inline uint32_t merge_entry(uint32_t entry, uint32_t source) {
 static inline uint32_t flatten_pair(uint64_t q) {
   uint64_t r = (q & 0x000000000000FFFFull) | ((q >> 16) & 0x00000000FFFF0000ull);
   return static_cast<uint32_t>(r);
+}
+
+// Words are stored with memcpy so that a layer's 16-bit pixels may be written as 32-bit
+// words without breaking the aliasing rules; each becomes one store.
+static inline void fill_words(void* dest, uint32_t value, std::size_t count) {
+  auto* out = static_cast<unsigned char*>(dest);
+  for (std::size_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &value, 4);
+}
+
+static inline void stamp_pixels(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z) {
+  for (std::size_t i = 0; i < count; ++i) dst[i] = stamp_pixel(dst[i], src[i], z);
+}
+
+static inline void merge_entries(const uint32_t* src, uint32_t* dst, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) dst[i] = merge_entry(dst[i], src[i]);
+}
+
+// count div 2 pairs; an odd last item is not converted.
+static inline void flatten_pairs(const uint32_t* src, uint16_t* dst, std::size_t count) {
+  for (std::size_t pair = 0; pair < count / 2; ++pair) {
+    uint64_t q = uint64_t{src[2 * pair + 1]} << 32 | src[2 * pair];
+    uint32_t pixels = flatten_pair(q);
+    std::memcpy(dst + 2 * pair, &pixels, 4);
+  }
+}
+
+// The vector fills store whole vectors from the first vector boundary `at` after `out`. The
+// word pattern must stay in phase with `out`, which need not sit on a word boundary: the
+// value, rotated by the bytes from `out` to `at`.
+static inline uint32_t words_in_phase(uint32_t value, const unsigned char* out, const unsigned char* at) {
+  unsigned phase = static_cast<unsigned>(at - out) & 3;
+  return phase ? (value >> (8 * phase) | value << (32 - 8 * phase)) : value;
+}
+
+// Calls row(source_row, dest_row, count) for `rows` rows, top to bottom, rows a pitch (in
+// bytes) apart. Destination rows lie mostly on different pages, where the processor's own
+// prefetch does not follow; asking for the row kPrefetchRows ahead made the scene's 24 x 24
+// stamps 10% faster.
+constexpr int64_t kPrefetchRows = 4;
+
+template <class SourceItem, class DestItem, class RowKernel>
+static inline void for_each_row(const SourceItem* src, int64_t src_pitch, DestItem* dst, int64_t dst_pitch,
+                                std::size_t count, int64_t rows, RowKernel row) {
+  const auto* source_row = reinterpret_cast<const unsigned char*>(src);
+  auto* dest_row = reinterpret_cast<unsigned char*>(dst);
+  const int64_t dest_row_last_byte = static_cast<int64_t>(count * sizeof(DestItem)) - 1;
+  for (int64_t i = 0; i < rows; ++i) {
+    if (i + kPrefetchRows < rows) {
+      const unsigned char* ahead = dest_row + kPrefetchRows * dst_pitch;
+      __builtin_prefetch(ahead, 1);
+      __builtin_prefetch(ahead + dest_row_last_byte, 1);
+    }
+    row(reinterpret_cast<const SourceItem*>(source_row), reinterpret_cast<DestItem*>(dest_row), count);
+    source_row += src_pitch;
+    dest_row += dst_pitch;
+  }
 }
 
 }  // namespace detail

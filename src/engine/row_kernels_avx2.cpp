@@ -5,8 +5,6 @@
 // run's end; shorter runs go through the per-item rules.
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "row_kernels.h"
 
 namespace zsprite::detail {
@@ -14,19 +12,12 @@ namespace {
 
 void fill_dwords_avx2(void* dest, uint32_t value, std::size_t count) {
   auto* out = static_cast<unsigned char*>(dest);
-  if (count < 8) {
-    for (std::size_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &value, 4);
-    return;
-  }
+  if (count < 8) return fill_words(dest, value, count);
   unsigned char* end = out + 4 * count;
   __m256i words = _mm256_set1_epi32(static_cast<int32_t>(value));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
-  // Aligned stores from the first 32-byte boundary after dest; should dest not sit on a
-  // word boundary, the pattern is rotated to stay in phase with it.
   auto* at = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(out) + 32) & ~uintptr_t{31});
-  unsigned phase = static_cast<unsigned>(at - out) & 3;
-  uint32_t rotated = phase ? (value >> (8 * phase) | value << (32 - 8 * phase)) : value;
-  __m256i aligned_words = _mm256_set1_epi32(static_cast<int32_t>(rotated));
+  __m256i aligned_words = _mm256_set1_epi32(static_cast<int32_t>(words_in_phase(value, out, at)));
   for (; at + 128 <= end; at += 128) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), aligned_words);
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 32), aligned_words);
@@ -37,12 +28,9 @@ void fill_dwords_avx2(void* dest, uint32_t value, std::size_t count) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), words);
 }
 
-void copy_dwords_memcpy(const void* src, void* dest, std::size_t count) {
-  std::memcpy(dest, src, 4 * count);
-}
-
 // Eight pixels p at depth z: e <- max(e, z << 16 | p) where p != 0. A transparent pixel's
-// candidate is made 0, which never wins.
+// candidate is made 0, which never wins. (Skipping the entries of eight transparent pixels
+// measured no faster: the stamps wait on whole cache lines of entries either way.)
 inline void stamp8(const uint16_t* src, uint32_t* dst, __m256i z_high) {
   __m256i pixels = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
   __m256i transparent = _mm256_cmpeq_epi32(pixels, _mm256_setzero_si256());
@@ -51,11 +39,10 @@ inline void stamp8(const uint16_t* src, uint32_t* dst, __m256i z_high) {
   _mm256_storeu_si256(at, _mm256_max_epu32(_mm256_loadu_si256(at), candidate));
 }
 
-void row_layer2zlayer_avx2(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z) {
-  if (count < 8) {
-    for (std::size_t i = 0; i < count; ++i) dst[i] = stamp_pixel(dst[i], src[i], z);
-    return;
-  }
+// Inlined into rows_layer2zlayer_avx2 below, where the stamps' short rows make the call count.
+[[gnu::always_inline]] inline void row_layer2zlayer_avx2(const uint16_t* src, uint32_t* dst,
+                                                         std::size_t count, uint16_t z) {
+  if (count < 8) return stamp_pixels(src, dst, count, z);
   __m256i z_high = _mm256_set1_epi32(static_cast<int32_t>(uint32_t{z} << 16));
   std::size_t i = 0;
   for (; i + 16 <= count; i += 16) {
@@ -69,6 +56,12 @@ void row_layer2zlayer_avx2(const uint16_t* src, uint32_t* dst, std::size_t count
   if (i < count) stamp8(src + count - 8, dst + count - 8, z_high);
 }
 
+void rows_layer2zlayer_avx2(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
+                            std::size_t count, int64_t rows, uint16_t z) {
+  for_each_row(src, src_pitch, dst, dst_pitch, count, rows,
+               [z](const uint16_t* s, uint32_t* d, std::size_t n) { row_layer2zlayer_avx2(s, d, n, z); });
+}
+
 inline void merge8(const uint32_t* src, uint32_t* dst) {
   __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
   __m256i* at = reinterpret_cast<__m256i*>(dst);
@@ -76,10 +69,7 @@ inline void merge8(const uint32_t* src, uint32_t* dst) {
 }
 
 void row_zlayer2zlayer_avx2(const uint32_t* src, uint32_t* dst, std::size_t count) {
-  if (count < 8) {
-    for (std::size_t i = 0; i < count; ++i) dst[i] = merge_entry(dst[i], src[i]);
-    return;
-  }
+  if (count < 8) return merge_entries(src, dst, count);
   std::size_t i = 0;
   for (; i + 32 <= count; i += 32) {
     merge8(src + i, dst + i);
@@ -110,13 +100,7 @@ inline void flatten8(const uint32_t* src, uint16_t* dst) {
 
 void row_zlayer2layer_avx2(const uint32_t* src, uint16_t* dst, std::size_t count) {
   std::size_t paired = count & ~std::size_t{1};  // an odd last item stays untouched
-  if (paired < 8) {
-    for (std::size_t i = 0; i < paired; i += 2) {
-      uint32_t pixels = flatten_pair(uint64_t{src[i + 1]} << 32 | src[i]);
-      std::memcpy(dst + i, &pixels, 4);
-    }
-    return;
-  }
+  if (paired < 8) return flatten_pairs(src, dst, paired);
   std::size_t i = 0;
   for (; i + 16 <= paired; i += 16) flatten16(src + i, dst + i);
   if (i + 8 <= paired) {
@@ -129,8 +113,8 @@ void row_zlayer2layer_avx2(const uint32_t* src, uint16_t* dst, std::size_t count
 }  // namespace
 
 RowKernels avx2_row_kernels() {
-  return {fill_dwords_avx2, copy_dwords_memcpy, row_layer2zlayer_avx2, row_zlayer2zlayer_avx2,
-          row_zlayer2layer_avx2};
+  return {fill_dwords_avx2, copy_dwords_library, row_layer2zlayer_avx2, row_zlayer2zlayer_avx2,
+          row_zlayer2layer_avx2, rows_layer2zlayer_avx2};
 }
 
 }  // namespace zsprite::detail

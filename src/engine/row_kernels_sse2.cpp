@@ -9,8 +9,6 @@
 // turns the unsigned order into the signed order that _mm_cmpgt_epi32 tests.
 #include <emmintrin.h>
 
-#include <cstring>
-
 #include "row_kernels.h"
 
 namespace zsprite::detail {
@@ -24,19 +22,12 @@ inline __m128i unsigned_max_epi32(__m128i a, __m128i b) {
 
 void fill_dwords_sse2(void* dest, uint32_t value, std::size_t count) {
   auto* out = static_cast<unsigned char*>(dest);
-  if (count < 4) {
-    for (std::size_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &value, 4);
-    return;
-  }
+  if (count < 4) return fill_words(dest, value, count);
   unsigned char* end = out + 4 * count;
   __m128i words = _mm_set1_epi32(static_cast<int32_t>(value));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
-  // Aligned stores from the first 16-byte boundary after dest; should dest not sit on a
-  // word boundary, the pattern is rotated to stay in phase with it.
   auto* at = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(out) + 16) & ~uintptr_t{15});
-  unsigned phase = static_cast<unsigned>(at - out) & 3;
-  uint32_t rotated = phase ? (value >> (8 * phase) | value << (32 - 8 * phase)) : value;
-  __m128i aligned_words = _mm_set1_epi32(static_cast<int32_t>(rotated));
+  __m128i aligned_words = _mm_set1_epi32(static_cast<int32_t>(words_in_phase(value, out, at)));
   for (; at + 64 <= end; at += 64) {
     _mm_store_si128(reinterpret_cast<__m128i*>(at), aligned_words);
     _mm_store_si128(reinterpret_cast<__m128i*>(at + 16), aligned_words);
@@ -45,12 +36,6 @@ void fill_dwords_sse2(void* dest, uint32_t value, std::size_t count) {
   }
   for (; at + 16 <= end; at += 16) _mm_store_si128(reinterpret_cast<__m128i*>(at), aligned_words);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), words);
-}
-
-// The C library's copy is already chosen for this processor at load time and is as fast as
-// a block copy gets here; a loop of our own measured no better.
-void copy_dwords_memcpy(const void* src, void* dest, std::size_t count) {
-  std::memcpy(dest, src, 4 * count);
 }
 
 // Eight pixels p at depth z: candidates z << 16 | p, ignored where p = 0.
@@ -72,16 +57,21 @@ inline void stamp8(const uint16_t* src, uint32_t* dst, __m128i z_high_flipped) {
   }
 }
 
-void row_layer2zlayer_sse2(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z) {
-  if (count < 8) {
-    for (std::size_t i = 0; i < count; ++i) dst[i] = stamp_pixel(dst[i], src[i], z);
-    return;
-  }
+// Inlined into rows_layer2zlayer_sse2 below, where the stamps' short rows make the call count.
+[[gnu::always_inline]] inline void row_layer2zlayer_sse2(const uint16_t* src, uint32_t* dst,
+                                                         std::size_t count, uint16_t z) {
+  if (count < 8) return stamp_pixels(src, dst, count, z);
   // Interleaving pixels with (z ^ 0x8000) gives the candidates with their top bit flipped.
   __m128i z_high_flipped = _mm_set1_epi16(static_cast<int16_t>(z ^ 0x8000));
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) stamp8(src + i, dst + i, z_high_flipped);
   if (i < count) stamp8(src + count - 8, dst + count - 8, z_high_flipped);
+}
+
+void rows_layer2zlayer_sse2(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
+                            std::size_t count, int64_t rows, uint16_t z) {
+  for_each_row(src, src_pitch, dst, dst_pitch, count, rows,
+               [z](const uint16_t* s, uint32_t* d, std::size_t n) { row_layer2zlayer_sse2(s, d, n, z); });
 }
 
 inline void merge4(const uint32_t* src, uint32_t* dst) {
@@ -91,10 +81,7 @@ inline void merge4(const uint32_t* src, uint32_t* dst) {
 }
 
 void row_zlayer2zlayer_sse2(const uint32_t* src, uint32_t* dst, std::size_t count) {
-  if (count < 4) {
-    for (std::size_t i = 0; i < count; ++i) dst[i] = merge_entry(dst[i], src[i]);
-    return;
-  }
+  if (count < 4) return merge_entries(src, dst, count);
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) {
     merge4(src + i, dst + i);
@@ -116,13 +103,7 @@ inline void flatten8(const uint32_t* src, uint16_t* dst) {
 
 void row_zlayer2layer_sse2(const uint32_t* src, uint16_t* dst, std::size_t count) {
   std::size_t paired = count & ~std::size_t{1};  // an odd last item stays untouched
-  if (paired < 8) {
-    for (std::size_t i = 0; i < paired; i += 2) {
-      uint32_t pixels = flatten_pair(uint64_t{src[i + 1]} << 32 | src[i]);
-      std::memcpy(dst + i, &pixels, 4);
-    }
-    return;
-  }
+  if (paired < 8) return flatten_pairs(src, dst, paired);
   std::size_t i = 0;
   for (; i + 8 <= paired; i += 8) flatten8(src + i, dst + i);
   if (i < paired) flatten8(src + paired - 8, dst + paired - 8);
@@ -131,8 +112,8 @@ void row_zlayer2layer_sse2(const uint32_t* src, uint16_t* dst, std::size_t count
 }  // namespace
 
 RowKernels sse2_row_kernels() {
-  return {fill_dwords_sse2, copy_dwords_memcpy, row_layer2zlayer_sse2, row_zlayer2zlayer_sse2,
-          row_zlayer2layer_sse2};
+  return {fill_dwords_sse2, copy_dwords_library, row_layer2zlayer_sse2, row_zlayer2zlayer_sse2,
+          row_zlayer2layer_sse2, rows_layer2zlayer_sse2};
 }
 
 }  // namespace zsprite::detail

@@ -71,7 +71,7 @@ TEST_F(Bench, FirstRunIsTheSameSceneEveryTimeAndTheSecondDiffers) {
 TEST_F(Bench, ScalarKernelsPaintTheSameFrameAsVectorOnes) {
   for (char encoding : {'X', 'A', 'Q', 'S', 'C', 'M'}) {
     for (bool mode : {false, true}) {
-      ColourMode colour_mode(mode);
+      ScopedColourMode colour_mode(mode);
       std::vector<uint16_t> scalar;
       {
         ScopedSimdLevel level(SimdLevel::scalar);

@@ -12,6 +12,7 @@
 #include "image_import.h"
 #include "input_file.h"
 #include "output_file.h"
+#include "zsprite/global.h"
 #include "zsprite/pic_writer.h"
 #include "zsprite/pictures.h"
 
@@ -50,7 +51,7 @@ class Workspace {
 
   // The set in 5-6-5 mode, as the benchmark would load it with rgb565 on.
   std::unique_ptr<TPicSet> load(const std::string& name) const {
-    ColourMode mode(true);
+    ScopedColourMode mode(true);
     std::vector<uint8_t> bytes;
     std::string error;
     if (!cli::read_whole_file(path(name), &bytes, &error)) return nullptr;
@@ -67,7 +68,7 @@ class Workspace {
 // `under` everywhere first; the layer's pixels row by row.
 inline std::vector<uint16_t> draw_back(const TPicSet& set, uint16_t n, const TPalette16* palette,
                                        const std::function<uint16_t(int, int)>& under) {
-  ColourMode mode(true);
+  ScopedColourMode mode(true);
   const TPic& pic = set.pics[n - 1u];
   auto layer = create_layer(pic.dx, pic.dy);
   for (int y = 0; y < pic.dy; ++y)

@@ -18,12 +18,6 @@
 
 namespace zsprite::testing {
 
-struct ColourMode {
-  explicit ColourMode(bool mode) : saved(rgb565) { rgb565 = mode; }
-  ~ColourMode() { rgb565 = saved; }
-  bool saved;
-};
-
 struct CliResult {
   int status;
   std::string out, err;

@@ -11,15 +11,6 @@
 namespace zsprite {
 namespace {
 
-class ColourMode {
- public:
-  explicit ColourMode(bool mode565) : saved_(rgb565) { rgb565 = mode565; }
-  ~ColourMode() { rgb565 = saved_; }
-
- private:
-  bool saved_;
-};
-
 std::unique_ptr<TPicSet> load(const std::vector<uint8_t>& bytes, std::string* error = nullptr) {
   return load_pics_from_memory(bytes, "test.gmx", error);
 }
@@ -68,7 +59,7 @@ TEST(PicFiles, Rgb565To555) {
 TEST(PicFiles, OnlyAlphaColourWordsAreConvertedAndOnlyIn555) {
   const std::vector<uint8_t> alpha = {0x05, 0x81, 0xE0, 0x07, 0x00};
   for (bool mode565 : {false, true}) {
-    ColourMode mode(mode565);
+    ScopedColourMode mode(mode565);
     auto set = load(write_pic_set('A', {{6, 1, 0, 0, alpha}}));
     ASSERT_TRUE(set);
     std::vector<uint8_t> got(set->pics[0].data, set->pics[0].data + 5);
@@ -93,7 +84,7 @@ TEST(PicFiles, PaletteUsesTheFirst512BytesAndZerosWhatIsMissing) {
   ASSERT_EQ(bytes.size(), 512u);
   bytes.insert(bytes.end(), {0x12, 0x34});
   {
-    ColourMode mode(true);
+    ScopedColourMode mode(true);
     auto p = load_palette_from_memory(bytes.data(), bytes.size());
     EXPECT_EQ(*p, colours);
     auto short_one = load_palette_from_memory(bytes.data(), 7);  // 3 whole entries and a byte
@@ -101,7 +92,7 @@ TEST(PicFiles, PaletteUsesTheFirst512BytesAndZerosWhatIsMissing) {
     EXPECT_EQ((*short_one)[3], 0);
     EXPECT_EQ((*short_one)[255], 0);
   }
-  ColourMode mode(false);
+  ScopedColourMode mode(false);
   auto p = load_palette_from_memory(bytes.data(), bytes.size());
   for (int i = 0; i < 256; ++i) EXPECT_EQ((*p)[size_t(i)], rgb565to555(colours[size_t(i)]));
 }

@@ -11,6 +11,9 @@
 #include "zsprite/cpu.h"
 
 namespace zsprite {
+
+void PrintTo(SimdLevel level, std::ostream* os) { *os << simd_level_name(level); }
+
 namespace {
 
 using detail::RowKernels;
@@ -19,9 +22,14 @@ constexpr std::size_t kMaxCount = 300;
 constexpr std::size_t kOffsets = 16;  // start offsets, in source and destination items
 constexpr std::size_t kGuard = 40;    // items after the run that must keep their values
 
-// A pixel: transparent one time in four, else any 16-bit value.
-uint16_t random_pixel(std::mt19937& rng) {
-  return rng() % 4 == 0 ? 0 : static_cast<uint16_t>(rng());
+// Pixels in stretches of 16: one stretch in three wholly transparent (so that vectors of
+// transparent pixels occur), the others transparent one pixel in four.
+auto pixels_with_transparent_stretches() {
+  return [n = 0, stretch_clear = false](std::mt19937& rng) mutable -> uint16_t {
+    if (n++ % 16 == 0) stretch_clear = rng() % 3 == 0;
+    if (stretch_clear || rng() % 4 == 0) return 0;
+    return static_cast<uint16_t>(rng());
+  };
 }
 
 // An entry near depth z (z - 1, z or z + 1, with the top bit in play), empty one time in eight,
@@ -92,7 +100,7 @@ TEST_P(RowKernelLevels, CopyDwords) {
 TEST_P(RowKernelLevels, RowLayer2Zlayer) {
   for (uint16_t z : {uint16_t{0}, uint16_t{20}, uint16_t{0x7FFF}, uint16_t{0x8000}, uint16_t{0xFFFF}}) {
     expect_same_as_scalar<uint16_t, uint32_t>(
-        GetParam(), 1, random_pixel, [z](std::mt19937& rng) { return random_entry(rng, z); },
+        GetParam(), 1, pixels_with_transparent_stretches(), [z](std::mt19937& rng) { return random_entry(rng, z); },
         [z](const RowKernels& k, const uint16_t* src, uint32_t* dst, std::size_t count) {
           k.row_layer2zlayer(src, dst, count, z);
         });
@@ -120,6 +128,29 @@ TEST_P(RowKernelLevels, RowZlayer2Layer) {
       });
 }
 
+// The whole-rectangle stamp: rows a pitch apart, the pad between rows left alone.
+TEST_P(RowKernelLevels, RowsLayer2Zlayer) {
+  const RowKernels scalar = detail::scalar_row_kernels();
+  auto make_pixel = pixels_with_transparent_stretches();
+  for (std::size_t count : {0, 1, 7, 8, 9, 24, 37, 100}) {
+    for (int64_t rows : {0, 1, 6}) {
+      std::mt19937 rng(static_cast<unsigned>(count * 8 + rows));
+      const int64_t src_pitch = 2 * static_cast<int64_t>(count) + 6, dst_pitch = 4 * static_cast<int64_t>(count) + 12;
+      std::vector<uint16_t> src(static_cast<std::size_t>(src_pitch / 2 * (rows + 1)));
+      std::vector<uint32_t> dst(static_cast<std::size_t>(dst_pitch / 4 * (rows + 1)));
+      for (auto& p : src) p = make_pixel(rng);
+      for (auto& e : dst) e = random_entry(rng, 20);
+      std::vector<uint32_t> expected = dst;
+      scalar.rows_layer2zlayer(src.data() + 1, src_pitch, expected.data() + 1, dst_pitch, count, rows, 20);
+      {
+        ScopedSimdLevel forced(GetParam());
+        detail::row_kernels().rows_layer2zlayer(src.data() + 1, src_pitch, dst.data() + 1, dst_pitch, count, rows, 20);
+      }
+      ASSERT_EQ(dst, expected) << "count " << count << ", rows " << rows;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLevels, RowKernelLevels, ::testing::ValuesIn(supported_simd_levels()),
                          [](const ::testing::TestParamInfo<SimdLevel>& info) {
                            return std::string(simd_level_name(info.param));
@@ -142,6 +173,12 @@ TEST(ScalarRowKernels, FollowTheRules) {
   std::vector<uint32_t> dest = {9, 6u << 16 | 0xFFFF, 0x7FFFFFFFu, 3};
   k.row_zlayer2zlayer(source.data(), dest.data(), source.size());
   EXPECT_EQ(dest, (std::vector<uint32_t>{9, 7u << 16, 0x80000000u, 3}));
+
+  // A rectangle of two rows a pitch apart: the pixel between them (in the pitch) is not a row's.
+  std::vector<uint16_t> block = {1, 2, 9, 3, 4};
+  std::vector<uint32_t> under(6, 0);
+  k.rows_layer2zlayer(block.data(), 6, under.data(), 12, 2, 2, 1);
+  EXPECT_EQ(under, (std::vector<uint32_t>{1u << 16 | 1, 1u << 16 | 2, 0, 1u << 16 | 3, 1u << 16 | 4, 0}));
 
   // Flattening keeps the colours of count div 2 pairs; the odd last pixel keeps its value.
   std::vector<uint32_t> zrow = {0x00070011u, 0xFFFF0000u, 0x12345678u};

@@ -215,7 +215,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TransferCase{10, 50, 40, 30},    // layer taller than the window
                       TransferCase{60, 10, 41, 30},    // layer wider than an odd-width window
                       TransferCase{2, 1, 3, 1},        // one word a row
-                      TransferCase{800, 600, 800, 600}));
+                      TransferCase{800, 600, 800, 600}),
+    [](const ::testing::TestParamInfo<TransferCase>& info) {
+      const TransferCase& t = info.param;
+      return "layer" + std::to_string(t.layer_dx) + "x" + std::to_string(t.layer_dy) + "_win" +
+             std::to_string(t.win_w) + "x" + std::to_string(t.win_h);
+    });
 
 TEST(SurfaceMessages, NamedOperationAndFirstNilArgument) {
   BottomUpBitmap bitmap(40, 30, 0);

@@ -11,12 +11,6 @@
 namespace zsprite {
 namespace {
 
-struct ColourMode {
-  explicit ColourMode(bool mode) : saved(rgb565) { rgb565 = mode; }
-  ~ColourMode() { rgb565 = saved; }
-  bool saved;
-};
-
 class Platform : public ::testing::Test {
  protected:
   std::string path(const char* name) { return QDir(dir.path()).filePath(name).toStdString(); }
@@ -25,7 +19,7 @@ class Platform : public ::testing::Test {
 
 TEST_F(Platform, BitmapFormatFollowsTheColourModeAndStartsBlack) {
   for (bool mode : {false, true}) {
-    ColourMode colour_mode(mode);
+    ScopedColourMode colour_mode(mode);
     QImageBitmap bitmap(5, 3);
     EXPECT_EQ(bitmap.image().format(), mode ? QImage::Format_RGB16 : QImage::Format_RGB555);
     EXPECT_EQ(bitmap.width(), 5);
@@ -50,7 +44,7 @@ TEST_F(Platform, BackgroundIsDrawnUnscaledAndConverted) {
     uint16_t red, white, grey;
   };
   for (Expected e : {Expected{false, 0x7C00, 0x7FFF, 0x0443}, Expected{true, 0xF800, 0xFFFF, 0x0883}}) {
-    ColourMode colour_mode(e.mode);
+    ScopedColourMode colour_mode(e.mode);
     std::unique_ptr<Bitmap16> bitmap = load_background(path("ground.bmp"), 6, 2);
     ASSERT_EQ(bitmap->width(), 6);
     ASSERT_EQ(bitmap->height(), 2);
