@@ -139,15 +139,6 @@ struct StoreOnKey {
   }
 };
 
-// A store rule with a faster fill; literal runs as in Rule.
-template <void (*Fill)(uint16_t*, uint16_t, int32_t), class Rule>
-struct WithFill {
-  static void fill(uint16_t* dst, uint16_t colour, int32_t n) { Fill(dst, colour, n); }
-  static void literal(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int32_t n) {
-    Rule::literal(dst, indices, palette, n);
-  }
-};
-
 // A store rule with faster fills and literal runs.
 template <void (*Fill)(uint16_t*, uint16_t, int32_t),
           void (*Literal)(uint16_t*, const uint8_t*, const uint16_t*, int32_t)>

@@ -139,38 +139,25 @@ static inline __m128i lookup8(const uint8_t* idx, const uint16_t* palette) {
 }
 
 // Literal runs of eight or more: eight lookups per vector, the last vector overlapping the
-// one before (it stores the same pixels again). Shorter runs take the plain rule.
-template <class PlainRule>
+// one before. Storing the same looked-up pixels again changes nothing, with or without the
+// key test (onto the key colour, each vector keeps the pixels that are not the key). Shorter
+// runs take the plain rule.
+template <class PlainRule, bool OnKey>
 static inline void literal_sse2(uint16_t* dst, const uint8_t* idx, const uint16_t* palette,
                                 int32_t n) {
   if (n < 8) {
     PlainRule::literal(dst, idx, palette, n);
     return;
   }
-  int32_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), lookup8(idx + i, palette));
-  if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 8), lookup8(idx + n - 8, palette));
-}
-
-// The same onto the key colour: each vector keeps the pixels that are not the key, so
-// redoing the overlap changes nothing.
-template <class PlainRule>
-static inline void literal_on_key_sse2(uint16_t* dst, const uint8_t* idx, const uint16_t* palette,
-                                       int32_t n) {
-  if (n < 8) {
-    PlainRule::literal(dst, idx, palette, n);
-    return;
-  }
-  int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  auto step = [&](int32_t i) {
     __m128i* p = reinterpret_cast<__m128i*>(dst + i);
-    _mm_storeu_si128(p, on_key_sse2(_mm_loadu_si128(p), lookup8(idx + i, palette)));
-  }
-  if (i < n) {
-    __m128i* p = reinterpret_cast<__m128i*>(dst + n - 8);
-    _mm_storeu_si128(p, on_key_sse2(_mm_loadu_si128(p), lookup8(idx + n - 8, palette)));
-  }
+    __m128i colours = lookup8(idx + i, palette);
+    if constexpr (OnKey) colours = on_key_sse2(_mm_loadu_si128(p), colours);
+    _mm_storeu_si128(p, colours);
+  };
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) step(i);
+  if (i < n) step(n - 8);
 }
 
 #if defined(__AVX2__)
