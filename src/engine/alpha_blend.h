@@ -97,7 +97,8 @@ void draw_alpha_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const
       // Blending reads the destination, whose rows lie far apart: ask for a later row early.
       if (r + 2 <= w.bottom) {
         const uint16_t* ahead = reinterpret_cast<const uint16_t*>(dest + size_t(r + 2) * pitch);
-        for (int32_t k = w.left; k <= w.right + 31; k += 32) __builtin_prefetch(ahead + k, 1);
+        for (int32_t k = w.left; k <= w.right; k += 32) __builtin_prefetch(ahead + k, 1);
+        __builtin_prefetch(ahead + w.right, 1);
       }
     }
     int32_t c = w.left;
