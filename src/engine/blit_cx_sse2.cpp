@@ -1,5 +1,6 @@
-// 'C' and 'X' with SSE2 fill runs. Literal runs keep the plain per-pixel lookup: a gather
-// of eight indices from a padded palette copy measured no faster on the benchmark's pictures.
+// 'C' and 'X' with SSE2 fill runs (short ones by two overlapping stores) and literal runs
+// of eight scalar lookups per vector: a gather of eight indices from a padded palette copy
+// measured no faster than scalar lookups on this processor.
 #include "blit_kernels.h"
 #include "run_decoder.h"
 #include "spans_x86.h"
@@ -7,8 +8,8 @@
 namespace zsprite::detail {
 
 PaletteRunKernels palette_run_kernels_sse2() {
-  return {draw_palette_runs<WithFill<fill_sse2, StoreAlways>>,
-          draw_palette_runs<WithFill<fill_on_key_sse2, StoreOnKey>>};
+  return {draw_palette_runs<FastStore<fill_sse2, literal_sse2<StoreAlways, false>>>,
+          draw_palette_runs<FastStore<fill_on_key_sse2, literal_sse2<StoreOnKey, true>>>};
 }
 
 }  // namespace zsprite::detail

@@ -28,6 +28,20 @@ struct ShadowKernels {
 ShadowKernels shadow_kernels_sse2();
 ShadowKernels shadow_kernels_avx2();
 
+// 'A': the whole run walk, one per colour mode.
+using AlphaRunsFn = void (*)(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
+                             const ClipWindow& w);
+struct AlphaKernels {
+  AlphaRunsFn a565 = nullptr;
+  AlphaRunsFn a555 = nullptr;
+};
+AlphaKernels alpha_kernels_sse2();
+AlphaKernels alpha_kernels_avx2();
+
+// 'M': the whole run walk.
+MaskRunsFn mask_kernel_sse2();
+MaskRunsFn mask_kernel_avx2();
+
 // 'Q': one visible row, n >= 1 pixels; index 0 leaves its pixel alone.
 using RawRowFn = void (*)(uint16_t* dst, const uint8_t* indices, const uint16_t* palette,
                           int32_t n);

@@ -2,8 +2,17 @@
 // under an inside run sets its destination byte to 0xFF. The destination is addressed one
 // byte per column (row r, column c at dest + r * pitch + c), whatever the surface's pixels.
 // Nothing is read from the destination and nothing is cleared.
+// On x86 the scalar level (memset per run) is the reference the SSE2 and AVX2 kernels are
+// tested and measured against; those store inline, since inside runs are short (at most 127
+// bytes) and a call per run costs more than the stores.
+#if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-vectorize")
+#endif
+
 #include <cstring>
 
+#include "blit_kernels.h"
+#include "dispatch.h"
 #include "mask_runs.h"
 #include "zsprite/pictures.h"
 
@@ -12,9 +21,20 @@ namespace detail {
 namespace {
 
 struct SetMaskBytes {
-  // A run of bytes is what memset is for; it already uses the widest stores available.
   static void inside(uint8_t* row, int32_t c, int32_t n) { std::memset(row + c, 0xFF, size_t(n)); }
 };
+
+MaskRunsFn select_mask_kernel(SimdLevel level) {
+#if defined(ZSPRITE_X86)
+  if (level >= SimdLevel::avx2) return mask_kernel_avx2();
+  if (level >= SimdLevel::sse2) return mask_kernel_sse2();
+#else
+  (void)level;
+#endif
+  return draw_mask_runs<SetMaskBytes>;
+}
+
+KernelTable<MaskRunsFn> mask_table(select_mask_kernel);
 
 }  // namespace
 }  // namespace detail
@@ -25,8 +45,7 @@ void blit_m(const uint8_t* data, void* dest_data, uint32_t dest_pitch, int32_t x
   detail::ClipWindow w;
   if (!detail::compute_clip_window(x, y, dx, dy, ox, oy, clip_x, clip_y, clip_dx, clip_dy, w))
     return;
-  detail::draw_mask_runs<detail::SetMaskBytes>(data, static_cast<uint8_t*>(dest_data),
-                                               dest_pitch, w);
+  detail::mask_table.get()(data, static_cast<uint8_t*>(dest_data), dest_pitch, w);
 }
 
 }  // namespace zsprite

@@ -1,5 +1,5 @@
 // 'Q' rows, sixteen pixels per step: a step of sixteen transparent bytes is skipped with one
-// test, the others store the sixteen palette entries blended with the destination under the
+// test, a step of one index takes one lookup, the others store the sixteen palette entries blended with the destination under the
 // transparent bytes. Redoing a step gives the same pixels, so the row's last step may overlap
 // the one before it.
 #include "blit_kernels.h"
@@ -14,7 +14,12 @@ inline void step16(uint16_t* dst, const uint8_t* idx, const uint16_t* palette) {
   __m256i transparent = _mm256_cmpeq_epi16(_mm256_cvtepu8_epi16(bytes), _mm256_setzero_si256());
   unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(transparent));
   if (mask == 0xFFFFFFFFu) return;
-  __m256i colours = _mm256_set_m128i(lookup8(idx + 8, palette), lookup8(idx, palette));
+  // Most steps of a picture lie in a stretch of one index: one lookup then.
+  __m256i colours;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(idx[0])))) == 0xFFFF)
+    colours = _mm256_set1_epi16(short(palette[idx[0]]));
+  else
+    colours = _mm256_set_m128i(lookup8(idx + 8, palette), lookup8(idx, palette));
   __m256i* p = reinterpret_cast<__m256i*>(dst);
   if (mask != 0) colours = _mm256_blendv_epi8(colours, _mm256_loadu_si256(p), transparent);
   _mm256_storeu_si256(p, colours);

@@ -42,12 +42,24 @@ void draw_mask_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const 
     uint8_t* row = dest + size_t(r) * pitch;
     int32_t c = w.left;
     const int32_t end = w.right + 1;
-    while (c < end) {
-      while (count == 0) read_run();
+    // What is left of the run pending from the previous row, then whole runs while they fit.
+    if (count > 0) {
       int32_t n = end - c < count ? end - c : count;
       if (inside) Store::inside(row, c, n);
       c += n;
       count -= n;
+    }
+    while (c < end) {
+      uint8_t b = *stream++;
+      int32_t n = b & 0x7F;
+      if (n > end - c) {  // the run goes on in the next row
+        inside = (b & 0x80) != 0;
+        count = n - (end - c);
+        if (inside) Store::inside(row, c, end - c);
+        break;
+      }
+      if (b > 0x80) Store::inside(row, c, n);
+      c += n;
     }
   }
 }

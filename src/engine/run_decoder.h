@@ -67,8 +67,8 @@ void draw_palette_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
     uint16_t* row = reinterpret_cast<uint16_t*>(dest + size_t(r) * pitch);
     int32_t c = w.left;
     const int32_t end = w.right + 1;
-    while (c < end) {
-      while (count == 0) read_run();
+    // What is left of the run pending from the previous row, then whole runs while they fit.
+    if (count > 0) {
       int32_t n = end - c < count ? end - c : count;
       if (kind == Kind::fill) {
         Store::fill(row + c, palette[fill_index], n);
@@ -78,6 +78,42 @@ void draw_palette_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
       }
       c += n;
       count -= n;
+    }
+    while (c < end) {
+      const uint8_t b = *stream++;
+      const int32_t room = end - c;
+      if (b < 0x80) {
+        if (b > room) {  // the run goes on in the next row
+          kind = Kind::transparent;
+          count = b - room;
+          break;
+        }
+        c += b;
+        continue;
+      }
+      const int32_t n = b & 0x3F;
+      if (b & 0x40) {
+        if (n > room) {
+          Store::literal(row + c, stream, palette, room);
+          stream += room;
+          kind = Kind::literal;
+          count = n - room;
+          break;
+        }
+        if (n > 0) Store::literal(row + c, stream, palette, n);
+        stream += n;
+      } else {
+        const uint8_t index = *stream++;
+        if (n > room) {
+          Store::fill(row + c, palette[index], room);
+          kind = Kind::fill;
+          fill_index = index;
+          count = n - room;
+          break;
+        }
+        if (n > 0) Store::fill(row + c, palette[index], n);
+      }
+      c += n;
     }
   }
 }
@@ -103,12 +139,13 @@ struct StoreOnKey {
   }
 };
 
-// A store rule with a faster fill; literal runs as in Rule.
-template <void (*Fill)(uint16_t*, uint16_t, int32_t), class Rule>
-struct WithFill {
+// A store rule with faster fills and literal runs.
+template <void (*Fill)(uint16_t*, uint16_t, int32_t),
+          void (*Literal)(uint16_t*, const uint8_t*, const uint16_t*, int32_t)>
+struct FastStore {
   static void fill(uint16_t* dst, uint16_t colour, int32_t n) { Fill(dst, colour, n); }
   static void literal(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int32_t n) {
-    Rule::literal(dst, indices, palette, n);
+    Literal(dst, indices, palette, n);
   }
 };
 

@@ -1,0 +1,12 @@
+// 'A' with eight consecutive pixel codes per SSE2 vector.
+#include "alpha_x86.h"
+#include "blit_kernels.h"
+
+namespace zsprite::detail {
+
+AlphaKernels alpha_kernels_sse2() {
+  return {draw_alpha_runs<AlphaMasks565, AlphaStretchSse2<AlphaMasks565>>,
+          draw_alpha_runs<AlphaMasks555, AlphaStretchSse2<AlphaMasks555>>};
+}
+
+}  // namespace zsprite::detail
