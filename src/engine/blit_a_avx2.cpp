@@ -108,9 +108,10 @@ struct AlphaStretchAvx2 {
     __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 32));
     uint64_t high_bits = uint32_t(_mm256_movemask_epi8(head)) |
                          uint64_t(uint32_t(_mm_movemask_epi8(tail)) & 0xFFFF) << 32;
-    // Pixel codes in a row from the first: the trailing ones of the control bits.
-    uint32_t pixel_codes = uint32_t(_pext_u64(high_bits, control_bits));
-    int32_t k = __builtin_ctz(~pixel_codes);  // 1..16: bit 16 of ~pixel_codes is set
+    // Pixel codes in a row from the first: up to the first control byte with bit 7 clear.
+    // (A ctz rather than pext: pext is microcoded and slow on processors before Zen 3.)
+    uint64_t non_pixel_controls = ~high_bits & control_bits;
+    int32_t k = non_pixel_controls ? int32_t(__builtin_ctzll(non_pixel_controls)) / 3 : 16;
 
     const __m128i* c = reinterpret_cast<const __m128i*>(codes);
     __m256i first = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(codes + 24), c);
