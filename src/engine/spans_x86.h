@@ -50,23 +50,25 @@ static inline void fill_on_key_sse2(uint16_t* dst, uint16_t colour, int32_t n) {
     if (n >= 4) {  // two overlapping groups of four
       __m128i* first = reinterpret_cast<__m128i*>(dst);
       __m128i* last = reinterpret_cast<__m128i*>(dst + n - 4);
-      _mm_storel_epi64(first, on_key_sse2(_mm_loadl_epi64(first), v));
-      _mm_storel_epi64(last, on_key_sse2(_mm_loadl_epi64(last), v));
+      __m128i a = on_key_sse2(_mm_loadl_epi64(first), v);
+      __m128i b = on_key_sse2(_mm_loadl_epi64(last), v);
+      _mm_storel_epi64(first, a);
+      _mm_storel_epi64(last, b);
       return;
     }
     for (int32_t i = 0; i < n; ++i)
       if (dst[i] == 0x001F) dst[i] = colour;
     return;
   }
-  int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  // The overlapping last vector is loaded before any store: a load that half overlaps a
+  // store just made cannot take its data from the store buffer and waits for it.
+  __m128i* last = reinterpret_cast<__m128i*>(dst + n - 8);
+  const __m128i keyed_last = on_key_sse2(_mm_loadu_si128(last), v);
+  for (int32_t i = 0; i + 8 < n; i += 8) {
     __m128i* p = reinterpret_cast<__m128i*>(dst + i);
     _mm_storeu_si128(p, on_key_sse2(_mm_loadu_si128(p), v));
   }
-  if (i < n) {
-    __m128i* p = reinterpret_cast<__m128i*>(dst + n - 8);
-    _mm_storeu_si128(p, on_key_sse2(_mm_loadu_si128(p), v));
-  }
+  _mm_storeu_si128(last, keyed_last);
 }
 
 template <uint16_t HalfMask>
@@ -155,9 +157,17 @@ static inline void literal_sse2(uint16_t* dst, const uint8_t* idx, const uint16_
     if constexpr (OnKey) colours = on_key_sse2(_mm_loadu_si128(p), colours);
     _mm_storeu_si128(p, colours);
   };
-  int32_t i = 0;
-  for (; i + 8 <= n; i += 8) step(i);
-  if (i < n) step(n - 8);
+  if constexpr (OnKey) {
+    // The last vector is loaded before any store, as in fill_on_key_sse2.
+    __m128i* last = reinterpret_cast<__m128i*>(dst + n - 8);
+    const __m128i keyed_last = on_key_sse2(_mm_loadu_si128(last), lookup8(idx + n - 8, palette));
+    for (int32_t i = 0; i + 8 < n; i += 8) step(i);
+    _mm_storeu_si128(last, keyed_last);
+  } else {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) step(i);
+    if (i < n) step(n - 8);
+  }
 }
 
 #if defined(__AVX2__)
@@ -184,15 +194,14 @@ static inline void fill_on_key_avx2(uint16_t* dst, uint16_t colour, int32_t n) {
     return;
   }
   __m256i v = _mm256_set1_epi16(static_cast<short>(colour));
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  // The last vector is loaded first, as in fill_on_key_sse2.
+  __m256i* last = reinterpret_cast<__m256i*>(dst + n - 16);
+  const __m256i keyed_last = on_key_avx2(_mm256_loadu_si256(last), v);
+  for (int32_t i = 0; i + 16 < n; i += 16) {
     __m256i* p = reinterpret_cast<__m256i*>(dst + i);
     _mm256_storeu_si256(p, on_key_avx2(_mm256_loadu_si256(p), v));
   }
-  if (i < n) {
-    __m256i* p = reinterpret_cast<__m256i*>(dst + n - 16);
-    _mm256_storeu_si256(p, on_key_avx2(_mm256_loadu_si256(p), v));
-  }
+  _mm256_storeu_si256(last, keyed_last);
 }
 
 template <uint16_t HalfMask>
