@@ -1,12 +1,6 @@
 // Encoding 'A' (stream layout and arithmetic in alpha_blend.h): the dispatch and the scalar
 // level.
-// On x86 the scalar level is the reference the SSE2 and AVX2 kernels are tested and measured
-// against, and what ZSPRITE_SIMD=scalar asks for: keep the compiler from vectorising it
-// (the pragma comes first so that the templates of the headers are covered too).
-// Elsewhere it is the only level, and vectorising it is welcome.
-#if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-vectorize")
-#endif
+#include "scalar_reference.h"
 
 #include "alpha_blend.h"
 #include "blit_kernels.h"
@@ -17,7 +11,7 @@ namespace zsprite {
 namespace detail {
 namespace {
 
-AlphaKernels select_alpha_kernels(SimdLevel level) {
+ColourModeKernels select_alpha_kernels(SimdLevel level) {
 #if defined(ZSPRITE_X86)
   if (level >= SimdLevel::avx2) return alpha_kernels_avx2();
   if (level >= SimdLevel::sse2) return alpha_kernels_sse2();
@@ -28,7 +22,7 @@ AlphaKernels select_alpha_kernels(SimdLevel level) {
           draw_alpha_runs<AlphaMasks555, OneAlphaCode>};
 }
 
-KernelTable<AlphaKernels> alpha_table(select_alpha_kernels);
+KernelTable<ColourModeKernels> alpha_table(select_alpha_kernels);
 
 }  // namespace
 }  // namespace detail
@@ -39,7 +33,7 @@ void blit_a565(const uint8_t* data, void* dest_data, uint32_t dest_pitch, int32_
   detail::ClipWindow w;
   if (!detail::compute_clip_window(x, y, dx, dy, ox, oy, clip_x, clip_y, clip_dx, clip_dy, w))
     return;
-  detail::alpha_table.get().a565(data, static_cast<uint8_t*>(dest_data), dest_pitch, w);
+  detail::alpha_table.get().rgb565(data, static_cast<uint8_t*>(dest_data), dest_pitch, w);
 }
 
 void blit_a555(const uint8_t* data, void* dest_data, uint32_t dest_pitch, int32_t x, int32_t y,
@@ -48,7 +42,7 @@ void blit_a555(const uint8_t* data, void* dest_data, uint32_t dest_pitch, int32_
   detail::ClipWindow w;
   if (!detail::compute_clip_window(x, y, dx, dy, ox, oy, clip_x, clip_y, clip_dx, clip_dy, w))
     return;
-  detail::alpha_table.get().a555(data, static_cast<uint8_t*>(dest_data), dest_pitch, w);
+  detail::alpha_table.get().rgb555(data, static_cast<uint8_t*>(dest_data), dest_pitch, w);
 }
 
 }  // namespace zsprite

@@ -141,7 +141,7 @@ struct AlphaStretchAvx2 {
 
 }  // namespace
 
-AlphaKernels alpha_kernels_avx2() {
+ColourModeKernels alpha_kernels_avx2() {
   return {draw_alpha_runs<AlphaMasks565, AlphaStretchAvx2<AlphaMasks565>>,
           draw_alpha_runs<AlphaMasks555, AlphaStretchAvx2<AlphaMasks555>>};
 }

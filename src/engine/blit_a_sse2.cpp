@@ -4,7 +4,7 @@
 
 namespace zsprite::detail {
 
-AlphaKernels alpha_kernels_sse2() {
+ColourModeKernels alpha_kernels_sse2() {
   return {draw_alpha_runs<AlphaMasks565, AlphaStretchSse2<AlphaMasks565>>,
           draw_alpha_runs<AlphaMasks555, AlphaStretchSse2<AlphaMasks555>>};
 }

@@ -1,13 +1,7 @@
 // Encodings 'C' and 'X': one run stream (its table is in run_decoder.h), two store rules.
 //   'X': every pixel of a fill or literal run becomes palette[index].
 //   'C': the same, but only where the destination pixel holds the key colour 0x001F.
-// On x86 the scalar level is the reference the SSE2 and AVX2 kernels are tested and measured
-// against, and what ZSPRITE_SIMD=scalar asks for: keep the compiler from vectorising it
-// (the pragma comes first so that the decoder templates of the headers are covered too).
-// Elsewhere it is the only level, and vectorising it is welcome.
-#if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-vectorize")
-#endif
+#include "scalar_reference.h"
 
 #include "blit_kernels.h"
 #include "dispatch.h"

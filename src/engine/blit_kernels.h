@@ -18,29 +18,23 @@ struct PaletteRunKernels {
 PaletteRunKernels palette_run_kernels_sse2();
 PaletteRunKernels palette_run_kernels_avx2();
 
-// 'S': the whole run walk, one per colour mode.
-using MaskRunsFn = void (*)(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
-                            const ClipWindow& w);
-struct ShadowKernels {
-  MaskRunsFn s565 = nullptr;
-  MaskRunsFn s555 = nullptr;
-};
-ShadowKernels shadow_kernels_sse2();
-ShadowKernels shadow_kernels_avx2();
+// 'A', 'S' and 'M': the whole run walk of a stream that needs no palette.
+using RunWalkFn = void (*)(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
+                           const ClipWindow& w);
 
-// 'A': the whole run walk, one per colour mode.
-using AlphaRunsFn = void (*)(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
-                             const ClipWindow& w);
-struct AlphaKernels {
-  AlphaRunsFn a565 = nullptr;
-  AlphaRunsFn a555 = nullptr;
+// 'A' and 'S': one run walk per colour mode.
+struct ColourModeKernels {
+  RunWalkFn rgb565 = nullptr;
+  RunWalkFn rgb555 = nullptr;
 };
-AlphaKernels alpha_kernels_sse2();
-AlphaKernels alpha_kernels_avx2();
+ColourModeKernels shadow_kernels_sse2();
+ColourModeKernels shadow_kernels_avx2();
+ColourModeKernels alpha_kernels_sse2();
+ColourModeKernels alpha_kernels_avx2();
 
 // 'M': the whole run walk.
-MaskRunsFn mask_kernel_sse2();
-MaskRunsFn mask_kernel_avx2();
+RunWalkFn mask_kernel_sse2();
+RunWalkFn mask_kernel_avx2();
 
 // 'Q': one visible row, n >= 1 pixels; index 0 leaves its pixel alone.
 using RawRowFn = void (*)(uint16_t* dst, const uint8_t* indices, const uint16_t* palette,

@@ -2,12 +2,9 @@
 // under an inside run sets its destination byte to 0xFF. The destination is addressed one
 // byte per column (row r, column c at dest + r * pitch + c), whatever the surface's pixels.
 // Nothing is read from the destination and nothing is cleared.
-// On x86 the scalar level (memset per run) is the reference the SSE2 and AVX2 kernels are
-// tested and measured against; those store inline, since inside runs are short (at most 127
-// bytes) and a call per run costs more than the stores.
-#if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-vectorize")
-#endif
+// The scalar level stores with memset per run; the SSE2 and AVX2 levels store inline, since
+// inside runs are short (at most 127 bytes) and a call per run costs more than the stores.
+#include "scalar_reference.h"
 
 #include <cstring>
 
@@ -24,7 +21,7 @@ struct SetMaskBytes {
   static void inside(uint8_t* row, int32_t c, int32_t n) { std::memset(row + c, 0xFF, size_t(n)); }
 };
 
-MaskRunsFn select_mask_kernel(SimdLevel level) {
+RunWalkFn select_mask_kernel(SimdLevel level) {
 #if defined(ZSPRITE_X86)
   if (level >= SimdLevel::avx2) return mask_kernel_avx2();
   if (level >= SimdLevel::sse2) return mask_kernel_sse2();
@@ -34,7 +31,7 @@ MaskRunsFn select_mask_kernel(SimdLevel level) {
   return draw_mask_runs<SetMaskBytes>;
 }
 
-KernelTable<MaskRunsFn> mask_table(select_mask_kernel);
+KernelTable<RunWalkFn> mask_table(select_mask_kernel);
 
 }  // namespace
 }  // namespace detail

@@ -17,6 +17,6 @@ struct SetMaskBytesAVX2 {
 
 }  // namespace
 
-MaskRunsFn mask_kernel_avx2() { return draw_mask_runs<SetMaskBytesAVX2>; }
+RunWalkFn mask_kernel_avx2() { return draw_mask_runs<SetMaskBytesAVX2>; }
 
 }  // namespace zsprite::detail

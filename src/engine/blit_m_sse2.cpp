@@ -17,6 +17,6 @@ struct SetMaskBytesSSE2 {
 
 }  // namespace
 
-MaskRunsFn mask_kernel_sse2() { return draw_mask_runs<SetMaskBytesSSE2>; }
+RunWalkFn mask_kernel_sse2() { return draw_mask_runs<SetMaskBytesSSE2>; }
 
 }  // namespace zsprite::detail

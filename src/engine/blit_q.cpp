@@ -2,13 +2,7 @@
 //   byte 0       transparent: the destination pixel keeps its value, the palette is not read
 //   byte 1..255  the destination pixel becomes palette[byte]
 // One pixel is one byte, so the clip window's skip counts are byte offsets into the stream.
-// On x86 the scalar level is the reference the SSE2 and AVX2 kernels are tested and measured
-// against, and what ZSPRITE_SIMD=scalar asks for: keep the compiler from vectorising it
-// (the pragma comes first so that the decoder templates of the headers are covered too).
-// Elsewhere it is the only level, and vectorising it is welcome.
-#if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-vectorize")
-#endif
+#include "scalar_reference.h"
 
 #include <cstddef>
 

@@ -1,13 +1,7 @@
 // Encoding 'S': shadows. The stream is the two-kind run stream of mask_runs.h; every pixel
 // under an inside run is shaded to three quarters of each channel (shade.h). One routine, two
 // colour modes that differ only in the half mask.
-// On x86 the scalar level is the reference the SSE2 and AVX2 kernels are tested and measured
-// against, and what ZSPRITE_SIMD=scalar asks for: keep the compiler from vectorising it
-// (the pragma comes first so that the decoder templates of the headers are covered too).
-// Elsewhere it is the only level, and vectorising it is welcome.
-#if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-vectorize")
-#endif
+#include "scalar_reference.h"
 
 #include "blit_kernels.h"
 #include "dispatch.h"
@@ -19,7 +13,7 @@ namespace zsprite {
 namespace detail {
 namespace {
 
-ShadowKernels select_shadow_kernels(SimdLevel level) {
+ColourModeKernels select_shadow_kernels(SimdLevel level) {
 #if defined(ZSPRITE_X86)
   if (level >= SimdLevel::avx2) return shadow_kernels_avx2();
   if (level >= SimdLevel::sse2) return shadow_kernels_sse2();
@@ -30,7 +24,7 @@ ShadowKernels select_shadow_kernels(SimdLevel level) {
           draw_mask_runs<ShadeWith<shade_span_plain<half_mask_555>>>};
 }
 
-KernelTable<ShadowKernels> shadow_table(select_shadow_kernels);
+KernelTable<ColourModeKernels> shadow_table(select_shadow_kernels);
 
 }  // namespace
 }  // namespace detail
@@ -41,7 +35,7 @@ void blit_s565(const uint8_t* data, void* dest_data, uint32_t dest_pitch, int32_
   detail::ClipWindow w;
   if (!detail::compute_clip_window(x, y, dx, dy, ox, oy, clip_x, clip_y, clip_dx, clip_dy, w))
     return;
-  detail::shadow_table.get().s565(data, static_cast<uint8_t*>(dest_data), dest_pitch, w);
+  detail::shadow_table.get().rgb565(data, static_cast<uint8_t*>(dest_data), dest_pitch, w);
 }
 
 void blit_s555(const uint8_t* data, void* dest_data, uint32_t dest_pitch, int32_t x, int32_t y,
@@ -50,7 +44,7 @@ void blit_s555(const uint8_t* data, void* dest_data, uint32_t dest_pitch, int32_
   detail::ClipWindow w;
   if (!detail::compute_clip_window(x, y, dx, dy, ox, oy, clip_x, clip_y, clip_dx, clip_dy, w))
     return;
-  detail::shadow_table.get().s555(data, static_cast<uint8_t*>(dest_data), dest_pitch, w);
+  detail::shadow_table.get().rgb555(data, static_cast<uint8_t*>(dest_data), dest_pitch, w);
 }
 
 }  // namespace zsprite

@@ -5,7 +5,7 @@
 
 namespace zsprite::detail {
 
-ShadowKernels shadow_kernels_avx2() {
+ColourModeKernels shadow_kernels_avx2() {
   return {draw_mask_runs<ShadeWith<shade_span_avx2<half_mask_565>>>,
           draw_mask_runs<ShadeWith<shade_span_avx2<half_mask_555>>>};
 }

@@ -5,7 +5,7 @@
 
 namespace zsprite::detail {
 
-ShadowKernels shadow_kernels_sse2() {
+ColourModeKernels shadow_kernels_sse2() {
   return {draw_mask_runs<ShadeWith<shade_span_sse2<half_mask_565>>>,
           draw_mask_runs<ShadeWith<shade_span_sse2<half_mask_555>>>};
 }

@@ -1,12 +1,5 @@
 // The scalar row kernels, the reference of the vector ones, and the choice between them.
-
-// On x86 the scalar kernels are the reference that the SSE2 and AVX2 kernels are tested and
-// measured against, and what ZSPRITE_SIMD=scalar asks for: keep the compiler from vectorising
-// them. Elsewhere they are the only kernels, and vectorising them is welcome. (Before the
-// include: the loops are defined in the header.)
-#if defined(ZSPRITE_X86) && defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-vectorize")
-#endif
+#include "scalar_reference.h"
 
 #include "row_kernels.h"
 
