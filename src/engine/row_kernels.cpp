@@ -27,7 +27,6 @@ void rows_layer2zlayer_scalar(const uint16_t* src, int64_t src_pitch, uint32_t* 
 
 RowKernels select_row_kernels(SimdLevel level) {
 #if defined(ZSPRITE_X86)
-  // The avx512 level uses the AVX2 kernels.
   if (level >= SimdLevel::avx2) return avx2_row_kernels();
   if (level >= SimdLevel::sse2) return sse2_row_kernels();
 #else

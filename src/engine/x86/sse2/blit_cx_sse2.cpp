@@ -3,7 +3,7 @@
 // measured no faster than scalar lookups on this processor.
 #include "blit_kernels.h"
 #include "run_decoder.h"
-#include "spans_x86.h"
+#include "x86/spans_x86.h"
 
 namespace zsprite::detail {
 
