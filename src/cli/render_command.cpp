@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli.h"
+#include "engine/stream_codes.h"
 #include "command_support.h"
 #include "input_file.h"
 #include "output_file.h"
@@ -38,7 +39,7 @@ constexpr int digit_scale = 2;
 constexpr int label_height = 5 * digit_scale + 2;
 constexpr int sheet_width_goal = 1024;
 constexpr int sheet_limit = 32767;  // the clip window refuses columns and rows beyond 32768
-constexpr uint16_t key_colour = 0x001F;
+using detail::key_colour;
 constexpr uint16_t grid_colour = 0x8410, box_colour = 0xF81F, origin_colour = 0xF800;
 constexpr uint16_t checker_light = 0xEF7D, checker_dark = 0xC618;
 constexpr int checker_square = 8;

@@ -27,6 +27,7 @@
 #include <cstring>
 
 #include "pic_validate.h"
+#include "stream_codes.h"
 #include "zsprite/global.h"
 #include "zsprite/pictures.h"
 
@@ -72,7 +73,7 @@ uint16_t rgb565to555(uint16_t c) { return static_cast<uint16_t>((c & 0x001F) | (
 void convert_pic_a(uint8_t* data, uint32_t size) {
   uint32_t at = 0;
   while (at < size) {
-    if (data[at] & 0x80) {
+    if (data[at] & detail::alpha_code::pixel) {
       if (size - at < 3) return;  // a colour word cut short by the end is left alone
       uint16_t c = rgb565to555(read16(data + at + 1));
       data[at + 1] = static_cast<uint8_t>(c);

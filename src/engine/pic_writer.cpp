@@ -9,10 +9,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "stream_codes.h"
 #include "zsprite/pic_writer.h"
 
 namespace zsprite {
 namespace {
+
+namespace alpha_code = detail::alpha_code;
+namespace mask_code = detail::mask_code;
+namespace palette_code = detail::palette_code;
 
 constexpr int32_t transparent_index = -1;
 
@@ -71,9 +76,9 @@ std::vector<uint8_t> encode_x(const IndexedPicture& pic) {
   std::vector<uint8_t> out;
   std::vector<uint8_t> literal;
   auto flush_literal = [&] {
-    for (size_t at = 0; at < literal.size(); at += 63) {
-      size_t n = std::min<size_t>(63, literal.size() - at);
-      out.push_back(static_cast<uint8_t>(0xC0 | n));
+    for (size_t at = 0; at < literal.size(); at += palette_code::longest_opaque) {
+      size_t n = std::min<size_t>(palette_code::longest_opaque, literal.size() - at);
+      out.push_back(static_cast<uint8_t>(palette_code::opaque | palette_code::literal | n));
       out.insert(out.end(), literal.begin() + at, literal.begin() + at + n);
     }
     literal.clear();
@@ -82,15 +87,15 @@ std::vector<uint8_t> encode_x(const IndexedPicture& pic) {
     if (s.index == transparent_index) {
       flush_literal();
       for (size_t left = s.length; left > 0;) {
-        size_t n = std::min<size_t>(127, left);
+        size_t n = std::min<size_t>(palette_code::longest_transparent, left);
         out.push_back(static_cast<uint8_t>(n));
         left -= n;
       }
     } else if (s.fill) {
       flush_literal();
       for (size_t left = s.length; left > 0;) {
-        size_t n = std::min<size_t>(63, left);
-        out.push_back(static_cast<uint8_t>(0x80 | n));
+        size_t n = std::min<size_t>(palette_code::longest_opaque, left);
+        out.push_back(static_cast<uint8_t>(palette_code::opaque | n));
         out.push_back(static_cast<uint8_t>(s.index));
         left -= n;
       }
@@ -122,7 +127,8 @@ std::vector<uint8_t> encode_a(const ColourPicture& pic) {
   std::vector<uint8_t> out;
   size_t transparent = 0;
   auto flush_transparent = [&] {
-    for (; transparent >= 128; transparent -= 128) out.push_back(0x00);
+    for (; transparent >= alpha_code::zero_run_length; transparent -= alpha_code::zero_run_length)
+      out.push_back(0x00);
     if (transparent > 0) out.push_back(static_cast<uint8_t>(transparent));
     transparent = 0;
   };
@@ -136,7 +142,7 @@ std::vector<uint8_t> encode_a(const ColourPicture& pic) {
       continue;
     }
     flush_transparent();
-    out.push_back(static_cast<uint8_t>(0x80 | opacity));
+    out.push_back(static_cast<uint8_t>(alpha_code::pixel | opacity));
     put16(out, scale565(pic.colour[i], opacity));
   }
   flush_transparent();
@@ -149,8 +155,8 @@ std::vector<uint8_t> encode_s(const MaskPicture& pic) {
   for (size_t i = 0; i < pic.inside.size();) {
     bool inside = pic.inside[i] != 0;
     size_t n = 0;
-    while (i < pic.inside.size() && (pic.inside[i] != 0) == inside && n < 127) ++i, ++n;
-    out.push_back(static_cast<uint8_t>((inside ? 0x80 : 0x00) | n));
+    while (i < pic.inside.size() && (pic.inside[i] != 0) == inside && n < mask_code::longest) ++i, ++n;
+    out.push_back(static_cast<uint8_t>((inside ? mask_code::inside : 0) | n));
   }
   return out;
 }

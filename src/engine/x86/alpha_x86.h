@@ -52,7 +52,7 @@ static inline void blend_eight_codes_sse2(uint16_t* dst, const uint8_t* codes) {
   alignas(16) uint16_t colour[8], terms[8];
   for (int i = 0; i < 8; ++i) {
     colour[i] = static_cast<uint16_t>(codes[3 * i + 1] | codes[3 * i + 2] << 8);
-    terms[i] = term_bits_of_opacity.of[codes[3 * i] & 0x0F];
+    terms[i] = term_bits_of_opacity.of[codes[3 * i] & alpha_code::opacity_bits];
   }
   __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(terms));
   AlphaLaneMasks m{lanes_with_bit(t, 1), lanes_with_bit(t, 2), lanes_with_bit(t, 4),
@@ -70,7 +70,7 @@ template <class Masks, void (*blend_eight)(uint16_t*, const uint8_t*)>
 static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, int32_t room) {
   int32_t k = 1;
   if (room >= 8) {
-    while (k < 8 && (codes[3 * k] & 0x80)) ++k;
+    while (k < 8 && (codes[3 * k] & alpha_code::pixel)) ++k;
     if (k == 8) {
       blend_eight(dst, codes);
       return 8;
