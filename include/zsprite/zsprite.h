@@ -6,4 +6,5 @@
 #include "zsprite/global.h"
 #include "zsprite/pic_writer.h"
 #include "zsprite/pictures.h"
+#include "zsprite/set_file.h"
 #include "zsprite/surfaces.h"

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "byte_order.h"
 #include "clip_window.h"
 #include "stream_codes.h"
 
@@ -114,7 +115,7 @@ void draw_alpha_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const
             c += done;
             continue;
           }
-          row[c] = blend_alpha_pixel<Masks>(b, static_cast<uint16_t>(stream[1] | stream[2] << 8),
+          row[c] = blend_alpha_pixel<Masks>(b, read_le16(stream + 1),
                                             row[c]);
           stream += 3;
           ++c;

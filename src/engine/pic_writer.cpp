@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "byte_order.h"
 #include "stream_codes.h"
 #include "zsprite/pic_writer.h"
 
@@ -26,11 +27,6 @@ void expect_pixels(size_t got, uint16_t dx, uint16_t dy, const char* what) {
     throw std::invalid_argument(std::string(what) + ": " + std::to_string(got) +
                                 " entries for a " + std::to_string(dx) + "x" +
                                 std::to_string(dy) + " picture");
-}
-
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
 // Each channel of a 5-6-5 colour times opacity/8, truncated; with the blend's weight of
@@ -143,7 +139,7 @@ std::vector<uint8_t> encode_a(const ColourPicture& pic) {
     }
     flush_transparent();
     out.push_back(static_cast<uint8_t>(alpha_code::pixel | opacity));
-    put16(out, scale565(pic.colour[i], opacity));
+    detail::put_le16(out, scale565(pic.colour[i], opacity));
   }
   flush_transparent();
   return out;
@@ -166,24 +162,22 @@ std::vector<uint8_t> write_pic_set(uint8_t pic_type, const std::vector<EncodedPi
     throw std::invalid_argument("write_pic_set: " + std::to_string(pics.size()) +
                                 " pictures, at most 65535 fit a set");
   std::vector<uint8_t> out = {'Z', 'S', 'P', 'S'};
-  put16(out, 0);  // no header block
+  detail::put_le16(out, 0);  // no header block
   out.push_back(pic_type);
-  put16(out, static_cast<uint16_t>(pics.size()));
+  detail::put_le16(out, static_cast<uint16_t>(pics.size()));
   for (const EncodedPicture& p : pics) {
     if (p.stream.size() > 0xFFFFFFFFu)
       throw std::invalid_argument("write_pic_set: a stream of more than 4 GiB");
     if (p.ox != 0 || p.oy != 0) {
-      put16(out, 4);
-      put16(out, static_cast<uint16_t>(p.ox));
-      put16(out, static_cast<uint16_t>(p.oy));
+      detail::put_le16(out, 4);
+      detail::put_le16(out, static_cast<uint16_t>(p.ox));
+      detail::put_le16(out, static_cast<uint16_t>(p.oy));
     } else {
-      put16(out, 0);
+      detail::put_le16(out, 0);
     }
-    put16(out, p.dx);
-    put16(out, p.dy);
-    uint32_t size = static_cast<uint32_t>(p.stream.size());
-    put16(out, static_cast<uint16_t>(size));
-    put16(out, static_cast<uint16_t>(size >> 16));
+    detail::put_le16(out, p.dx);
+    detail::put_le16(out, p.dy);
+    detail::put_le32(out, static_cast<uint32_t>(p.stream.size()));
     out.insert(out.end(), p.stream.begin(), p.stream.end());
   }
   return out;
@@ -192,7 +186,7 @@ std::vector<uint8_t> write_pic_set(uint8_t pic_type, const std::vector<EncodedPi
 std::vector<uint8_t> write_palette(const std::array<uint16_t, 256>& colours565) {
   std::vector<uint8_t> out;
   out.reserve(512);
-  for (uint16_t c : colours565) put16(out, c);
+  for (uint16_t c : colours565) detail::put_le16(out, c);
   return out;
 }
 

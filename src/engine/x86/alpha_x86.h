@@ -51,7 +51,7 @@ template <class Masks>
 static inline void blend_eight_codes_sse2(uint16_t* dst, const uint8_t* codes) {
   alignas(16) uint16_t colour[8], terms[8];
   for (int i = 0; i < 8; ++i) {
-    colour[i] = static_cast<uint16_t>(codes[3 * i + 1] | codes[3 * i + 2] << 8);
+    colour[i] = read_le16(codes + 3 * i + 1);
     terms[i] = term_bits_of_opacity.of[codes[3 * i] & alpha_code::opacity_bits];
   }
   __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(terms));
@@ -77,7 +77,7 @@ static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, 
     }
   }
   for (int32_t i = 0; i < k; ++i, codes += 3)
-    dst[i] = blend_alpha_pixel<Masks>(codes[0], static_cast<uint16_t>(codes[1] | codes[2] << 8),
+    dst[i] = blend_alpha_pixel<Masks>(codes[0], read_le16(codes + 1),
                                       dst[i]);
   return k;
 }
