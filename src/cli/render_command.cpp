@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli.h"
+#include "colour565.h"
 #include "engine/stream_codes.h"
 #include "command_support.h"
 #include "input_file.h"
@@ -84,8 +85,7 @@ std::string parse(const std::vector<std::string>& args, RenderOptions* options) 
       if (text.size() != 6 || ec != std::errc() || end != text.data() + text.size())
         return "--background needs six hex digits RRGGBB, not '" + text + "'";
       unsigned r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-      options->background = static_cast<uint16_t>((r * 31 + 127) / 255 << 11 | (g * 63 + 127) / 255 << 5 |
-                                                  (b * 31 + 127) / 255);
+      options->background = to565_nearest(r, g, b);
       options->has_background = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "unknown option '" + arg + "'";
