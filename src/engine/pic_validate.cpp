@@ -1,5 +1,6 @@
 // Walks a picture's stream once with the grammar of its encoding (the tables are at the top
-// of the blitters' files) and tells whether the bytes hold every pixel the picture claims.
+// of alpha_blend.h, run_decoder.h, mask_runs.h and blit_q.cpp) and tells whether the bytes
+// hold every pixel the picture claims.
 // The blitters read a stream only up to the code holding the last visible pixel; a stream
 // accepted here has all such codes inside its bytes, so the blitters need no bounds tests.
 #include "pic_validate.h"

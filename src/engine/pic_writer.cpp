@@ -1,5 +1,6 @@
 // Encoding pictures into the six streams and writing set and palette files. The streams'
-// tables are at the top of the blitters' files; the container is described in pic_files.cpp.
+// tables are at the top of alpha_blend.h, run_decoder.h, mask_runs.h and blit_q.cpp; the
+// container is described in zsprite/set_file.h.
 //
 // Runs are split for drawing speed: transparent stretches use the longest runs (crossed in
 // one step each), repeats of three or more pixels become fill runs (one lookup, a vector

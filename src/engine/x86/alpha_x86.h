@@ -1,5 +1,6 @@
 #pragma once
-// Consecutive 'A' pixel codes blended eight per vector, for x86 instruction-set files only. The weighted destination is the masked sum of alpha_blend.h,
+// Consecutive 'A' pixel codes blended eight per vector, for x86 instruction-set files only.
+// The weighted destination is the masked sum of alpha_blend.h,
 // Dw = D&d + H&h + Q&q + E&e - E&m, with one 16-bit lane mask per term and pixel.
 #include <immintrin.h>
 
