@@ -71,7 +71,7 @@ Kernels select_kernels(SimdLevel level) {
 #else
   (void)level;
 #endif
-  return {{walk_copy_spans<copy_span_plain>, walk_copy_spans<key_span_plain>,
+  return {{walk_copy_spans<copy_span_plain, false>, walk_copy_spans<key_span_plain, false>,
            walk_alpha_spans<AlphaMasks565, copy_span_plain, false>,
            walk_alpha_spans<AlphaMasks555, copy_span_plain, false>},
           {copy_span_plain, key_span_plain},
@@ -96,6 +96,7 @@ struct PicForm {
   uint16_t dx = 0, dy = 0;
   uint32_t first_row = 0;   // this picture's row_first entries: dy + 1 from here
   uint32_t start_row = 0;   // its row_start entries: dy from here (run encodings)
+  bool spans_pay = true;    // 'A': false when its stream kernel draws it faster
 };
 
 struct SetForm {
@@ -106,24 +107,26 @@ struct SetForm {
   std::vector<FormSpan> spans;
   std::vector<uint8_t> indices;   // 'C', 'Q', 'X': palette index of every span pixel
   std::vector<uint16_t> colours;  // 'A': colour word of every opaque span pixel
+  std::vector<uint8_t> codes;     // 'A': pixel codes of the translucent spans, then padding
 
   size_t bytes() const {
     return sizeof(*this) + pics.capacity() * sizeof(PicForm) +
            row_first.capacity() * sizeof(uint32_t) + row_start.capacity() * sizeof(RowStart) +
-           spans.capacity() * sizeof(FormSpan) + indices.capacity() + colours.capacity() * 2;
+           spans.capacity() * sizeof(FormSpan) + indices.capacity() + colours.capacity() * 2 +
+           codes.capacity();
   }
 };
 
 bool reads_palette(uint8_t type) { return type == 'C' || type == 'Q' || type == 'X'; }
 bool has_spans(uint8_t type) { return type != 'S' && type != 'M'; }
-bool has_row_starts(uint8_t type) { return type != 'Q' && type != 'A'; }
+bool has_row_starts(uint8_t type) { return type != 'Q'; }
 
 // Pictures larger than this are drawn from their streams: building would need a pixel table
 // of their size.
 constexpr uint64_t max_form_pixels = uint64_t{1} << 26;
 
-// One pixel while building: transparent, a palette index, an opaque colour word, or the
-// offset of a translucent pixel code.
+// One pixel while building: transparent, a palette index, or the offset of an 'A' pixel code
+// (opaque: of opacity 8).
 struct BuildPixel {
   enum Kind : uint8_t { none, index, opaque, translucent } kind = none;
   uint32_t value = 0;
@@ -185,17 +188,57 @@ void decode_picture(uint8_t type, const TPic& pic, std::vector<BuildPixel>& px,
         const uint32_t offset = uint32_t(s - data);
         const uint8_t b = *s++;
         if (b & 0x80) {
-          const uint16_t colour = uint16_t(s[0] | s[1] << 8);
+          note_run(offset, p, 1);
           s += 2;
           // Opacity 8 leaves nothing of the destination: the colour word is the pixel.
-          px[p] = (b & 0x0F) == 8 ? BuildPixel{BuildPixel::opaque, colour}
-                                  : BuildPixel{BuildPixel::translucent, offset};
+          px[p] = BuildPixel{(b & 0x0F) == 8 ? BuildPixel::opaque : BuildPixel::translucent, offset};
           p += 1;
         } else {
+          note_run(offset, p, b ? b : 128);
           p += b ? b : 128;
         }
       }
       return;
+  }
+}
+
+std::atomic<bool> alpha_spans_always{false};
+
+// Opaque stretches shorter than this stay inside a blended span: copying them on their own
+// costs a span more (its branches mispredicted as often as not) than blending them in the
+// vector lanes along with their translucent neighbours.
+constexpr uint32_t min_opaque_span = 16;
+
+// One row of an 'A' picture: every stretch of pixel codes becomes opaque spans (its opaque
+// stretches of min_opaque_span or more) and blended spans (the rest, codes copied in order).
+void add_alpha_row(SetForm& form, const uint8_t* stream, const BuildPixel* row, uint32_t dx) {
+  std::vector<uint32_t> opaque_from(dx + 1, 0);  // opaque pixels from column i on
+  for (uint32_t i = dx; i-- > 0;)
+    opaque_from[i] = row[i].kind == BuildPixel::opaque ? opaque_from[i + 1] + 1 : 0;
+  auto long_opaque = [&](uint32_t i) { return opaque_from[i] >= min_opaque_span; };
+  for (uint32_t i = 0; i < dx;) {
+    if (row[i].kind == BuildPixel::none) {
+      ++i;
+      continue;
+    }
+    uint32_t end = i + 1;
+    if (long_opaque(i)) {
+      end = i + opaque_from[i];
+      form.spans.push_back(FormSpan{uint16_t(i), uint16_t(end - i), uint32_t(form.colours.size())});
+      for (uint32_t k = i; k < end; ++k) {
+        const uint8_t* code = stream + row[k].value;
+        form.colours.push_back(uint16_t(code[1] | code[2] << 8));
+      }
+    } else {
+      while (end < dx && row[end].kind != BuildPixel::none && !long_opaque(end)) ++end;
+      // A copy of the pixel codes, in span order: a row's codes lie apart in the stream (and
+      // the opaque ones are not read at all), but next to each other here.
+      form.spans.push_back(
+          FormSpan{uint16_t(i), uint16_t(end - i), translucent_span | uint32_t(form.codes.size())});
+      for (uint32_t k = i; k < end; ++k)
+        form.codes.insert(form.codes.end(), stream + row[k].value, stream + row[k].value + 3);
+    }
+    i = end;
   }
 }
 
@@ -214,39 +257,40 @@ bool add_picture(SetForm& form, const TPic& pic, std::vector<BuildPixel>& px,
   pf.first_row = uint32_t(form.row_first.size());
   pf.start_row = uint32_t(form.row_start.size());
   form.row_start.insert(form.row_start.end(), starts.begin(), starts.end());
+  uint64_t opaque_pixels = 0, blended_pixels = 0;
   if (has_spans(form.type)) {
     for (uint32_t j = 0; j < pic.dy; ++j) {
       form.row_first.push_back(uint32_t(form.spans.size()));
       const BuildPixel* row = px.data() + size_t(j) * pic.dx;
+      if (form.type == 'A') {
+        const size_t copied = form.colours.size(), blended = form.codes.size() / 3;
+        add_alpha_row(form, pic.data, row, pic.dx);
+        opaque_pixels += form.colours.size() - copied;
+        blended_pixels += form.codes.size() / 3 - blended;
+        continue;
+      }
       for (uint32_t i = 0; i < pic.dx;) {
-        const BuildPixel::Kind kind = row[i].kind;
-        if (kind == BuildPixel::none) {
+        if (row[i].kind == BuildPixel::none) {
           ++i;
           continue;
         }
-        // Index and opaque pixels join one span; translucent pixels make spans of their own.
         uint32_t end = i + 1;
-        while (end < pic.dx && row[end].kind == kind) ++end;
-        FormSpan span{uint16_t(i), uint16_t(end - i), 0};
-        if (kind == BuildPixel::translucent) {
-          span.at = translucent_span | row[i].value;
-        } else if (kind == BuildPixel::index) {
-          span.at = uint32_t(form.indices.size());
-          for (uint32_t k = i; k < end; ++k) form.indices.push_back(uint8_t(row[k].value));
-        } else {
-          span.at = uint32_t(form.colours.size());
-          for (uint32_t k = i; k < end; ++k) form.colours.push_back(uint16_t(row[k].value));
-        }
-        form.spans.push_back(span);
+        while (end < pic.dx && row[end].kind != BuildPixel::none) ++end;
+        form.spans.push_back(FormSpan{uint16_t(i), uint16_t(end - i), uint32_t(form.indices.size())});
+        for (uint32_t k = i; k < end; ++k) form.indices.push_back(uint8_t(row[k].value));
         i = end;
       }
     }
     form.row_first.push_back(uint32_t(form.spans.size()));
   }
+  // The stream kernel blends sixteen pixel codes per vector step; spans beat it only where
+  // most pixels are copied in long opaque spans (measured on peers_bench's families).
+  pf.spans_pay = form.type != 'A' || opaque_pixels >= 3 * blended_pixels ||
+                 alpha_spans_always.load(std::memory_order_relaxed);
   form.pics.push_back(pf);
   // Span pixels are numbered in 32 bits, below the translucent flag.
   return form.indices.size() < translucent_span && form.colours.size() < translucent_span &&
-         form.spans.size() < translucent_span;
+         form.codes.size() < translucent_span && form.spans.size() < translucent_span;
 }
 
 std::unique_ptr<SetForm> build_set_form(const TPicSet& set) {
@@ -261,7 +305,23 @@ std::unique_ptr<SetForm> build_set_form(const TPicSet& set) {
   form->spans.shrink_to_fit();
   form->indices.shrink_to_fit();
   form->colours.shrink_to_fit();
+  // Vector blending looks at up to 48 bytes from a code; what follows the last span's codes
+  // are transparent runs, which end the look.
+  form->codes.resize(form->codes.size() + 64, 0);
+  form->codes.shrink_to_fit();
   return form;
+}
+
+// A fingerprint of a palette's contents, to find its slot without comparing every slot.
+uint64_t fingerprint(const TPalette16& palette) {
+  uint64_t words[64];
+  std::memcpy(words, palette.data(), sizeof words);
+  uint64_t a = 0, b = 0;
+  for (int i = 0; i < 64; i += 2) {
+    a = (a ^ words[i]) * 0x9E3779B97F4A7C15ull;
+    b = (b ^ words[i + 1]) * 0xC2B2AE3D27D4EB4Full;
+  }
+  return a ^ (b >> 29) ^ (b << 35);
 }
 
 // Draws in a row with one palette, counted in picture pixels, before its colours are
@@ -279,6 +339,7 @@ class DrawingForms {
     std::atomic<uint32_t> readers{0};
     std::atomic<uint32_t> ready{0};
     std::atomic<uint64_t> last_use{0};
+    std::atomic<uint64_t> print{0};  // fingerprint of palette
     TPalette16 palette{};
     std::unique_ptr<uint16_t[]> colours;
   };
@@ -290,11 +351,10 @@ class DrawingForms {
   Slot slots[slot_count];
   std::atomic<uint32_t> last_hit{0};
   std::atomic<uint64_t> clock{0};
-  // The palette drawn from the stream lately, and the pixels drawn with it in a row
-  // (under the mutex).
-  TPalette16 candidate{};
-  bool has_candidate = false;
-  uint64_t candidate_pixels = 0;
+  // The fingerprint of the palette drawn from the stream lately, and the pixels drawn with it
+  // in a row. A fingerprint shared by two palettes only makes one of them resolve sooner.
+  std::atomic<uint64_t> candidate_print{0};
+  std::atomic<uint64_t> candidate_pixels{0};
 
   // The set's form, built now when there is none yet; nullptr when it cannot be.
   const SetForm* get_form(const TPicSet& set) {
@@ -313,25 +373,32 @@ class DrawingForms {
     return owned.get();
   }
 
-  // Pins the slot resolved for `palette`; -1 when there is none.
-  int pin(const TPalette16& palette) {
-    const uint32_t first = last_hit.load(std::memory_order_relaxed);
-    for (int k = 0; k < slot_count; ++k) {
-      const int i = int((first + uint32_t(k)) % slot_count);
-      Slot& s = slots[i];
-      s.readers.fetch_add(1, std::memory_order_seq_cst);
-      if (s.ready.load(std::memory_order_seq_cst) &&
-          std::memcmp(s.palette.data(), palette.data(), sizeof palette) == 0) {
-        if (k != 0) {
-          last_hit.store(uint32_t(i), std::memory_order_relaxed);
-          s.last_use.store(clock.fetch_add(1, std::memory_order_relaxed) + 1,
-                           std::memory_order_relaxed);
-        }
+  // Pins the slot resolved for `palette`; -1 when there is none, with *print the palette's
+  // fingerprint. The slot used last is tried first with a full comparison; the others only
+  // when their fingerprint matches, so a palette that has no slot costs no pinning.
+  int pin(const TPalette16& palette, uint64_t* print) {
+    const int first = int(last_hit.load(std::memory_order_relaxed));
+    if (try_pin(first, palette)) return first;
+    *print = fingerprint(palette);
+    for (int i = 0; i < slot_count; ++i) {
+      if (i == first || slots[i].print.load(std::memory_order_relaxed) != *print) continue;
+      if (try_pin(i, palette)) {
+        last_hit.store(uint32_t(i), std::memory_order_relaxed);
+        slots[i].last_use.store(clock.fetch_add(1, std::memory_order_relaxed) + 1,
+                                std::memory_order_relaxed);
         return i;
       }
-      s.readers.fetch_sub(1, std::memory_order_release);
     }
     return -1;
+  }
+  bool try_pin(int i, const TPalette16& palette) {
+    Slot& s = slots[i];
+    s.readers.fetch_add(1, std::memory_order_seq_cst);
+    if (s.ready.load(std::memory_order_seq_cst) &&
+        std::memcmp(s.palette.data(), palette.data(), sizeof palette) == 0)
+      return true;
+    s.readers.fetch_sub(1, std::memory_order_release);
+    return false;
   }
   void unpin(int i) { slots[i].readers.fetch_sub(1, std::memory_order_release); }
 
@@ -357,6 +424,7 @@ class DrawingForms {
       if (!s.colours) s.colours.reset(new (std::nothrow) uint16_t[f.indices.size() + 1]);
       if (!s.colours) return false;
       s.palette = palette;
+      s.print.store(fingerprint(palette), std::memory_order_relaxed);
       for (size_t k = 0; k < f.indices.size(); ++k) s.colours[k] = palette[f.indices[k]];
       s.last_use.store(clock.fetch_add(1, std::memory_order_relaxed) + 1,
                        std::memory_order_relaxed);
@@ -370,18 +438,18 @@ class DrawingForms {
 
   // A draw with a palette that has no slot: counts it, and resolves once the palette has
   // been drawn with long enough. True when a slot was resolved.
-  bool note_miss(const SetForm& f, const TPalette16& palette, uint64_t pixels) {
+  bool note_miss(const SetForm& f, const TPalette16& palette, uint64_t print, uint64_t pixels) {
+    uint64_t drawn = pixels;
+    if (candidate_print.load(std::memory_order_relaxed) == print) {
+      drawn += candidate_pixels.fetch_add(pixels, std::memory_order_relaxed);
+    } else {
+      candidate_print.store(print, std::memory_order_relaxed);
+      candidate_pixels.store(pixels, std::memory_order_relaxed);
+    }
+    if (drawn < resolve_after * f.indices.size()) return false;
     std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
     if (!lock.owns_lock()) return false;  // another thread is building: draw from the stream
-    if (has_candidate && std::memcmp(candidate.data(), palette.data(), sizeof palette) == 0) {
-      candidate_pixels += pixels;
-    } else {
-      candidate = palette;
-      has_candidate = true;
-      candidate_pixels = pixels;
-    }
-    if (candidate_pixels < resolve_after * f.indices.size()) return false;
-    has_candidate = false;
+    candidate_pixels.store(0, std::memory_order_relaxed);
     return resolve(f, palette);
   }
 
@@ -417,6 +485,7 @@ DrawingForms& forms_of(const TPicSet& set) {
 FormKernels form_kernels() { return kernel_table.get().form; }
 SpanStores span_stores() { return kernel_table.get().stores; }
 FormCounters form_counters() { return counters; }
+void set_alpha_spans_always(bool always) { alpha_spans_always.store(always); }
 
 bool draw_from_forms(uint8_t* dest, uint32_t pitch, const TPicSet& set, uint16_t pic_id,
                      const TPalette16* palette, const TClipArgs& a) {
@@ -455,11 +524,12 @@ bool draw_from_forms(uint8_t* dest, uint32_t pitch, const TPicSet& set, uint16_t
   };
   if (type == 'S') return from_row_index(rgb565 ? k.shadow.rgb565 : k.shadow.rgb555);
   if (type == 'M') return from_row_index(k.mask);
+  if (!pf.spans_pay) return from_row_index(rgb565 ? k.alpha.rgb565 : k.alpha.rgb555);
 
   FormDraw d{};
   d.spans = f->spans.data();
   d.row_first = f->row_first.data() + pf.first_row;
-  d.stream = pic.data;
+  d.stream = f->codes.data();
   d.dest = dest + size_t(w.top) * pitch;
   d.pitch = pitch;
   d.px = px;
@@ -477,9 +547,10 @@ bool draw_from_forms(uint8_t* dest, uint32_t pitch, const TPicSet& set, uint16_t
   }
 
   // 'C', 'Q', 'X': spans when this palette's colours are resolved.
-  int slot = forms.pin(*palette);
-  if (slot < 0 && forms.note_miss(*f, *palette, uint64_t{pic.dx} * pic.dy))
-    slot = forms.pin(*palette);
+  uint64_t print = 0;
+  int slot = forms.pin(*palette, &print);
+  if (slot < 0 && forms.note_miss(*f, *palette, print, uint64_t{pic.dx} * pic.dy))
+    slot = forms.pin(*palette, &print);
   if (slot < 0) {
     if (type == 'Q') {
       ++counters.stream;
@@ -506,7 +577,8 @@ void prepare_drawing_forms(const TPicSet& set, const TPalette16* palette) {
   detail::DrawingForms& forms = detail::forms_of(set);
   const detail::SetForm* f = forms.get_form(set);
   if (!f || !palette || !detail::reads_palette(set.pic_type)) return;
-  const int slot = forms.pin(*palette);
+  uint64_t print = 0;
+  const int slot = forms.pin(*palette, &print);
   if (slot >= 0) {
     forms.unpin(slot);
     return;

@@ -6,7 +6,7 @@
 namespace zsprite::detail {
 
 FormKernels form_kernels_avx2() {
-  return {walk_copy_spans<copy_span_avx2>, walk_copy_spans<key_span_avx2>,
+  return {walk_copy_spans<copy_span_avx2, false>, walk_copy_spans<key_span_avx2, true>,
           walk_alpha_spans<AlphaMasks565, copy_span_avx2, true>,
           walk_alpha_spans<AlphaMasks555, copy_span_avx2, true>};
 }

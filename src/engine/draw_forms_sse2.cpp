@@ -6,7 +6,7 @@
 namespace zsprite::detail {
 
 FormKernels form_kernels_sse2() {
-  return {walk_copy_spans<copy_span_sse2>, walk_copy_spans<key_span_sse2>,
+  return {walk_copy_spans<copy_span_sse2, false>, walk_copy_spans<key_span_sse2, true>,
           walk_alpha_spans<AlphaMasks565, copy_span_sse2, true>,
           walk_alpha_spans<AlphaMasks555, copy_span_sse2, true>};
 }

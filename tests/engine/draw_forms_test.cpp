@@ -176,7 +176,7 @@ TEST(DrawingForms, RunsAcrossRowEndsFromEveryColumnWithEveryTopRowCut) {
         break;
       case 'A':
         for (int i = 0; i < 29; ++i) {  // opaque and translucent pixel codes, then a long gap
-          s.push_back(uint8_t(0x80 | (i % 5 == 4 ? 3 : 8)));
+          s.push_back(uint8_t(0x80 | (i == 0 || i == 28 ? 3 : 8)));
           s.push_back(uint8_t(i * 7));
           s.push_back(uint8_t(i));
         }
@@ -189,6 +189,7 @@ TEST(DrawingForms, RunsAcrossRowEndsFromEveryColumnWithEveryTopRowCut) {
   };
   std::mt19937 rng(9);
   const TPalette16 palette = test::random_palette(rng);
+  const uint64_t spans = detail::form_counters().spans;
   for (char letter : {'A', 'C', 'M', 'S', 'X'})
     for (int k = 0; k < w; ++k) {
       const std::vector<uint8_t> stream = picture(letter, k);
@@ -208,7 +209,8 @@ TEST(DrawingForms, RunsAcrossRowEndsFromEveryColumnWithEveryTopRowCut) {
           for (SimdLevel level : supported_simd_levels()) {
             ScopedSimdLevel forced(level);
             Surface through = got;
-            test::draw_path() = test::DrawPath::forms;
+            test::draw_path() = letter == 'A' && top % 2 ? test::DrawPath::forms_all_spans
+                                                          : test::DrawPath::forms;
             test::blit(letter, true, bytes.data(), through.bytes(), through.pitch, &palette, 2,
                        2, w, h, 0, 0, clip);
             test::draw_path() = test::DrawPath::stream;
@@ -216,6 +218,7 @@ TEST(DrawingForms, RunsAcrossRowEndsFromEveryColumnWithEveryTopRowCut) {
           }
         }
     }
+  EXPECT_GT(detail::form_counters().spans, spans) << "no draw went through spans";
 }
 
 TEST(DrawingForms, SwitchedOffDrawsFromTheStream) {

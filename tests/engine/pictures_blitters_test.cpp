@@ -13,7 +13,8 @@ using test::Surface;
 
 constexpr uint16_t background = 0x1234;
 
-// Runs each test with test::blit drawing from the stream, then through the forms.
+// Runs each test with test::blit drawing from the stream, then through the forms (and with
+// every 'A' picture through spans).
 class PictureBlitters : public testing::TestWithParam<test::DrawPath> {
  protected:
   void SetUp() override { test::draw_path() = GetParam(); }
@@ -225,7 +226,8 @@ TEST(PictureMask, SetsBytesOneColumnPerByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PictureBlitters,
-                         testing::Values(test::DrawPath::stream, test::DrawPath::forms),
+                         testing::Values(test::DrawPath::stream, test::DrawPath::forms,
+                                         test::DrawPath::forms_all_spans),
                          [](const testing::TestParamInfo<test::DrawPath>& info) {
                            return std::string(test::draw_path_name(info.param));
                          });

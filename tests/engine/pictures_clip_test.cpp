@@ -116,8 +116,15 @@ Encoded random_picture(char letter, std::mt19937& rng) {
       MaskPicture p = test::random_mask(rng, dx, dy);
       return {dx, dy, rng() % 2 ? encode_s(p) : resplit_mask_runs(p, rng)};
     }
-    default:
-      return {dx, dy, respell_alpha(encode_a(test::random_colour(rng, dx, dy, false)), rng)};
+    default: {
+      ColourPicture p = test::random_colour(rng, dx, dy, false);
+      // Half of the pictures mostly opaque, so that the drawing forms copy long opaque spans
+      // between the blended pixels.
+      if (rng() % 2)
+        for (uint8_t& o : p.opacity)
+          if (o && rng() % 12) o = 8;
+      return {dx, dy, respell_alpha(encode_a(p), rng)};
+    }
   }
 }
 
@@ -212,6 +219,7 @@ std::vector<Mode> all_modes() {
              {'A', false}, {'A', true}, {'C', false}, {'M', false}, {'Q', false}, {'S', false},
              {'S', true}, {'X', false}})
       modes.push_back(Mode{letter, mode565, path});
+  for (bool mode565 : {false, true}) modes.push_back(Mode{'A', mode565, test::DrawPath::forms_all_spans});
   return modes;
 }
 
