@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "allegro_peer.h"
+#include "families.h"
 #include "sprites.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
@@ -540,6 +541,7 @@ int main(int argc, char** argv) {
       std::string name = c.group + "_800x600/" + c.name + (scalar ? "_scalar" : "");
       benchmark::RegisterBenchmark(name.c_str(), [&c, scalar](benchmark::State& s) { time_layer(s, c, scalar); });
     }
+  peers::register_family_benchmarks(sets.palette565);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

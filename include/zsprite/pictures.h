@@ -1,6 +1,7 @@
 #pragma once
 // Picture sets (.gmx) and palettes (.p16), draw_pic and the blitters of the six encodings.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,11 +25,32 @@ struct TPic {
   const uint8_t* data = nullptr;  // points into the owning set's image
 };
 
+namespace detail {
+class DrawingForms;
+void free_drawing_forms(DrawingForms* forms);
+
+// A set's drawing forms (made from its streams on first use, see draw_forms.cpp), freed with
+// the set. A copy or an assignment starts without forms: they describe the pictures of the
+// set they were made for.
+class FormsHolder {
+ public:
+  FormsHolder() = default;
+  FormsHolder(const FormsHolder&) noexcept {}
+  FormsHolder& operator=(const FormsHolder&) noexcept {
+    free_drawing_forms(forms.exchange(nullptr));
+    return *this;
+  }
+  ~FormsHolder() { free_drawing_forms(forms.load(std::memory_order_acquire)); }
+  mutable std::atomic<DrawingForms*> forms{nullptr};
+};
+}  // namespace detail
+
 struct TPicSet {
   std::vector<uint8_t> image;  // the whole file as read
   uint16_t pic_count = 0;
   uint8_t pic_type = 0;        // 'A', 'C', 'M', 'Q', 'S' or 'X'
   std::vector<TPic> pics;      // picture n (counted from 1) is pics[n - 1]
+  detail::FormsHolder forms;   // engine-internal acceleration; never part of a file
 };
 
 using TPalette16 = std::array<uint16_t, 256>;
@@ -51,6 +73,19 @@ void convert_pic_a(uint8_t* data, uint32_t size);
 
 void draw_pic(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_set, uint16_t pic_id,
               const TPalette16* palette);
+
+// Drawing forms: per picture, rows of ready-to-copy spans derived from its stream (colours
+// resolved through a palette for 'C', 'Q' and 'X'); draw_pic uses them when they exist and
+// gives the same pixels as the stream blitters.
+
+/// Turns drawing forms on or off for the whole process (on by default; off: always the stream).
+void set_drawing_forms(bool enabled);
+/// Whether draw_pic may draw through drawing forms.
+bool drawing_forms();
+/// Builds the set's forms now, resolved for palette when the encoding reads one (may be nullptr).
+void prepare_drawing_forms(const TPicSet& set, const TPalette16* palette);
+/// Bytes of memory the set's drawing forms hold now (0 before they are built).
+size_t drawing_forms_bytes(const TPicSet& set);
 
 // The blitters: each draws one picture, clipped, and raises nothing.
 void blit_a565(const uint8_t* data, void* dest_data, uint32_t dest_pitch, int32_t x, int32_t y,

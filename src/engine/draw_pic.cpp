@@ -1,5 +1,6 @@
 // draw_pic: checks its arguments in a fixed order, then hands one picture to the blitter of
 // the set's encoding with the layer's clip rectangle cut to 16 bits.
+#include "draw_forms.h"
 #include "zsprite/global.h"
 #include "zsprite/pictures.h"
 
@@ -32,6 +33,9 @@ void draw_pic(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_set, 
   const auto cx = static_cast<uint16_t>(clip.x), cy = static_cast<uint16_t>(clip.y);
   const auto cdx = static_cast<uint16_t>(clip.dx), cdy = static_cast<uint16_t>(clip.dy);
   void* dest = dest_layer->data;
+  if (detail::draw_from_forms(static_cast<uint8_t*>(dest), pitch, *pic_set, pic_id, palette,
+                              detail::TClipArgs{x, y, cx, cy, cdx, cdy}))
+    return;
   switch (type) {
     case 'A':
       (rgb565 ? blit_a565 : blit_a555)(pic.data, dest, pitch, x, y, pic.dx, pic.dy, pic.ox,

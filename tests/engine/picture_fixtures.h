@@ -1,16 +1,22 @@
 #pragma once
 // Helpers shared by the picture tests: a stream placed right before an inaccessible page (a
 // read past its end crashes), a 16-bit surface with a known border, calls of the eight
-// blitters by encoding letter, and seeded random pictures.
+// blitters by encoding letter (from the stream, or through draw_pic and the drawing forms
+// made from that stream), and seeded random pictures.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engine/draw_forms.h"
+#include "zsprite/global.h"
 #include "zsprite/pic_writer.h"
 #include "zsprite/pictures.h"
 
@@ -57,10 +63,58 @@ struct Clip16 {
   uint16_t x, y, dx, dy;
 };
 
+// How test::blit draws: from the stream by the blitter, or through draw_pic with the picture
+// in a set of its own whose drawing forms are made first (then the form path must be taken);
+// forms_all_spans also draws 'A' pictures through spans where the stream kernel is faster.
+enum class DrawPath { stream, forms, forms_all_spans };
+inline DrawPath& draw_path() {
+  static DrawPath path = DrawPath::stream;
+  return path;
+}
+inline const char* draw_path_name(DrawPath path) {
+  return path == DrawPath::stream ? "stream" : path == DrawPath::forms ? "forms" : "all_spans";
+}
+
+// The same picture drawn by draw_pic from a set holding only it, on a layer that is a view of
+// dest just large enough for the clip rectangle.
+inline void draw_through_forms(char letter, bool mode565, const uint8_t* data, void* dest,
+                               uint32_t pitch, const TPalette16* palette, int32_t x, int32_t y,
+                               uint16_t dx, uint16_t dy, int16_t ox, int16_t oy, Clip16 c) {
+  ScopedColourMode mode(mode565);
+  TPicSet set;
+  set.pic_type = uint8_t(letter);
+  set.pic_count = 1;
+  if (letter == 'M') {  // draw_pic places a mask at (x, y) without its offsets
+    x += ox;
+    y += oy;
+    ox = oy = 0;
+  }
+  set.pics.push_back(TPic{dx, dy, ox, oy, 0, data});
+  detail::set_alpha_spans_always(draw_path() == DrawPath::forms_all_spans);
+  prepare_drawing_forms(set, palette);
+  detail::set_alpha_spans_always(false);
+  TClip clip{c.x, c.y, c.dx, c.dy};
+  TLayer layer;
+  layer.dx = std::max(1, c.x + c.dx);
+  layer.dy = std::max(1, c.y + c.dy);
+  layer.pitch = int32_t(pitch);
+  layer.data = static_cast<uint16_t*>(dest);
+  layer.clip = &clip;
+  const uint64_t streamed = detail::form_counters().stream;
+  draw_pic(&layer, x, y, &set, 1, palette);
+  layer.data = nullptr;  // a view: the layer does not own the pixels
+  EXPECT_EQ(detail::form_counters().stream, streamed) << "drawn from the stream, not the forms";
+}
+
 // Calls the blitter of encoding `letter` (mode565 picks the 'A' and 'S' variant).
 inline void blit(char letter, bool mode565, const uint8_t* data, void* dest, uint32_t pitch,
                  const TPalette16* palette, int32_t x, int32_t y, uint16_t dx, uint16_t dy,
                  int16_t ox, int16_t oy, Clip16 c) {
+  const bool reads_palette = letter == 'C' || letter == 'Q' || letter == 'X';
+  if (draw_path() != DrawPath::stream && (palette || !reads_palette)) {
+    draw_through_forms(letter, mode565, data, dest, pitch, palette, x, y, dx, dy, ox, oy, c);
+    return;
+  }
   switch (letter) {
     case 'A':
       (mode565 ? blit_a565 : blit_a555)(data, dest, pitch, x, y, dx, dy, ox, oy, c.x, c.y, c.dx, c.dy);

@@ -1,4 +1,5 @@
-// What each encoding draws, from small hand-made streams.
+// What each encoding draws, from small hand-made streams, from the stream and through the
+// drawing forms.
 #include <gtest/gtest.h>
 
 #include "picture_fixtures.h"
@@ -11,6 +12,14 @@ using test::GuardedBytes;
 using test::Surface;
 
 constexpr uint16_t background = 0x1234;
+
+// Runs each test with test::blit drawing from the stream, then through the forms (and with
+// every 'A' picture through spans).
+class PictureBlitters : public testing::TestWithParam<test::DrawPath> {
+ protected:
+  void SetUp() override { test::draw_path() = GetParam(); }
+  void TearDown() override { test::draw_path() = test::DrawPath::stream; }
+};
 
 TPalette16 ramp_palette() {
   TPalette16 p;
@@ -72,7 +81,7 @@ std::vector<RunCase> palette_run_cases() {
   };
 }
 
-TEST(PictureBlitters, XStoresWhatItsRunsYield) {
+TEST_P(PictureBlitters, XStoresWhatItsRunsYield) {
   TPalette16 palette = ramp_palette();
   for (const RunCase& c : palette_run_cases()) {
     SCOPED_TRACE(c.what);
@@ -81,7 +90,7 @@ TEST(PictureBlitters, XStoresWhatItsRunsYield) {
   }
 }
 
-TEST(PictureBlitters, CDrawsOnlyOntoTheKeyColour) {
+TEST_P(PictureBlitters, CDrawsOnlyOntoTheKeyColour) {
   TPalette16 palette = ramp_palette();
   for (const RunCase& c : palette_run_cases()) {
     SCOPED_TRACE(c.what);
@@ -94,7 +103,7 @@ TEST(PictureBlitters, CDrawsOnlyOntoTheKeyColour) {
   }
 }
 
-TEST(PictureBlitters, QStoresNonZeroBytesAndNeverReadsAPaletteForZeros) {
+TEST_P(PictureBlitters, QStoresNonZeroBytesAndNeverReadsAPaletteForZeros) {
   TPalette16 palette = ramp_palette();
   EXPECT_EQ(draw('Q', false, {1, 0, 255, 0, 3, 0}, 3, 2, background, &palette),
             from_indices({1, -1, 255, -1, 3, -1}, palette));
@@ -133,7 +142,7 @@ uint16_t alpha_one(bool mode565, uint8_t control, uint16_t colour, uint16_t dest
   return draw('A', mode565, {control, uint8_t(colour), uint8_t(colour >> 8)}, 1, 1, dest)[0];
 }
 
-TEST(PictureBlitters, AlphaWeightsInBothModes) {
+TEST_P(PictureBlitters, AlphaWeightsInBothModes) {
   // The worked numbers.
   uint16_t n1 = alpha_one(true, 0x81, 0x0000, 0xFFFF);
   EXPECT_EQ(n1 >> 11, 28);
@@ -162,7 +171,7 @@ TEST(PictureBlitters, AlphaWeightsInBothModes) {
       }
 }
 
-TEST(PictureBlitters, AlphaRunsOf128AndAcrossRows) {
+TEST_P(PictureBlitters, AlphaRunsOf128AndAcrossRows) {
   // 0x00 is 128 transparent pixels; the next code lands on pixel 128.
   std::vector<uint16_t> px = draw('A', true, {0x00, 0x88, 0x21, 0x43, 0x01}, 130, 1);
   for (size_t i = 0; i < px.size(); ++i) EXPECT_EQ(px[i], i == 128 ? 0x4321 : background) << i;
@@ -171,7 +180,7 @@ TEST(PictureBlitters, AlphaRunsOf128AndAcrossRows) {
   for (size_t i = 0; i < px.size(); ++i) EXPECT_EQ(px[i], i == 4 ? 0x1111 : background) << i;
 }
 
-TEST(PictureBlitters, ShadowNumbers) {
+TEST_P(PictureBlitters, ShadowNumbers) {
   auto shade = [](bool mode565, uint16_t d) { return draw('S', mode565, {0x81}, 1, 1, d)[0]; };
   uint16_t white = shade(true, 0xFFFF);
   EXPECT_EQ(white >> 11, 22);
@@ -193,14 +202,14 @@ TEST(PictureBlitters, ShadowNumbers) {
   EXPECT_EQ(s.at(0, 0), shade(true, white));
 }
 
-TEST(PictureBlitters, ShadowRunsWithEmptyRunsAndAcrossRows) {
+TEST_P(PictureBlitters, ShadowRunsWithEmptyRunsAndAcrossRows) {
   const uint16_t d = 0x7FFF, sd = (22 << 10) | (22 << 5) | 22;
   // 3 x 2: shadow 2, empty, empty, transparent 2, shadow 2 (across the row end).
   std::vector<uint16_t> px = draw('S', false, {0x82, 0x00, 0x80, 0x02, 0x82}, 3, 2, d);
   EXPECT_EQ(px, (std::vector<uint16_t>{sd, sd, d, d, sd, sd}));
 }
 
-TEST(PictureBlitters, MaskSetsBytesOneColumnPerByte) {
+TEST(PictureMask, SetsBytesOneColumnPerByte) {
   // Columns 1..4 of row 0 and 0..1 of row 1 of a byte-addressed destination, 8 bytes a row.
   std::vector<uint8_t> dest(16, 0x11);
   std::vector<uint8_t> stream = {0x00, 0x84, 0x02, 0x80, 0x02};  // 4 x 2 picture at (1, 0)
@@ -215,6 +224,13 @@ TEST(PictureBlitters, MaskSetsBytesOneColumnPerByte) {
   EXPECT_EQ(dest[9], 0xFF);
   EXPECT_EQ(dest[10], 0x11);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, PictureBlitters,
+                         testing::Values(test::DrawPath::stream, test::DrawPath::forms,
+                                         test::DrawPath::forms_all_spans),
+                         [](const testing::TestParamInfo<test::DrawPath>& info) {
+                           return std::string(test::draw_path_name(info.param));
+                         });
 
 }  // namespace
 }  // namespace zsprite

@@ -1,7 +1,9 @@
 // Clipping, as a property: a picture drawn with any clip rectangle and at any position gives,
 // inside the rectangle, the pixels that the same picture drawn whole gives there, and changes
 // nothing outside it. Every case is seeded by its number and drawn on every instruction-set
-// level; streams end at an inaccessible page, so reading past the last needed code crashes.
+// level, from the stream and through the drawing forms, against the whole picture drawn from
+// the stream by the scalar blitter; streams end at an inaccessible page, so reading past the
+// last needed code crashes.
 #include <gtest/gtest.h>
 
 #include "picture_fixtures.h"
@@ -114,14 +116,32 @@ Encoded random_picture(char letter, std::mt19937& rng) {
       MaskPicture p = test::random_mask(rng, dx, dy);
       return {dx, dy, rng() % 2 ? encode_s(p) : resplit_mask_runs(p, rng)};
     }
-    default:
-      return {dx, dy, respell_alpha(encode_a(test::random_colour(rng, dx, dy, false)), rng)};
+    default: {
+      ColourPicture p = test::random_colour(rng, dx, dy, false);
+      // Half of the pictures mostly opaque, so that the drawing forms copy long opaque spans
+      // between the blended pixels.
+      if (rng() % 2)
+        for (uint8_t& o : p.opacity)
+          if (o && rng() % 12) o = 8;
+      return {dx, dy, respell_alpha(encode_a(p), rng)};
+    }
   }
 }
 
 struct Mode {
   char letter;
   bool mode565;
+  test::DrawPath path;
+};
+
+// Sets test::blit's path for the lifetime of the object.
+class ScopedDrawPath {
+ public:
+  explicit ScopedDrawPath(test::DrawPath path) : saved_(test::draw_path()) { test::draw_path() = path; }
+  ~ScopedDrawPath() { test::draw_path() = saved_; }
+
+ private:
+  test::DrawPath saved_;
 };
 
 class ClipProperty : public testing::TestWithParam<Mode> {};
@@ -166,6 +186,7 @@ TEST_P(ClipProperty, ClippedEqualsWholeInsideAndChangesNothingOutside) {
             dest_byte(whole, 2 + i, 2 + j, k) = dest_byte(dest, px + i, py + j, k);
     {
       ScopedSimdLevel scalar(SimdLevel::scalar);
+      ScopedDrawPath from_stream(test::DrawPath::stream);
       test::blit(mode.letter, mode.mode565, stream.data(), whole.bytes(), whole.pitch, &palette,
                  2 - ox, 2 - oy, pic.dx, pic.dy, ox, oy,
                  Clip16{0, 0, uint16_t(pic.dx + 4), uint16_t(rh)});
@@ -178,6 +199,7 @@ TEST_P(ClipProperty, ClippedEqualsWholeInsideAndChangesNothingOutside) {
           for (int k = 0; k < bytes_per_pixel; ++k)
             dest_byte(expected, c, r, k) = dest_byte(whole, 2 + c - px, 2 + r - py, k);
 
+    ScopedDrawPath path(mode.path);
     for (SimdLevel level : supported_simd_levels()) {
       ScopedSimdLevel forced(level);
       Surface got = dest;
@@ -190,13 +212,22 @@ TEST_P(ClipProperty, ClippedEqualsWholeInsideAndChangesNothingOutside) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, ClipProperty,
-                         testing::Values(Mode{'A', false}, Mode{'A', true}, Mode{'C', false},
-                                         Mode{'M', false}, Mode{'Q', false}, Mode{'S', false},
-                                         Mode{'S', true}, Mode{'X', false}),
+std::vector<Mode> all_modes() {
+  std::vector<Mode> modes;
+  for (test::DrawPath path : {test::DrawPath::stream, test::DrawPath::forms})
+    for (auto [letter, mode565] : std::vector<std::pair<char, bool>>{
+             {'A', false}, {'A', true}, {'C', false}, {'M', false}, {'Q', false}, {'S', false},
+             {'S', true}, {'X', false}})
+      modes.push_back(Mode{letter, mode565, path});
+  for (bool mode565 : {false, true}) modes.push_back(Mode{'A', mode565, test::DrawPath::forms_all_spans});
+  return modes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ClipProperty, testing::ValuesIn(all_modes()),
                          [](const testing::TestParamInfo<Mode>& info) {
                            return std::string(1, info.param.letter) +
-                                  (info.param.mode565 ? "565" : "555");
+                                  (info.param.mode565 ? "565_" : "555_") +
+                                  test::draw_path_name(info.param.path);
                          });
 
 }  // namespace

@@ -1,0 +1,96 @@
+#pragma once
+// Drawing forms: what draw_pic keeps per picture set to draw faster than by decoding the
+// stream, derived from the streams and never written to a file.
+//
+//   every run encoding  a row index: for each row, the control byte of the run that holds the
+//                       row's first pixel and how many pixels of that run lie before it, so a
+//                       draw clipped at the top starts at its first visible row
+//   'C', 'Q', 'X'       per row, the spans of opaque pixels with their palette indices; a
+//                       resolved copy per palette holds their colours, so drawing is a copy of
+//                       spans ('C': with the key test in the vector lanes)
+//   'A'                 per row, spans of fully opaque pixels (their colour words, copied
+//                       without reading the destination) and spans of translucent pixel codes
+//                       (blended by the stream's own kernel)
+//
+// The kernels below are plain aggregates and function pointers, so that instruction-set files
+// can provide them without sharing compiled code.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "blit_kernels.h"
+#include "clip_window.h"
+
+namespace zsprite::detail {
+
+// A horizontal run of drawn pixels inside one row: columns [x, x + n) of the picture. `at`
+// indexes the set's pixel arrays (indices, colours); for 'A' a span whose top bit is set is
+// translucent, and the rest of `at` is the offset of its first pixel code in the form's copy
+// of the codes.
+struct FormSpan {
+  uint16_t x, n;
+  uint32_t at;
+};
+constexpr uint32_t translucent_span = 0x80000000u;
+
+// The visible part of one picture, settled before the first pixel.
+struct FormDraw {
+  const FormSpan* spans;
+  const uint32_t* row_first;   // spans of picture row j: [row_first[j], row_first[j + 1])
+  const uint16_t* colours;     // colour of span pixel `at`
+  const uint8_t* stream;       // 'A': the pixel codes of translucent spans
+  RunWalkFn blend;             // 'A' vector levels: the stream kernel of the colour mode
+  uint8_t* dest;               // first byte of the first visible destination row
+  uint32_t pitch;
+  int32_t px;                  // destination column of picture column 0
+  int32_t first_row, rows;     // visible picture rows
+  int32_t left, right;         // visible picture columns, inclusive
+  bool whole_rows;             // every column visible: no span needs cutting
+};
+using FormWalkFn = void (*)(const FormDraw& f);
+
+struct FormKernels {
+  FormWalkFn copy = nullptr;   // 'X', 'Q'
+  FormWalkFn key = nullptr;    // 'C': only onto the key colour 0x001F
+  FormWalkFn alpha565 = nullptr, alpha555 = nullptr;
+};
+FormKernels form_kernels_sse2();
+FormKernels form_kernels_avx2();
+FormKernels form_kernels();  // of the level in force
+
+// Span stores for n >= 1 pixels, per level; tested against the plain ones.
+using SpanCopyFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n);
+struct SpanStores {
+  SpanCopyFn copy = nullptr, key = nullptr;
+};
+SpanStores span_stores_sse2();
+SpanStores span_stores_avx2();
+SpanStores span_stores();  // of the level in force
+
+// draw_pic's entry: draws picture pic_id (checked by draw_pic) of set through its forms, and
+// says false when it did not (forms off, no form yet, or none for this palette), so that the
+// caller draws from the stream. May build the forms first (a rare path under a lock).
+struct TClipArgs {
+  int32_t x, y;
+  uint16_t clip_x, clip_y, clip_dx, clip_dy;
+};
+}  // namespace zsprite::detail
+
+namespace zsprite {
+struct TPicSet;
+namespace detail {
+bool draw_from_forms(uint8_t* dest, uint32_t pitch, const TPicSet& set, uint16_t pic_id,
+                     const std::array<uint16_t, 256>* palette, const TClipArgs& a);
+
+// For tests: how many draws of this thread went through spans, through the row index, or were
+// left to the stream path, and how many builds it made.
+struct FormCounters {
+  uint64_t spans = 0, row_index = 0, stream = 0, builds = 0;
+};
+FormCounters form_counters();
+
+// For tests: build 'A' spans for every picture, also where the stream kernel is faster, so
+// that both ways are drawn. Takes effect for forms built afterwards.
+void set_alpha_spans_always(bool always);
+}  // namespace detail
+}  // namespace zsprite

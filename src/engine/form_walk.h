@@ -1,0 +1,85 @@
+#pragma once
+// The row walk over a picture's spans, shared by every instruction-set level: each level
+// supplies only its span stores. Columns outside [left, right] are cut from the spans once
+// per span, and not at all when every column is visible.
+#include <cstddef>
+#include <cstdint>
+
+#include "alpha_blend.h"
+#include "draw_forms.h"
+
+namespace zsprite::detail {
+namespace {
+
+// Calls span(dst, at, cut, n) for the visible part of every span of the visible rows: `at` of
+// the span, the pixels cut from its left end, and the n >= 1 pixels to draw from dst.
+// ReadsDest: the spans read the destination ('C', 'A'), whose rows lie far apart; a later row
+// is asked for early. A row of spans takes a few tens of nanoseconds, so the row asked for
+// lies far enough ahead to arrive from memory in time.
+constexpr int32_t prefetch_rows_ahead = 4;
+template <bool ReadsDest, class SpanFn>
+static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
+  uint8_t* row = f.dest;
+  const int32_t end = f.first_row + f.rows;
+  for (int32_t j = f.first_row; j < end; ++j, row += f.pitch) {
+    uint16_t* const origin = reinterpret_cast<uint16_t*>(row);
+    if constexpr (ReadsDest) {
+      if (j + prefetch_rows_ahead < end) {
+        const uint16_t* ahead =
+            reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * size_t(f.pitch)) + f.px;
+        for (int32_t k = f.left; k <= f.right; k += 32) __builtin_prefetch(ahead + k, 1);
+        __builtin_prefetch(ahead + f.right, 1);
+      }
+    }
+    const FormSpan* s = f.spans + f.row_first[j];
+    const FormSpan* const last = f.spans + f.row_first[j + 1];
+    if (f.whole_rows) {
+      for (; s != last; ++s) span(origin + (f.px + s->x), s->at, 0, int32_t{s->n});
+      continue;
+    }
+    for (; s != last; ++s) {
+      int32_t a = s->x, b = s->x + s->n - 1;
+      if (b < f.left) continue;
+      if (a > f.right) break;  // spans are in column order
+      const int32_t cut = a < f.left ? f.left - a : 0;
+      if (b > f.right) b = f.right;
+      a += cut;
+      span(origin + (f.px + a), s->at, cut, b - a + 1);
+    }
+  }
+}
+
+// 'X', 'Q' ('C' with a key store): colours copied span by span.
+template <void (*Store)(uint16_t*, const uint16_t*, int32_t), bool ReadsDest>
+void walk_copy_spans(const FormDraw& f) {
+  const uint16_t* colours = f.colours;
+  for_each_visible_span<ReadsDest>(f, [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n) {
+    Store(dst, colours + at + cut, n);
+  });
+}
+
+// 'A': opaque spans copied, blended ones (translucent pixels with short opaque stretches
+// among them) from their pixel codes. Spans of a few pixels (soft edges are one to three
+// wide) are blended here; longer ones go to the stream kernel when the level has one.
+template <class Masks, void (*Copy)(uint16_t*, const uint16_t*, int32_t), bool UseKernel>
+void walk_alpha_spans(const FormDraw& f) {
+  for_each_visible_span<UseKernel>(f, [&f](uint16_t* dst, uint32_t at, int32_t cut, int32_t n) {
+    if (!(at & translucent_span)) {
+      Copy(dst, f.colours + at + cut, n);
+      return;
+    }
+    const uint8_t* codes = f.stream + (at & ~translucent_span) + 3 * size_t(cut);
+    if constexpr (UseKernel) {
+      if (n >= 4) {
+        ClipWindow w{0, 0, uint16_t(n - 1), 0, 0, 0};
+        f.blend(codes, reinterpret_cast<uint8_t*>(dst), 0, w);
+        return;
+      }
+    }
+    for (int32_t i = 0; i < n; ++i, codes += 3)
+      dst[i] = blend_alpha_pixel<Masks>(codes[0], uint16_t(codes[1] | codes[2] << 8), dst[i]);
+  });
+}
+
+}  // namespace
+}  // namespace zsprite::detail
