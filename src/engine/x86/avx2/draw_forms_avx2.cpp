@@ -1,6 +1,6 @@
 // Drawing forms at the AVX2 level: the shared span walk with AVX2 span stores.
 #include "blit_kernels.h"
-#include "form_spans_x86.h"
+#include "x86/form_spans_x86.h"
 #include "form_walk.h"
 
 namespace zsprite::detail {
