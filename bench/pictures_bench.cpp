@@ -1,7 +1,11 @@
-// Drawing speed of the eight blitters: a 100x100 picture (about a third transparent, the rest
-// bands of one colour and stretches of noise) drawn whole and clipped on all four sides, on the
-// scalar level (the plain blitters) and on the best level this processor has. Mpixel/s counts
-// the pixels of the picture inside the clip window, transparent ones included.
+// Drawing speed of the eight blitters: a 100x100 picture of one of two families, drawn whole
+// and clipped on all four sides, on the scalar level (the plain blitters) and on the best level
+// this processor has. Mpixel/s counts the pixels of the picture inside the clip window,
+// transparent ones included.
+//   bands: about a third transparent (outside an ellipse), the rest bands of one colour and
+//          stretches of noise: long runs.
+//   short: 30% transparent in holes of one to three pixels, the rest 5x5 blocks of one index
+//          in every other band of five rows and all-different indices between: runs of 1-5.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -17,8 +21,8 @@ namespace {
 
 constexpr uint16_t side = 100;
 
-// Inside an ellipse of 50 x 44 pixel radii (69% of the square): rows in bands of eight, each
-// band one colour for 24 columns, then 16 columns of noise.
+enum class Family { bands, short_runs };
+
 struct Scene {
   IndexedPicture indexed{side, side, std::vector<int16_t>(size_t{side} * side)};
   ColourPicture colour{side, side, std::vector<uint16_t>(size_t{side} * side),
@@ -26,9 +30,15 @@ struct Scene {
   MaskPicture mask{side, side, std::vector<uint8_t>(size_t{side} * side)};
   TPalette16 palette{};
 
-  Scene() {
+  explicit Scene(Family family) {
     std::mt19937 rng(1);
     for (uint16_t& c : palette) c = static_cast<uint16_t>(rng() & 0x7FFF);
+    if (family == Family::short_runs) {
+      make_short_runs(rng);
+      return;
+    }
+    // Inside an ellipse of 50 x 44 pixel radii (69% of the square): rows in bands of eight,
+    // each band one colour for 24 columns, then 16 columns of noise.
     for (int j = 0; j < side; ++j)
       for (int i = 0; i < side; ++i) {
         size_t k = size_t(j) * side + size_t(i);
@@ -41,6 +51,25 @@ struct Scene {
         mask.inside[k] = inside;
       }
   }
+
+  void make_short_runs(std::mt19937& rng) {
+    for (int j = 0; j < side; ++j) {
+      int hole_left = 0;
+      for (int i = 0; i < side; ++i) {
+        size_t k = size_t(j) * side + size_t(i);
+        // A hole starts at 12% of the pixels and is 1-3 wide (mean 2.5 with the skips): ~30%.
+        if (hole_left == 0 && rng() % 100 < 12) hole_left = 1 + int(rng() % 3);
+        bool inside = hole_left == 0;
+        if (hole_left > 0) --hole_left;
+        bool blocks = (j / 5) % 2 == 0;
+        int16_t index = static_cast<int16_t>(blocks ? 1 + (j / 5 * 21 + i / 5 * 7) % 255 : 1 + rng() % 255);
+        indexed.index[k] = inside ? index : -1;
+        colour.colour[k] = static_cast<uint16_t>(rng());
+        colour.opacity[k] = inside ? (blocks ? 8 : static_cast<uint8_t>(1 + rng() % 8)) : 0;
+        mask.inside[k] = inside;
+      }
+    }
+  }
 };
 
 struct Encoding {
@@ -49,8 +78,9 @@ struct Encoding {
   bool mode565;
 };
 
-void draw_picture(benchmark::State& state, Encoding enc, bool clipped, SimdLevel level) {
-  static const Scene scene;
+void draw_picture(benchmark::State& state, Family family, Encoding enc, bool clipped, SimdLevel level) {
+  static const Scene bands(Family::bands), short_runs(Family::short_runs);
+  const Scene& scene = family == Family::bands ? bands : short_runs;
   rgb565 = enc.mode565;
   std::vector<uint8_t> stream;
   switch (enc.type) {
@@ -93,15 +123,16 @@ int main(int argc, char** argv) {
                                 {"S565", 'S', true},  {"X", 'X', false}};
   std::vector<SimdLevel> levels = {SimdLevel::scalar};
   if (detected_simd_level() != SimdLevel::scalar) levels.push_back(detected_simd_level());
-  for (const Encoding& enc : encodings)
-    for (bool clipped : {false, true})
-      for (SimdLevel level : levels) {
-        std::string name = std::string("draw/") + enc.name + (clipped ? "/clipped/" : "/whole/") +
-                           simd_level_name(level);
-        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) {
-          draw_picture(s, enc, clipped, level);
-        });
-      }
+  for (Family family : {Family::bands, Family::short_runs})
+    for (const Encoding& enc : encodings)
+      for (bool clipped : {false, true})
+        for (SimdLevel level : levels) {
+          std::string name = std::string(family == Family::bands ? "bands/" : "short/") + enc.name +
+                             (clipped ? "/clipped/" : "/whole/") + simd_level_name(level);
+          benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) {
+            draw_picture(s, family, enc, clipped, level);
+          });
+        }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
