@@ -43,7 +43,7 @@ using TPalette16 = std::array<uint16_t, 256>;
 /// (it does not hold what it claims).
 ZSPRITE_API std::unique_ptr<TPicSet> load_pics(const std::string& name);
 /// Loads the palette file data_path + name, converted to 5-5-5 unless rgb565 is set. nullptr
-/// when the file cannot be opened; entries a short file lacks are 0.
+/// when the file cannot be opened or read; entries a short file lacks are 0.
 ZSPRITE_API std::unique_ptr<TPalette16> load_palette(const std::string& name);
 
 /// load_pics telling why: on nullptr, *error holds one line naming the file (the path opened),
