@@ -6,6 +6,9 @@ sh scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
+# The library as a user meets it: installed, found by find_package and pkg-config, taken in by
+# add_subdirectory, built shared.
+sh scripts/check-install.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZSPRITE_SANITIZE=ON -DZSPRITE_BENCH=OFF
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j2

@@ -12,30 +12,32 @@
 
 namespace zsprite {
 
-// Loads the background image file_name and returns it drawn, unscaled at (0, 0), onto a new
-// width x height bitmap in the pixel format of the colour mode. Throws std::runtime_error with
-// a one-line message naming the file when it cannot be loaded.
+/// Loads the background image file_name and returns it drawn, unscaled at (0, 0), onto a new
+/// width x height bitmap in the pixel format of the colour mode. Throws std::runtime_error with
+/// a one-line message naming the file when it cannot be loaded.
 using BackgroundLoader =
     std::function<std::unique_ptr<Bitmap16>(const std::string& file_name, int32_t width,
                                             int32_t height)>;
 
+/// The benchmark's surfaces and data, its set-up and its run.
 class Benchmark {
  public:
-  // The set-up after the screen bitmap exists (sized and in the colour mode's format): the
-  // window surface over it, the z-layers and layers, the picture set, the palette and the
-  // background. An exception ends the set-up at that step, leaving later members null, as
-  // the window's start-up expects. Files that are missing or refused leave a warning.
+  /// The set-up after the screen bitmap exists (sized and in the colour mode's format): the
+  /// window surface over it, the z-layers and layers, the picture set, the palette and the
+  /// background. An exception ends the set-up at that step, leaving later members null, as
+  /// the window's start-up expects. Files that are missing or refused leave a warning.
   void set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_background);
 
-  // One press of the button: renders the 30 frames into the screen bitmap and returns the
-  // timing report. Throws ELayerException, EPicException, or std::runtime_error when the
-  // picture set or palette is missing.
+  /// One press of the button: renders the 30 frames into the screen bitmap and returns the
+  /// timing report. Throws ELayerException, EPicException, or std::runtime_error when the
+  /// picture set or palette is missing.
   std::string run();
 
+  /// What set_up found missing or refused, one line each.
   const std::vector<std::string>& warnings() const { return warnings_; }
 
-  // Where the data files are read: empty for the current directory (the program's own
-  // behaviour, with data_path emptied), else a directory; set before set_up.
+  /// Where the data files are read: empty for the current directory (the program's own
+  /// behaviour, with data_path emptied), else a directory; set before set_up.
   std::string data_dir;
 
   std::unique_ptr<TWin> screen_win;

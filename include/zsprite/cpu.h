@@ -4,17 +4,26 @@
 // lowers it, and set_simd_level() changes it at run time, for tests and benchmarks.
 #include <vector>
 
+#include "zsprite/export.h"
+
 namespace zsprite {
 
+/// An instruction-set level; every level draws the same pixels.
 enum class SimdLevel : int { scalar = 0, sse2 = 1, avx2 = 2 };
 
-SimdLevel detected_simd_level();            // the best level this processor and OS support
-SimdLevel simd_level();                     // the level in force
-void set_simd_level(SimdLevel level);       // clamped to detected_simd_level()
-const char* simd_level_name(SimdLevel level);
-std::vector<SimdLevel> supported_simd_levels();  // scalar up to detected_simd_level()
+/// The best level this processor and OS support (scalar on processors other than x86-64).
+ZSPRITE_API SimdLevel detected_simd_level();
+/// The level in force.
+ZSPRITE_API SimdLevel simd_level();
+/// Sets the level in force, clamped to detected_simd_level(). Not to be called while another
+/// thread draws.
+ZSPRITE_API void set_simd_level(SimdLevel level);
+/// "scalar", "sse2" or "avx2".
+ZSPRITE_API const char* simd_level_name(SimdLevel level);
+/// scalar up to detected_simd_level().
+ZSPRITE_API std::vector<SimdLevel> supported_simd_levels();
 
-// Sets a level for the lifetime of the object, then restores the previous one.
+/// Sets a level for the lifetime of the object, then restores the previous one.
 class ScopedSimdLevel {
  public:
   explicit ScopedSimdLevel(SimdLevel level) : saved_(simd_level()) { set_simd_level(level); }

@@ -9,16 +9,24 @@
 
 namespace zsprite {
 
+/// Starts the timer name, creating it at its first use.
 void perf_start(std::string_view name);
+/// Adds the cycles since perf_start(name) to the timer's total.
 void perf_stop(std::string_view name);
+/// The timer's total in seconds with seven decimals.
 std::string perf_format(std::string_view name);
+/// "name:seconds " for every timer in order of first use: the report line.
 std::string perf_report();
-void perf_calibrate();                                 // runs once at program start
-void perf_calibrate_with(uint64_t cycles_per_second);  // sets the three values from a measurement
-std::string perf_format_cycles(uint64_t total);        // what perf_format prints for a total
-void perf_reset();                                     // empties the table (tests only)
+/// Measures the counter against a one-second sleep; runs once at program start.
+void perf_calibrate();
+/// Sets the calibration from a given measurement instead of sleeping.
+void perf_calibrate_with(uint64_t cycles_per_second);
+/// What perf_format prints for a total of cycles.
+std::string perf_format_cycles(uint64_t total);
+/// Empties the table (tests only).
+void perf_reset();
 
-// Every timer in table order with its total in seconds (for machine-readable output).
+/// Every timer in table order with its total in seconds (for machine-readable output).
 std::vector<std::pair<std::string, double>> perf_seconds();
 
 }  // namespace zsprite

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "zsprite/export.h"
 #include "zsprite/pictures.h"
 
 namespace zsprite {
@@ -27,8 +28,8 @@ namespace zsprite {
 /// What a set file's container declares, as far as it lies inside the file.
 struct TSetContainer {
   bool header_complete = false;  ///< header block, pic_type and pic_count lie inside the file
-  uint8_t pic_type = 0;
-  uint16_t pic_count = 0;
+  uint8_t pic_type = 0;          ///< as declared; not checked
+  uint16_t pic_count = 0;        ///< as declared
   /// The entries whose fields lie inside the file, in order. The last one's stream may run
   /// past the end; its data is then nullptr. Otherwise data points into the bytes read.
   std::vector<TPic> pics;
@@ -41,6 +42,6 @@ struct TSetContainer {
 /// Reads the container of a set file held in bytes[0, size). Never throws for bad data: an
 /// entry with an info block of 1 to 3 bytes is a problem but the walk goes on (ox and oy stay
 /// 0); anything that runs past the end stops it.
-TSetContainer read_set_container(const uint8_t* bytes, size_t size);
+ZSPRITE_API TSetContainer read_set_container(const uint8_t* bytes, size_t size);
 
 }  // namespace zsprite

@@ -8,3 +8,4 @@
 #include "zsprite/pictures.h"
 #include "zsprite/set_file.h"
 #include "zsprite/surfaces.h"
+#include "zsprite/version.h"

@@ -66,6 +66,8 @@ std::string parse(const std::vector<std::string>& args, PackOptions* options) {
     } else if (arg == "-p" || arg == "--palette") {
       if (!value(&options->palette_in)) return arg + " needs a palette file";
     } else if (arg == "--make-palette") {
+      if (!palette_making_built())
+        return "--make-palette is not in this build (made without libimagequant); give -p PALETTE.p16";
       if (!value(&options->palette_out)) return "--make-palette needs a file name";
     } else if (arg == "-o" || arg == "--output") {
       if (!value(&options->output)) return arg + " needs a file name";

@@ -1,6 +1,8 @@
 #include "quantize.h"
 
+#if defined(ZSPRITE_IMAGEQUANT)
 #include <libimagequant.h>
+#endif
 
 #include <algorithm>
 #include <map>
@@ -12,6 +14,7 @@
 namespace zsprite::cli {
 namespace {
 
+#if defined(ZSPRITE_IMAGEQUANT)
 struct LiqDeleter {
   void operator()(liq_attr* p) const { liq_attr_destroy(p); }
   void operator()(liq_histogram* p) const { liq_histogram_destroy(p); }
@@ -54,6 +57,12 @@ bool quantize(const std::map<uint16_t, unsigned>& counts, int capacity, std::vec
   }
   return true;
 }
+#else
+bool quantize(const std::map<uint16_t, unsigned>&, int, std::vector<uint16_t>*, std::string* error) {
+  *error = "built without libimagequant: no colour quantizer";
+  return false;
+}
+#endif
 
 int squared_distance(int r, int g, int b, QRgb c) {
   int dr = r - qRed(c), dg = g - qGreen(c), db = b - qBlue(c);
@@ -86,6 +95,14 @@ class NearestColour {
 };
 
 }  // namespace
+
+bool palette_making_built() {
+#if defined(ZSPRITE_IMAGEQUANT)
+  return true;
+#else
+  return false;
+#endif
+}
 
 bool make_palette(const std::vector<QImage>& images, int first, IndexPalette* palette,
                   std::string* error) {

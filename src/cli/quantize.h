@@ -19,6 +19,10 @@ struct IndexPalette {
   int count = 256;
 };
 
+// False in a build without libimagequant (-DZSPRITE_IMAGEQUANT=OFF), which refuses
+// 'pack --make-palette'.
+bool palette_making_built();
+
 // The opaque colours (alpha > 0) of all images in at most 256 - first entries from index
 // first: every distinct 5-6-5 colour when they fit, else the quantizer's choice.
 bool make_palette(const std::vector<QImage>& images, int first, IndexPalette* palette,

@@ -9,9 +9,10 @@
 
 namespace zsprite {
 
+/// A Bitmap16 over a QImage.
 class QImageBitmap : public Bitmap16 {
  public:
-  // A width x height bitmap in the format of the colour mode in force (rgb565), all pixels 0.
+  /// A width x height bitmap in the format of the colour mode in force (rgb565), all pixels 0.
   QImageBitmap(int32_t width, int32_t height);
 
   int32_t width() const override { return image_.width(); }
@@ -25,24 +26,24 @@ class QImageBitmap : public Bitmap16 {
   QImage image_;
 };
 
-// The 16-bit format of the colour mode in force.
+/// The 16-bit format of the colour mode in force.
 QImage::Format pixel_format();
 
-// Loads file_name with QImage's reader and draws it unscaled at (0, 0) onto a new
-// width x height bitmap, converting its pixels; what it does not cover stays 0.
-// Throws std::runtime_error "FILE: problem" when the file cannot be read.
+/// Loads file_name with QImage's reader and draws it unscaled at (0, 0) onto a new
+/// width x height bitmap, converting its pixels; what it does not cover stays 0.
+/// Throws std::runtime_error "FILE: problem" when the file cannot be read.
 std::unique_ptr<Bitmap16> load_background(const std::string& file_name, int32_t width,
                                           int32_t height);
 
-// The same from bytes in memory (not copied; they must outlive the call). format is a Qt
-// format name such as "bmp" or nullptr to recognise it from the bytes; name stands for the
-// file in the message of the std::runtime_error thrown when the bytes are not an image.
+/// The same from bytes in memory (not copied; they must outlive the call). format is a Qt
+/// format name such as "bmp" or nullptr to recognise it from the bytes; name stands for the
+/// file in the message of the std::runtime_error thrown when the bytes are not an image.
 std::unique_ptr<Bitmap16> load_background_from_memory(const uint8_t* data, size_t size,
                                                       const std::string& name, int32_t width,
                                                       int32_t height, const char* format = nullptr);
 
-// Writes a bitmap as a PNG that any viewer opens (converted to 24-bit colour).
-// Returns false with *error set to one line naming the file on failure.
+/// Writes a bitmap as a PNG that any viewer opens (converted to 24-bit colour).
+/// Returns false with *error set to one line naming the file on failure.
 bool save_png(const QImageBitmap& bitmap, const std::string& file_name, std::string* error);
 
 }  // namespace zsprite
