@@ -17,6 +17,7 @@
 #include "draw_forms.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -468,7 +469,13 @@ void free_drawing_forms(DrawingForms* forms) { delete forms; }
 
 namespace {
 
-std::atomic<bool> forms_enabled{true};
+// On unless the environment says ZSPRITE_FORMS=off (to compare a whole program with the
+// stream path).
+bool forms_from_environment() {
+  const char* wanted = std::getenv("ZSPRITE_FORMS");
+  return !(wanted && std::strcmp(wanted, "off") == 0);
+}
+std::atomic<bool> forms_enabled{forms_from_environment()};
 
 DrawingForms& forms_of(const TPicSet& set) {
   DrawingForms* f = set.forms.forms.load(std::memory_order_acquire);
