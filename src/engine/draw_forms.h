@@ -25,8 +25,7 @@ namespace zsprite::detail {
 
 // A horizontal run of drawn pixels inside one row: columns [x, x + n) of the picture. `at`
 // indexes the set's pixel arrays (indices, colours); for 'A' a span whose top bit is set is
-// translucent, and the rest of `at` is the offset of its first pixel code in the form's copy
-// of the codes.
+// blended, and the rest of `at` is where its lanes begin.
 struct FormSpan {
   uint16_t x, n;
   uint32_t at;
@@ -38,8 +37,7 @@ struct FormDraw {
   const FormSpan* spans;
   const uint32_t* row_first;   // spans of picture row j: [row_first[j], row_first[j + 1])
   const uint16_t* colours;     // colour of span pixel `at`
-  const uint8_t* stream;       // 'A': the pixel codes of translucent spans
-  RunWalkFn blend;             // 'A' vector levels: the stream kernel of the colour mode
+  const uint16_t* lanes;       // 'A': colours and opacities of blended spans (form_walk.h)
   uint8_t* dest;               // first byte of the first visible destination row
   uint32_t pitch;
   int32_t px;                  // destination column of picture column 0
@@ -88,9 +86,5 @@ struct FormCounters {
   uint64_t spans = 0, row_index = 0, stream = 0, builds = 0;
 };
 FormCounters form_counters();
-
-// For tests: build 'A' spans for every picture, also where the stream kernel is faster, so
-// that both ways are drawn. Takes effect for forms built afterwards.
-void set_alpha_spans_always(bool always);
 }  // namespace detail
 }  // namespace zsprite

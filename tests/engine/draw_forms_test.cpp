@@ -209,8 +209,7 @@ TEST(DrawingForms, RunsAcrossRowEndsFromEveryColumnWithEveryTopRowCut) {
           for (SimdLevel level : supported_simd_levels()) {
             ScopedSimdLevel forced(level);
             Surface through = got;
-            test::draw_path() = letter == 'A' && top % 2 ? test::DrawPath::forms_all_spans
-                                                          : test::DrawPath::forms;
+            test::draw_path() = test::DrawPath::forms;
             test::blit(letter, true, bytes.data(), through.bytes(), through.pitch, &palette, 2,
                        2, w, h, 0, 0, clip);
             test::draw_path() = test::DrawPath::stream;
