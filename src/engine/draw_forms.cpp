@@ -75,7 +75,7 @@ Kernels select_kernels(SimdLevel level) {
   return {{walk_copy_spans<copy_span_plain, false>, walk_copy_spans<key_span_plain, false>,
            walk_alpha_spans<AlphaMasks565, copy_span_plain, nullptr>,
            walk_alpha_spans<AlphaMasks555, copy_span_plain, nullptr>},
-          {copy_span_plain, key_span_plain},
+          {copy_span_plain, key_span_plain, nullptr, nullptr},
           {draw_palette_runs<StoreAlways>, draw_palette_runs<StoreOnKey>},
           {draw_mask_runs<ShadeWith<shade_span_plain<half_mask_565>>>,
            draw_mask_runs<ShadeWith<shade_span_plain<half_mask_555>>>},

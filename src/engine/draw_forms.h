@@ -58,8 +58,11 @@ FormKernels form_kernels();  // of the level in force
 
 // Span stores for n >= 1 pixels, per level; tested against the plain ones.
 using SpanCopyFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n);
+// One group of eight blended lanes (form_walk.h) at dst; nullptr where the level has none.
+using Blend8Fn = void (*)(uint16_t* dst, const uint16_t* lanes);
 struct SpanStores {
   SpanCopyFn copy = nullptr, key = nullptr;
+  Blend8Fn blend565 = nullptr, blend555 = nullptr;
 };
 SpanStores span_stores_sse2();
 SpanStores span_stores_avx2();

@@ -55,6 +55,8 @@ FormKernels form_kernels_avx2() {
           walk_alpha_spans<AlphaMasks555, copy_span_avx2, blend8<AlphaMasks555>>};
 }
 
-SpanStores span_stores_avx2() { return {copy_span_avx2, key_span_avx2}; }
+SpanStores span_stores_avx2() {
+  return {copy_span_avx2, key_span_avx2, blend8<AlphaMasks565>, blend8<AlphaMasks555>};
+}
 
 }  // namespace zsprite::detail

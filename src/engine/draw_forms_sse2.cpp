@@ -12,6 +12,6 @@ FormKernels form_kernels_sse2() {
           walk_alpha_spans<AlphaMasks555, copy_span_sse2, nullptr>};
 }
 
-SpanStores span_stores_sse2() { return {copy_span_sse2, key_span_sse2}; }
+SpanStores span_stores_sse2() { return {copy_span_sse2, key_span_sse2, nullptr, nullptr}; }
 
 }  // namespace zsprite::detail
