@@ -183,7 +183,7 @@ BENCHMARK(BM_memcpy_zlayer);
 BENCHMARK(BM_paste_zlayer2zlayer);
 BENCHMARK(BM_paste_zlayer2layer);
 BENCHMARK(BM_stamps)
-    ->ArgsProduct({{static_cast<int>(SimdLevel::scalar), static_cast<int>(SimdLevel::avx512)}, {kWidth, 40}})
+    ->ArgsProduct({{static_cast<int>(SimdLevel::scalar), static_cast<int>(SimdLevel::avx2)}, {kWidth, 40}})
     ->Unit(benchmark::kMicrosecond);
 
 // Keeps the median of every benchmark while printing as usual.

@@ -1,9 +1,10 @@
 #pragma once
-#include "zsprite/benchmark.h"
+// The engine: surfaces, pictures, the writer and the instruction-set level. The benchmark's
+// scene, timers and generator (benchmark.h, perf.h, random.h) belong to the zsprite_scene
+// library and are included on their own.
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
-#include "zsprite/perf.h"
 #include "zsprite/pic_writer.h"
 #include "zsprite/pictures.h"
-#include "zsprite/random.h"
+#include "zsprite/set_file.h"
 #include "zsprite/surfaces.h"

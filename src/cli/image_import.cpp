@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QStringList>
 
+#include "colour565.h"
+
 namespace zsprite::cli {
 namespace {
 
@@ -49,9 +51,8 @@ bool read_source_image(const std::string& file, SourceImage* image, std::string*
 }
 
 uint16_t to565(QRgb colour) {
-  unsigned r = (qRed(colour) * 31u + 127) / 255, g = (qGreen(colour) * 63u + 127) / 255,
-           b = (qBlue(colour) * 31u + 127) / 255;
-  return static_cast<uint16_t>(r << 11 | g << 5 | b);
+  return to565_nearest(static_cast<unsigned>(qRed(colour)), static_cast<unsigned>(qGreen(colour)),
+                       static_cast<unsigned>(qBlue(colour)));
 }
 
 QRgb from565(uint16_t colour) {

@@ -6,6 +6,7 @@
 #include "command_support.h"
 #include "input_file.h"
 #include "zsprite/pictures.h"
+#include "zsprite/set_file.h"
 
 namespace zsprite::cli {
 namespace {
@@ -15,37 +16,6 @@ constexpr const char* help =
     "Lists a picture set: its encoding, its pictures with size, offsets, stream bytes and\n"
     "compression ratio (against 16-bit pixels), and whether the loader accepts the file.\n"
     "Exit status 1 when the file cannot be read or the loader refuses it.\n";
-
-uint32_t read_le(const std::vector<uint8_t>& bytes, size_t at, int size) {
-  uint32_t v = 0;
-  for (int i = size - 1; i >= 0; --i) v = v << 8 | bytes[at + i];
-  return v;
-}
-
-// The entries as far as they lie inside the file, read without the loader's checks, so a
-// refused file still shows what it holds up to its damage.
-std::vector<TPic> entries_within(const std::vector<uint8_t>& bytes, uint16_t count, size_t cursor) {
-  std::vector<TPic> entries;
-  for (uint32_t n = 0; n < count; ++n) {
-    if (cursor + 2 > bytes.size()) break;
-    TPic pic;
-    const uint32_t info_length = read_le(bytes, cursor, 2);
-    if (cursor + 2 + info_length + 8 > bytes.size()) break;
-    if (info_length >= 4) {
-      pic.ox = static_cast<int16_t>(read_le(bytes, cursor + 2, 2));
-      pic.oy = static_cast<int16_t>(read_le(bytes, cursor + 4, 2));
-    }
-    cursor += 2 + info_length;
-    pic.dx = static_cast<uint16_t>(read_le(bytes, cursor, 2));
-    pic.dy = static_cast<uint16_t>(read_le(bytes, cursor + 2, 2));
-    pic.size = read_le(bytes, cursor + 4, 4);
-    cursor += 8;
-    entries.push_back(pic);
-    if (cursor + pic.size > bytes.size()) break;
-    cursor += pic.size;
-  }
-  return entries;
-}
 
 std::string ratio(const TPic& pic) {
   if (pic.size == 0) return "-";
@@ -77,15 +47,17 @@ int info_command(const std::vector<std::string>& args, std::ostream& out, std::o
   std::unique_ptr<TPicSet> set = load_pics_from_memory(bytes, path, &error);
 
   out << path << ": " << bytes.size() << " bytes\n";
-  if (bytes.size() >= 9 && 9 + read_le(bytes, 4, 2) <= bytes.size()) {
-    const size_t header_length = read_le(bytes, 4, 2);
-    const uint8_t type = bytes[6 + header_length];
-    const uint16_t count = static_cast<uint16_t>(read_le(bytes, 7 + header_length, 2));
+  // The container as far as it lies inside the file, so a refused file still shows what it
+  // holds up to its damage.
+  const TSetContainer container = read_set_container(bytes.data(), bytes.size());
+  if (container.header_complete) {
+    const uint8_t type = container.pic_type;
+    const uint16_t count = container.pic_count;
     out << "encoding: ";
     if (type >= 0x20 && type < 0x7F) out << "'" << static_cast<char>(type) << "'\n";
     else out << "byte " << unsigned{type} << "\n";
     out << "pictures: " << count << "\n";
-    std::vector<TPic> entries = entries_within(bytes, count, 9 + header_length);
+    const std::vector<TPic>& entries = container.pics;
     if (!entries.empty())
       out << "      #       size     offset   stream bytes   ratio\n";
     for (size_t n = 0; n < entries.size(); ++n) {

@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "cli.h"
+#include "colour565.h"
+#include "engine/stream_codes.h"
 #include "command_support.h"
 #include "input_file.h"
 #include "output_file.h"
@@ -38,7 +40,7 @@ constexpr int digit_scale = 2;
 constexpr int label_height = 5 * digit_scale + 2;
 constexpr int sheet_width_goal = 1024;
 constexpr int sheet_limit = 32767;  // the clip window refuses columns and rows beyond 32768
-constexpr uint16_t key_colour = 0x001F;
+using detail::key_colour;
 constexpr uint16_t grid_colour = 0x8410, box_colour = 0xF81F, origin_colour = 0xF800;
 constexpr uint16_t checker_light = 0xEF7D, checker_dark = 0xC618;
 constexpr int checker_square = 8;
@@ -83,8 +85,7 @@ std::string parse(const std::vector<std::string>& args, RenderOptions* options) 
       if (text.size() != 6 || ec != std::errc() || end != text.data() + text.size())
         return "--background needs six hex digits RRGGBB, not '" + text + "'";
       unsigned r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-      options->background = static_cast<uint16_t>((r * 31 + 127) / 255 << 11 | (g * 63 + 127) / 255 << 5 |
-                                                  (b * 31 + 127) / 255);
+      options->background = to565_nearest(r, g, b);
       options->has_background = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "unknown option '" + arg + "'";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "colour565.h"
 #include "zsprite/pic_writer.h"
 
 namespace zsprite {
@@ -54,10 +55,6 @@ Rgb shade_of(int index) {
     return std::clamp(v, 0, 255);
   };
   return {channel(base.r), channel(base.g), channel(base.b)};
-}
-
-uint16_t to565(Rgb c) {
-  return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
 }
 
 int clamp_shade(double s) { return std::clamp(static_cast<int>(s), 1, 15); }
@@ -482,7 +479,11 @@ std::vector<uint8_t> ground_bmp() {
 
 std::array<uint16_t, 256> sample_palette() {
   std::array<uint16_t, 256> colours{};
-  for (int i = 1; i < 256; ++i) colours[static_cast<size_t>(i)] = to565(shade_of(i));
+  for (int i = 1; i < 256; ++i) {
+    const Rgb c = shade_of(i);
+    colours[static_cast<size_t>(i)] =
+        cli::to565_truncated(static_cast<unsigned>(c.r), static_cast<unsigned>(c.g), static_cast<unsigned>(c.b));
+  }
   return colours;  // entry 0 stays black, the colour that never reaches the scene
 }
 

@@ -22,7 +22,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "byte_order.h"
 #include "clip_window.h"
+#include "stream_codes.h"
 
 namespace zsprite::detail {
 namespace {
@@ -58,7 +60,7 @@ constexpr uint8_t weight_of_opacity[16] = {8, 7, 6, 5, 4, 3, 2, 1, 0, 7, 6, 5, 4
 
 template <class Masks>
 static inline uint16_t blend_alpha_pixel(uint8_t control, uint16_t colour, uint16_t d) {
-  const WeightTerms& t = weight_terms[weight_of_opacity[control & 0x0F]];
+  const WeightTerms& t = weight_terms[weight_of_opacity[control & alpha_code::opacity_bits]];
   uint16_t h = (d & Masks::half) >> 1, q = (d & Masks::quarter) >> 2, e = (d & Masks::eighth) >> 3;
   unsigned weighted = (d & t.d) + (h & t.h) + (q & t.q) + (e & t.e) - (e & t.minus_e);
   return static_cast<uint16_t>(colour + weighted);
@@ -79,11 +81,11 @@ void draw_alpha_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const
       n -= count;
       count = 0;
       uint8_t b = *stream++;
-      if (b & 0x80) {
+      if (b & alpha_code::pixel) {
         stream += 2;
         n -= 1;
       } else {
-        count = b ? b : 128;
+        count = b ? b : alpha_code::zero_run_length;
       }
     }
     count -= static_cast<int32_t>(n);
@@ -106,21 +108,21 @@ void draw_alpha_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const
     while (c < end) {
       if (count == 0) {
         uint8_t b = *stream;
-        if (b & 0x80) {
+        if (b & alpha_code::pixel) {
           if constexpr (Stretch::available) {
             int32_t done = Stretch::blend(row + c, stream, end - c);
             stream += 3 * done;
             c += done;
             continue;
           }
-          row[c] = blend_alpha_pixel<Masks>(b, static_cast<uint16_t>(stream[1] | stream[2] << 8),
+          row[c] = blend_alpha_pixel<Masks>(b, read_le16(stream + 1),
                                             row[c]);
           stream += 3;
           ++c;
           continue;
         }
         ++stream;
-        count = b ? b : 128;
+        count = b ? b : alpha_code::zero_run_length;
       }
       int32_t n = end - c < count ? end - c : count;
       c += n;

@@ -11,18 +11,13 @@ namespace zsprite {
 namespace detail {
 namespace {
 
-ColourModeKernels select_alpha_kernels(SimdLevel level) {
-#if defined(ZSPRITE_X86)
-  if (level >= SimdLevel::avx2) return alpha_kernels_avx2();
-  if (level >= SimdLevel::sse2) return alpha_kernels_sse2();
-#else
-  (void)level;
-#endif
+ColourModeKernels alpha_kernels_scalar() {
   return {draw_alpha_runs<AlphaMasks565, OneAlphaCode>,
           draw_alpha_runs<AlphaMasks555, OneAlphaCode>};
 }
 
-KernelTable<ColourModeKernels> alpha_table(select_alpha_kernels);
+KernelTable<ColourModeKernels> alpha_table(alpha_kernels_scalar,
+                                           ZSPRITE_X86_KERNELS(alpha_kernels_sse2, alpha_kernels_avx2));
 
 }  // namespace
 }  // namespace detail

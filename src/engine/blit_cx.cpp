@@ -12,17 +12,13 @@ namespace zsprite {
 namespace detail {
 namespace {
 
-PaletteRunKernels select_palette_run_kernels(SimdLevel level) {
-#if defined(ZSPRITE_X86)
-  if (level >= SimdLevel::avx2) return palette_run_kernels_avx2();
-  if (level >= SimdLevel::sse2) return palette_run_kernels_sse2();
-#else
-  (void)level;
-#endif
+PaletteRunKernels palette_run_kernels_scalar() {
   return {draw_palette_runs<StoreAlways>, draw_palette_runs<StoreOnKey>};
 }
 
-KernelTable<PaletteRunKernels> palette_run_table(select_palette_run_kernels);
+KernelTable<PaletteRunKernels> palette_run_table(
+    palette_run_kernels_scalar,
+    ZSPRITE_X86_KERNELS(palette_run_kernels_sse2, palette_run_kernels_avx2));
 
 }  // namespace
 }  // namespace detail

@@ -21,17 +21,10 @@ struct SetMaskBytes {
   static void inside(uint8_t* row, int32_t c, int32_t n) { std::memset(row + c, 0xFF, size_t(n)); }
 };
 
-RunWalkFn select_mask_kernel(SimdLevel level) {
-#if defined(ZSPRITE_X86)
-  if (level >= SimdLevel::avx2) return mask_kernel_avx2();
-  if (level >= SimdLevel::sse2) return mask_kernel_sse2();
-#else
-  (void)level;
-#endif
-  return draw_mask_runs<SetMaskBytes>;
-}
+RunWalkFn mask_kernel_scalar() { return draw_mask_runs<SetMaskBytes>; }
 
-KernelTable<RunWalkFn> mask_table(select_mask_kernel);
+KernelTable<RunWalkFn> mask_table(mask_kernel_scalar,
+                                  ZSPRITE_X86_KERNELS(mask_kernel_sse2, mask_kernel_avx2));
 
 }  // namespace
 }  // namespace detail

@@ -15,17 +15,9 @@ namespace zsprite {
 namespace detail {
 namespace {
 
-RawRowFn select_raw_row(SimdLevel level) {
-#if defined(ZSPRITE_X86)
-  if (level >= SimdLevel::avx2) return raw_row_avx2();
-  if (level >= SimdLevel::sse2) return raw_row_sse2();
-#else
-  (void)level;
-#endif
-  return raw_row_plain;
-}
+RawRowFn raw_row_scalar() { return raw_row_plain; }
 
-KernelTable<RawRowFn> raw_row_table(select_raw_row);
+KernelTable<RawRowFn> raw_row_table(raw_row_scalar, ZSPRITE_X86_KERNELS(raw_row_sse2, raw_row_avx2));
 
 }  // namespace
 }  // namespace detail

@@ -13,18 +13,13 @@ namespace zsprite {
 namespace detail {
 namespace {
 
-ColourModeKernels select_shadow_kernels(SimdLevel level) {
-#if defined(ZSPRITE_X86)
-  if (level >= SimdLevel::avx2) return shadow_kernels_avx2();
-  if (level >= SimdLevel::sse2) return shadow_kernels_sse2();
-#else
-  (void)level;
-#endif
+ColourModeKernels shadow_kernels_scalar() {
   return {draw_mask_runs<ShadeWith<shade_span_plain<half_mask_565>>>,
           draw_mask_runs<ShadeWith<shade_span_plain<half_mask_555>>>};
 }
 
-KernelTable<ColourModeKernels> shadow_table(select_shadow_kernels);
+KernelTable<ColourModeKernels> shadow_table(
+    shadow_kernels_scalar, ZSPRITE_X86_KERNELS(shadow_kernels_sse2, shadow_kernels_avx2));
 
 }  // namespace
 }  // namespace detail

@@ -11,10 +11,6 @@ SimdLevel probe_processor() {
 #if defined(ZSPRITE_X86)
   __builtin_cpu_init();
   // libgcc's probe also checks that the OS saves the wider registers (XGETBV).
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"))
-    return SimdLevel::avx512;
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) return SimdLevel::avx2;
   return SimdLevel::sse2;  // part of every x86-64
 #else
@@ -25,7 +21,7 @@ SimdLevel probe_processor() {
 SimdLevel level_from_environment(SimdLevel best) {
   const char* wanted = std::getenv("ZSPRITE_SIMD");
   if (!wanted) return best;
-  for (SimdLevel level : {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512})
+  for (SimdLevel level : {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2})
     if (std::strcmp(wanted, simd_level_name(level)) == 0) return level < best ? level : best;
   return best;
 }
@@ -60,7 +56,6 @@ const char* simd_level_name(SimdLevel level) {
     case SimdLevel::scalar: return "scalar";
     case SimdLevel::sse2: return "sse2";
     case SimdLevel::avx2: return "avx2";
-    case SimdLevel::avx512: return "avx512";
   }
   return "unknown";
 }
@@ -70,14 +65,6 @@ std::vector<SimdLevel> supported_simd_levels() {
   for (int i = 0; i <= static_cast<int>(detected_simd_level()); ++i)
     levels.push_back(static_cast<SimdLevel>(i));
   return levels;
-}
-
-bool cpu_has_avx512vbmi() {
-#if defined(ZSPRITE_X86)
-  return detected_simd_level() == SimdLevel::avx512 && __builtin_cpu_supports("avx512vbmi");
-#else
-  return false;
-#endif
 }
 
 namespace detail {

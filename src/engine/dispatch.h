@@ -11,23 +11,41 @@ namespace zsprite::detail {
 
 unsigned simd_generation();  // changes whenever the level changes
 
+// The factories of the x86 levels, or none: their files are built only on x86, so other
+// processors must not name them. Use as KernelTable<T> t(scalar, ZSPRITE_X86_KERNELS(f_sse2,
+// f_avx2)).
+#if defined(ZSPRITE_X86)
+#define ZSPRITE_X86_KERNELS(sse2, avx2) (sse2), (avx2)
+#else
+#define ZSPRITE_X86_KERNELS(sse2, avx2) nullptr, nullptr
+#endif
+
+// One table per level: the highest level that is in force and has kernels wins. A level
+// without a factory falls back to the one below it.
 template <class Table>
 class KernelTable {
  public:
-  using Selector = Table (*)(SimdLevel);
-  constexpr explicit KernelTable(Selector select) : select_(select) {}
+  using Factory = Table (*)();
+  constexpr KernelTable(Factory scalar, Factory sse2, Factory avx2)
+      : scalar_(scalar), sse2_(sse2), avx2_(avx2) {}
 
   const Table& get() {
     unsigned now = simd_generation();
     if (generation_ != now) {
-      table_ = select_(simd_level());
+      table_ = for_level(simd_level());
       generation_ = now;
     }
     return table_;
   }
 
+  Table for_level(SimdLevel level) const {
+    if (avx2_ && level >= SimdLevel::avx2) return avx2_();
+    if (sse2_ && level >= SimdLevel::sse2) return sse2_();
+    return scalar_();
+  }
+
  private:
-  Selector select_;
+  Factory scalar_, sse2_, avx2_;
   Table table_{};
   unsigned generation_ = ~0u;
 };

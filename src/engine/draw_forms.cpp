@@ -61,17 +61,7 @@ struct Kernels {
   RunWalkFn mask = nullptr;
 };
 
-Kernels select_kernels(SimdLevel level) {
-#if defined(ZSPRITE_X86)
-  if (level >= SimdLevel::avx2)
-    return {form_kernels_avx2(), span_stores_avx2(), palette_run_kernels_avx2(),
-            shadow_kernels_avx2(), alpha_kernels_avx2(), mask_kernel_avx2()};
-  if (level >= SimdLevel::sse2)
-    return {form_kernels_sse2(), span_stores_sse2(), palette_run_kernels_sse2(),
-            shadow_kernels_sse2(), alpha_kernels_sse2(), mask_kernel_sse2()};
-#else
-  (void)level;
-#endif
+Kernels scalar_kernels() {
   return {{walk_copy_spans<copy_span_plain, false>, walk_copy_spans<key_span_plain, false>,
            walk_alpha_spans<AlphaMasks565, copy_span_plain, nullptr>,
            walk_alpha_spans<AlphaMasks555, copy_span_plain, nullptr>},
@@ -83,7 +73,19 @@ Kernels select_kernels(SimdLevel level) {
           draw_mask_runs<SetMaskBytesPlain>};
 }
 
-KernelTable<Kernels> kernel_table(select_kernels);
+#if defined(ZSPRITE_X86)
+Kernels sse2_kernels() {
+  return {form_kernels_sse2(), span_stores_sse2(), palette_run_kernels_sse2(),
+          shadow_kernels_sse2(), alpha_kernels_sse2(), mask_kernel_sse2()};
+}
+
+Kernels avx2_kernels() {
+  return {form_kernels_avx2(), span_stores_avx2(), palette_run_kernels_avx2(),
+          shadow_kernels_avx2(), alpha_kernels_avx2(), mask_kernel_avx2()};
+}
+#endif
+
+KernelTable<Kernels> kernel_table(scalar_kernels, ZSPRITE_X86_KERNELS(sse2_kernels, avx2_kernels));
 
 // ---- the forms of a set ---------------------------------------------------------------------
 

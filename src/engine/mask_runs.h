@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "clip_window.h"
+#include "stream_codes.h"
 
 namespace zsprite::detail {
 namespace {
@@ -25,8 +26,8 @@ void draw_mask_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const 
 
   auto read_run = [&] {
     uint8_t b = *stream++;
-    inside = (b & 0x80) != 0;
-    count = b & 0x7F;
+    inside = (b & mask_code::inside) != 0;
+    count = b & mask_code::count_bits;
   };
   auto pass_over = [&](int64_t n) {
     while (n > count) {
@@ -51,14 +52,14 @@ void draw_mask_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const 
     }
     while (c < end) {
       uint8_t b = *stream++;
-      int32_t n = b & 0x7F;
+      int32_t n = b & mask_code::count_bits;
       if (n > end - c) {  // the run goes on in the next row
-        inside = (b & 0x80) != 0;
+        inside = (b & mask_code::inside) != 0;
         count = n - (end - c);
         if (inside) Store::inside(row, c, end - c);
         break;
       }
-      if (b > 0x80) Store::inside(row, c, n);
+      if (b > mask_code::inside) Store::inside(row, c, n);  // inside, and not empty
       c += n;
     }
   }

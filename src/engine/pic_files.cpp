@@ -1,21 +1,5 @@
-// Loading picture sets (.gmx) and palettes (.p16). Little-endian, nothing aligned.
-//
-// Set file:
-//   offset     size  field
-//   0          4     not examined
-//   4          2     L, length of the header block
-//   6          L     header block, skipped
-//   6 + L      1     pic_type: 'A', 'C', 'M', 'Q', 'S' or 'X'
-//   7 + L      2     pic_count
-//   9 + L            pic_count entries, back to back
-// Entry:
-//   0          2     I, length of the info block: 0, or at least 4 (ox, oy: signed 16-bit)
-//   2          I     info block; bytes after ox and oy are not interpreted
-//   2 + I      2     dx
-//   4 + I      2     dy
-//   6 + I      4     size of the stream
-//   10 + I     size  stream, in the set's encoding
-// Palette file: 256 colours, 5-6-5, entry n at offset 2n; bytes after 512 are ignored.
+// Loading picture sets (.gmx; the container is described in zsprite/set_file.h) and palettes
+// (.p16: 256 colours, 5-6-5, little-endian, entry n at offset 2n; bytes after 512 are ignored).
 //
 // Colours are stored 5-6-5; in 5-5-5 mode the palette and the colour words of 'A' streams are
 // converted once, here. A set is refused when anything it declares lies outside the file or a
@@ -26,15 +10,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "byte_order.h"
 #include "pic_validate.h"
+#include "stream_codes.h"
 #include "zsprite/global.h"
 #include "zsprite/pictures.h"
+#include "zsprite/set_file.h"
 
 namespace zsprite {
 namespace {
-
-uint16_t read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t read32(const uint8_t* p) { return uint32_t{read16(p)} | uint32_t{read16(p + 2)} << 16; }
 
 // False with a reason (for the error line) when the file cannot be opened or read. Reads at
 // most `limit` bytes.
@@ -72,9 +56,9 @@ uint16_t rgb565to555(uint16_t c) { return static_cast<uint16_t>((c & 0x001F) | (
 void convert_pic_a(uint8_t* data, uint32_t size) {
   uint32_t at = 0;
   while (at < size) {
-    if (data[at] & 0x80) {
+    if (data[at] & detail::alpha_code::pixel) {
       if (size - at < 3) return;  // a colour word cut short by the end is left alone
-      uint16_t c = rgb565to555(read16(data + at + 1));
+      uint16_t c = rgb565to555(detail::read_le16(data + at + 1));
       data[at + 1] = static_cast<uint8_t>(c);
       data[at + 2] = static_cast<uint8_t>(c >> 8);
       at += 3;
@@ -86,56 +70,25 @@ void convert_pic_a(uint8_t* data, uint32_t size) {
 
 std::unique_ptr<TPicSet> load_pics_from_memory(std::vector<uint8_t> image,
                                                const std::string& file_name, std::string* error) {
-  const uint64_t file_size = image.size();
-  auto file_says = [&](const std::string& problem) { return file_name + ": " + problem; };
-  auto picture_says = [&](uint32_t n, const std::string& problem) {
-    return file_name + ": picture " + std::to_string(n) + ": " + problem;
-  };
-
-  if (file_size < 6)
-    return refuse(error, file_says("file of " + std::to_string(file_size) +
-                                   " bytes is too short for a picture-set header"));
-  const uint16_t header_length = read16(image.data() + 4);
-  if (9 + uint64_t{header_length} > file_size)
-    return refuse(error, file_says("header block of " + std::to_string(header_length) +
-                                   " bytes runs past the end of the file (" +
-                                   std::to_string(file_size) + " bytes)"));
-
   auto set = std::make_unique<TPicSet>();
   set->image = std::move(image);
   const uint8_t* bytes = set->image.data();
-  set->pic_type = bytes[6 + header_length];
-  set->pic_count = read16(bytes + 7 + header_length);
-
-  uint64_t cursor = 9 + uint64_t{header_length};
-  for (uint32_t n = 1; n <= set->pic_count; ++n) {
-    TPic& pic = set->pics.emplace_back();
-    if (cursor + 2 > file_size)
-      return refuse(error, picture_says(n, "entry begins past the end of the file"));
-    const uint16_t info_length = read16(bytes + cursor);
-    if (info_length >= 1 && info_length <= 3)
-      return refuse(error, picture_says(n, "info block of " + std::to_string(info_length) +
-                                               " bytes cannot hold ox and oy"));
-    if (cursor + 2 + info_length + 8 > file_size)
-      return refuse(error, picture_says(n, "entry header runs past the end of the file"));
-    if (info_length != 0) {
-      pic.ox = static_cast<int16_t>(read16(bytes + cursor + 2));
-      pic.oy = static_cast<int16_t>(read16(bytes + cursor + 4));
-    }
-    cursor += 2 + info_length;
-    pic.dx = read16(bytes + cursor);
-    pic.dy = read16(bytes + cursor + 2);
-    pic.size = read32(bytes + cursor + 4);
-    cursor += 8;
-    if (cursor + pic.size > file_size)
-      return refuse(error, picture_says(n, "stream of " + std::to_string(pic.size) +
-                                               " bytes runs past the end of the file"));
-    pic.data = bytes + cursor;
-    cursor += pic.size;
-    std::string problem = detail::stream_problem(set->pic_type, pic);
-    if (!problem.empty()) return refuse(error, picture_says(n, problem));
+  TSetContainer container = read_set_container(bytes, set->image.size());
+  auto says = [&](uint32_t n, const std::string& problem) {
+    return n == 0 ? file_name + ": " + problem
+                  : file_name + ": picture " + std::to_string(n) + ": " + problem;
+  };
+  // Problems in file order: a stream that does not hold its pixels is named before a later
+  // entry that runs past the end.
+  for (uint32_t n = 1; n <= container.pics.size() && n != container.problem_pic; ++n) {
+    std::string problem = detail::stream_problem(container.pic_type, container.pics[n - 1]);
+    if (!problem.empty()) return refuse(error, says(n, problem));
   }
+  if (!container.problem.empty()) return refuse(error, says(container.problem_pic, container.problem));
 
+  set->pic_type = container.pic_type;
+  set->pic_count = container.pic_count;
+  set->pics = std::move(container.pics);
   if (!rgb565 && set->pic_type == 'A')
     for (TPic& pic : set->pics) convert_pic_a(set->image.data() + (pic.data - bytes), pic.size);
   return set;
@@ -154,7 +107,7 @@ std::unique_ptr<TPicSet> load_pics(const std::string& name) { return load_pics(n
 std::unique_ptr<TPalette16> load_palette_from_memory(const uint8_t* bytes, size_t size) {
   auto palette = std::make_unique<TPalette16>();
   palette->fill(0);  // entries a short file does not hold in full
-  for (size_t n = 0; n < palette->size() && 2 * n + 1 < size; ++n) (*palette)[n] = read16(bytes + 2 * n);
+  for (size_t n = 0; n < palette->size() && 2 * n + 1 < size; ++n) (*palette)[n] = detail::read_le16(bytes + 2 * n);
   if (!rgb565)
     for (uint16_t& c : *palette) c = rgb565to555(c);
   return palette;

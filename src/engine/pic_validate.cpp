@@ -1,8 +1,11 @@
 // Walks a picture's stream once with the grammar of its encoding (the tables are at the top
-// of the blitters' files) and tells whether the bytes hold every pixel the picture claims.
+// of alpha_blend.h, run_decoder.h, mask_runs.h and blit_q.cpp) and tells whether the bytes
+// hold every pixel the picture claims.
 // The blitters read a stream only up to the code holding the last visible pixel; a stream
 // accepted here has all such codes inside its bytes, so the blitters need no bounds tests.
 #include "pic_validate.h"
+
+#include "stream_codes.h"
 
 namespace zsprite::detail {
 namespace {
@@ -19,11 +22,12 @@ std::string palette_runs_problem(const TPic& pic, uint64_t pixels) {
   while (covered < pixels) {
     if (at >= pic.size) return short_of(covered, pixels, pic.size);
     uint8_t b = pic.data[at++];
-    uint64_t count = b < 0x80 ? b : b & 0x3Fu;
-    if (b >= 0x80 && !(b & 0x40)) {
+    const bool opaque = b >= palette_code::opaque, literal = opaque && (b & palette_code::literal);
+    uint64_t count = opaque ? b & palette_code::count_bits : b;
+    if (opaque && !literal) {
       if (at >= pic.size) return short_of(covered, pixels, pic.size);
       ++at;
-    } else if (b >= 0xC0) {
+    } else if (literal) {
       uint64_t needed = count < pixels - covered ? count : pixels - covered;
       if (pic.size - at < needed) return short_of(covered + (pic.size - at), pixels, pic.size);
       at += needed;
@@ -37,7 +41,7 @@ std::string mask_runs_problem(const TPic& pic, uint64_t pixels) {
   uint64_t covered = 0;
   for (uint32_t at = 0; covered < pixels; ++at) {
     if (at >= pic.size) return short_of(covered, pixels, pic.size);
-    covered += pic.data[at] & 0x7Fu;
+    covered += pic.data[at] & mask_code::count_bits;
   }
   return {};
 }
@@ -49,7 +53,7 @@ std::string alpha_problem(const TPic& pic, uint64_t pixels) {
   uint32_t at = 0;
   while (at < pic.size) {
     uint8_t b = pic.data[at];
-    if (b & 0x80) {
+    if (b & alpha_code::pixel) {
       if (pic.size - at < 3)
         return "stream ends inside a colour word at byte " + std::to_string(at) + " of " +
                std::to_string(pic.size);
@@ -57,7 +61,7 @@ std::string alpha_problem(const TPic& pic, uint64_t pixels) {
       covered += 1;
     } else {
       at += 1;
-      covered += b ? b : 128;
+      covered += b ? b : alpha_code::zero_run_length;
     }
   }
   if (covered < pixels) return short_of(covered, pixels, pic.size);

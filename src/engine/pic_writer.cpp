@@ -1,5 +1,6 @@
 // Encoding pictures into the six streams and writing set and palette files. The streams'
-// tables are at the top of the blitters' files; the container is described in pic_files.cpp.
+// tables are at the top of alpha_blend.h, run_decoder.h, mask_runs.h and blit_q.cpp; the
+// container is described in zsprite/set_file.h.
 //
 // Runs are split for drawing speed: transparent stretches use the longest runs (crossed in
 // one step each), repeats of three or more pixels become fill runs (one lookup, a vector
@@ -9,10 +10,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "byte_order.h"
+#include "stream_codes.h"
 #include "zsprite/pic_writer.h"
 
 namespace zsprite {
 namespace {
+
+namespace alpha_code = detail::alpha_code;
+namespace mask_code = detail::mask_code;
+namespace palette_code = detail::palette_code;
 
 constexpr int32_t transparent_index = -1;
 
@@ -21,11 +28,6 @@ void expect_pixels(size_t got, uint16_t dx, uint16_t dy, const char* what) {
     throw std::invalid_argument(std::string(what) + ": " + std::to_string(got) +
                                 " entries for a " + std::to_string(dx) + "x" +
                                 std::to_string(dy) + " picture");
-}
-
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
 // Each channel of a 5-6-5 colour times opacity/8, truncated; with the blend's weight of
@@ -71,9 +73,9 @@ std::vector<uint8_t> encode_x(const IndexedPicture& pic) {
   std::vector<uint8_t> out;
   std::vector<uint8_t> literal;
   auto flush_literal = [&] {
-    for (size_t at = 0; at < literal.size(); at += 63) {
-      size_t n = std::min<size_t>(63, literal.size() - at);
-      out.push_back(static_cast<uint8_t>(0xC0 | n));
+    for (size_t at = 0; at < literal.size(); at += palette_code::longest_opaque) {
+      size_t n = std::min<size_t>(palette_code::longest_opaque, literal.size() - at);
+      out.push_back(static_cast<uint8_t>(palette_code::opaque | palette_code::literal | n));
       out.insert(out.end(), literal.begin() + at, literal.begin() + at + n);
     }
     literal.clear();
@@ -82,15 +84,15 @@ std::vector<uint8_t> encode_x(const IndexedPicture& pic) {
     if (s.index == transparent_index) {
       flush_literal();
       for (size_t left = s.length; left > 0;) {
-        size_t n = std::min<size_t>(127, left);
+        size_t n = std::min<size_t>(palette_code::longest_transparent, left);
         out.push_back(static_cast<uint8_t>(n));
         left -= n;
       }
     } else if (s.fill) {
       flush_literal();
       for (size_t left = s.length; left > 0;) {
-        size_t n = std::min<size_t>(63, left);
-        out.push_back(static_cast<uint8_t>(0x80 | n));
+        size_t n = std::min<size_t>(palette_code::longest_opaque, left);
+        out.push_back(static_cast<uint8_t>(palette_code::opaque | n));
         out.push_back(static_cast<uint8_t>(s.index));
         left -= n;
       }
@@ -122,7 +124,8 @@ std::vector<uint8_t> encode_a(const ColourPicture& pic) {
   std::vector<uint8_t> out;
   size_t transparent = 0;
   auto flush_transparent = [&] {
-    for (; transparent >= 128; transparent -= 128) out.push_back(0x00);
+    for (; transparent >= alpha_code::zero_run_length; transparent -= alpha_code::zero_run_length)
+      out.push_back(0x00);
     if (transparent > 0) out.push_back(static_cast<uint8_t>(transparent));
     transparent = 0;
   };
@@ -136,8 +139,8 @@ std::vector<uint8_t> encode_a(const ColourPicture& pic) {
       continue;
     }
     flush_transparent();
-    out.push_back(static_cast<uint8_t>(0x80 | opacity));
-    put16(out, scale565(pic.colour[i], opacity));
+    out.push_back(static_cast<uint8_t>(alpha_code::pixel | opacity));
+    detail::put_le16(out, scale565(pic.colour[i], opacity));
   }
   flush_transparent();
   return out;
@@ -149,8 +152,8 @@ std::vector<uint8_t> encode_s(const MaskPicture& pic) {
   for (size_t i = 0; i < pic.inside.size();) {
     bool inside = pic.inside[i] != 0;
     size_t n = 0;
-    while (i < pic.inside.size() && (pic.inside[i] != 0) == inside && n < 127) ++i, ++n;
-    out.push_back(static_cast<uint8_t>((inside ? 0x80 : 0x00) | n));
+    while (i < pic.inside.size() && (pic.inside[i] != 0) == inside && n < mask_code::longest) ++i, ++n;
+    out.push_back(static_cast<uint8_t>((inside ? mask_code::inside : 0) | n));
   }
   return out;
 }
@@ -160,24 +163,22 @@ std::vector<uint8_t> write_pic_set(uint8_t pic_type, const std::vector<EncodedPi
     throw std::invalid_argument("write_pic_set: " + std::to_string(pics.size()) +
                                 " pictures, at most 65535 fit a set");
   std::vector<uint8_t> out = {'Z', 'S', 'P', 'S'};
-  put16(out, 0);  // no header block
+  detail::put_le16(out, 0);  // no header block
   out.push_back(pic_type);
-  put16(out, static_cast<uint16_t>(pics.size()));
+  detail::put_le16(out, static_cast<uint16_t>(pics.size()));
   for (const EncodedPicture& p : pics) {
     if (p.stream.size() > 0xFFFFFFFFu)
       throw std::invalid_argument("write_pic_set: a stream of more than 4 GiB");
     if (p.ox != 0 || p.oy != 0) {
-      put16(out, 4);
-      put16(out, static_cast<uint16_t>(p.ox));
-      put16(out, static_cast<uint16_t>(p.oy));
+      detail::put_le16(out, 4);
+      detail::put_le16(out, static_cast<uint16_t>(p.ox));
+      detail::put_le16(out, static_cast<uint16_t>(p.oy));
     } else {
-      put16(out, 0);
+      detail::put_le16(out, 0);
     }
-    put16(out, p.dx);
-    put16(out, p.dy);
-    uint32_t size = static_cast<uint32_t>(p.stream.size());
-    put16(out, static_cast<uint16_t>(size));
-    put16(out, static_cast<uint16_t>(size >> 16));
+    detail::put_le16(out, p.dx);
+    detail::put_le16(out, p.dy);
+    detail::put_le32(out, static_cast<uint32_t>(p.stream.size()));
     out.insert(out.end(), p.stream.begin(), p.stream.end());
   }
   return out;
@@ -186,7 +187,7 @@ std::vector<uint8_t> write_pic_set(uint8_t pic_type, const std::vector<EncodedPi
 std::vector<uint8_t> write_palette(const std::array<uint16_t, 256>& colours565) {
   std::vector<uint8_t> out;
   out.reserve(512);
-  for (uint16_t c : colours565) put16(out, c);
+  for (uint16_t c : colours565) detail::put_le16(out, c);
   return out;
 }
 

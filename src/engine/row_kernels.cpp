@@ -25,25 +25,17 @@ void rows_layer2zlayer_scalar(const uint16_t* src, int64_t src_pitch, uint32_t* 
                [z](const uint16_t* s, uint32_t* d, std::size_t n) { stamp_pixels(s, d, n, z); });
 }
 
-RowKernels select_row_kernels(SimdLevel level) {
-#if defined(ZSPRITE_X86)
-  // The avx512 level uses the AVX2 kernels.
-  if (level >= SimdLevel::avx2) return avx2_row_kernels();
-  if (level >= SimdLevel::sse2) return sse2_row_kernels();
-#else
-  (void)level;
-#endif
-  return scalar_row_kernels();
-}
-
-KernelTable<RowKernels> table(select_row_kernels);
-
 }  // namespace
 
 RowKernels scalar_row_kernels() {
   return {fill_words, copy_dwords_scalar, stamp_pixels, merge_entries, flatten_pairs,
           rows_layer2zlayer_scalar};
 }
+
+namespace {
+KernelTable<RowKernels> table(scalar_row_kernels,
+                              ZSPRITE_X86_KERNELS(sse2_row_kernels, avx2_row_kernels));
+}  // namespace
 
 const RowKernels& row_kernels() { return table.get(); }
 

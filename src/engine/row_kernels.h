@@ -46,7 +46,7 @@ const RowKernels& row_kernels();  // the table of the level in force
 RowKernels scalar_row_kernels();  // the reference: plain loops that read like the rules
 
 // The C library's block copy, which the vector levels use as their copy_dwords: it is chosen
-// for the processor when the program loads, and an AVX2 loop of our own measured the same.
+// for the processor when the program loads, so a loop of our own has nothing to add.
 void copy_dwords_library(const void* src, void* dest, std::size_t count);
 #if defined(ZSPRITE_X86)
 RowKernels sse2_row_kernels();
@@ -106,8 +106,7 @@ static inline uint32_t words_in_phase(uint32_t value, const unsigned char* out, 
 
 // Calls row(source_row, dest_row, count) for `rows` rows, top to bottom, rows a pitch (in
 // bytes) apart. Destination rows lie mostly on different pages, where the processor's own
-// prefetch does not follow; asking for the row kPrefetchRows ahead made the scene's 24 x 24
-// stamps 10% faster.
+// prefetch does not follow, so the row kPrefetchRows ahead is asked for early.
 constexpr int64_t kPrefetchRows = 4;
 
 template <class SourceItem, class DestItem, class RowKernel>

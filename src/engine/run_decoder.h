@@ -19,11 +19,10 @@
 #include <cstdint>
 
 #include "clip_window.h"
+#include "stream_codes.h"
 
 namespace zsprite::detail {
 namespace {
-
-constexpr uint16_t key_colour = 0x001F;
 
 // A store rule provides, for n >= 1 pixels starting at dst:
 //   fill(dst, colour, n)             one colour
@@ -38,12 +37,12 @@ void draw_palette_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
 
   auto read_run = [&] {
     uint8_t b = *stream++;
-    if (b < 0x80) {
+    if (b < palette_code::opaque) {
       kind = Kind::transparent;
       count = b;
     } else {
-      count = b & 0x3F;
-      if (b & 0x40) {
+      count = b & palette_code::count_bits;
+      if (b & palette_code::literal) {
         kind = Kind::literal;
       } else {
         kind = Kind::fill;
@@ -82,7 +81,7 @@ void draw_palette_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
     while (c < end) {
       const uint8_t b = *stream++;
       const int32_t room = end - c;
-      if (b < 0x80) {
+      if (b < palette_code::opaque) {
         if (b > room) {  // the run goes on in the next row
           kind = Kind::transparent;
           count = b - room;
@@ -91,8 +90,8 @@ void draw_palette_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
         c += b;
         continue;
       }
-      const int32_t n = b & 0x3F;
-      if (b & 0x40) {
+      const int32_t n = b & palette_code::count_bits;
+      if (b & palette_code::literal) {
         if (n > room) {
           Store::literal(row + c, stream, palette, room);
           stream += room;

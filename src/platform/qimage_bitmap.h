@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "zsprite/benchmark.h"
 #include "zsprite/surfaces.h"
 
 namespace zsprite {

@@ -8,7 +8,7 @@ namespace {
 TEST(Cpu, LevelIsClampedToWhatTheProcessorHasAndRestored) {
   SimdLevel before = simd_level();
   {
-    ScopedSimdLevel forced(SimdLevel::avx512);
+    ScopedSimdLevel forced(SimdLevel::avx2);
     EXPECT_EQ(simd_level(), detected_simd_level());
     set_simd_level(SimdLevel::scalar);
     EXPECT_EQ(simd_level(), SimdLevel::scalar);

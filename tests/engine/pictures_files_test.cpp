@@ -7,6 +7,7 @@
 
 #include "picture_fixtures.h"
 #include "zsprite/global.h"
+#include "zsprite/set_file.h"
 
 namespace zsprite {
 namespace {
@@ -164,6 +165,31 @@ TEST(PicFiles, RefusesWhatDoesNotHoldItsPictures) {
     EXPECT_FALSE(load(c.file, &error)) << c.error;
     EXPECT_EQ(error, c.error);
   }
+}
+
+// The container walk that 'info' shows: it goes on past an info block too short for ox and
+// oy, keeps the entry whose stream runs past the end, and reports the first problem.
+TEST(PicFiles, ContainerIsReadUpToItsDamage) {
+  const std::vector<uint8_t> file = {'Z', 'S', 'P', 'S', 0, 0, 'Q', 2, 0,
+                                     2, 0, 9, 9, 1, 0, 1, 0, 1, 0, 0, 0, 1,  // info of 2 bytes
+                                     0, 0, 2, 0, 1, 0, 2, 0, 0, 0, 1};       // 1 of 2 stream bytes
+  TSetContainer container = read_set_container(file.data(), file.size());
+  ASSERT_TRUE(container.header_complete);
+  EXPECT_EQ(container.pic_type, 'Q');
+  EXPECT_EQ(container.pic_count, 2);
+  ASSERT_EQ(container.pics.size(), 2u);
+  EXPECT_EQ(container.pics[0].ox, 0);
+  EXPECT_EQ(container.pics[0].dx, 1);
+  EXPECT_EQ(container.pics[0].data, file.data() + 21);
+  EXPECT_EQ(container.pics[1].size, 2u);
+  EXPECT_EQ(container.pics[1].data, nullptr);
+  EXPECT_EQ(container.problem_pic, 1u);
+  EXPECT_EQ(container.problem, "info block of 2 bytes cannot hold ox and oy");
+
+  container = read_set_container(file.data(), 8);
+  EXPECT_FALSE(container.header_complete);
+  EXPECT_TRUE(container.pics.empty());
+  EXPECT_EQ(container.problem_pic, 0u);
 }
 
 TEST(PicFiles, AcceptsWhatItDoesNotKnowAndWhatIsNeverRead) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "shade.h"
+#include "stream_codes.h"
 
 namespace zsprite::detail {
 
@@ -40,7 +41,7 @@ static inline void fill_sse2(uint16_t* dst, uint16_t colour, int32_t n) {
 // A key-colour pixel becomes colour; every other pixel keeps its value. Applying it twice
 // gives the same result, so the last vector may overlap the previous one.
 static inline __m128i on_key_sse2(__m128i d, __m128i colour) {
-  __m128i key = _mm_cmpeq_epi16(d, _mm_set1_epi16(0x001F));
+  __m128i key = _mm_cmpeq_epi16(d, _mm_set1_epi16(short(key_colour)));
   return _mm_or_si128(_mm_and_si128(key, colour), _mm_andnot_si128(key, d));
 }
 
@@ -57,7 +58,7 @@ static inline void fill_on_key_sse2(uint16_t* dst, uint16_t colour, int32_t n) {
       return;
     }
     for (int32_t i = 0; i < n; ++i)
-      if (dst[i] == 0x001F) dst[i] = colour;
+      if (dst[i] == key_colour) dst[i] = colour;
     return;
   }
   // The overlapping last vector is loaded before any store: a load that half overlaps a
@@ -184,7 +185,7 @@ static inline void fill_avx2(uint16_t* dst, uint16_t colour, int32_t n) {
 }
 
 static inline __m256i on_key_avx2(__m256i d, __m256i colour) {
-  __m256i key = _mm256_cmpeq_epi16(d, _mm256_set1_epi16(0x001F));
+  __m256i key = _mm256_cmpeq_epi16(d, _mm256_set1_epi16(short(key_colour)));
   return _mm256_blendv_epi8(d, colour, key);
 }
 

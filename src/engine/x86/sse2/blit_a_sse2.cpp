@@ -1,6 +1,6 @@
 // 'A' with eight consecutive pixel codes per SSE2 vector.
-#include "alpha_x86.h"
 #include "blit_kernels.h"
+#include "x86/alpha_x86.h"
 
 namespace zsprite::detail {
 

@@ -1,9 +1,9 @@
 // 'C' and 'X' with AVX2 fill runs (short ones by two overlapping stores) and literal runs
-// of eight scalar lookups per vector: a gather of eight indices from a padded palette copy
-// measured no faster than scalar lookups on this processor.
+// of eight scalar lookups per vector: the lookups are independent loads that the processor
+// overlaps, and a gather would also need a padded copy of the palette.
 #include "blit_kernels.h"
 #include "run_decoder.h"
-#include "spans_x86.h"
+#include "x86/spans_x86.h"
 
 namespace zsprite::detail {
 

@@ -4,7 +4,7 @@
 // the one before it.
 #include "blit_kernels.h"
 #include "raw_row.h"
-#include "spans_x86.h"
+#include "x86/spans_x86.h"
 
 namespace zsprite::detail {
 namespace {

@@ -2,7 +2,7 @@
 // spans eight lanes at a time, each lane's weight terms picked by its opacity from byte
 // tables.
 #include "blit_kernels.h"
-#include "form_spans_x86.h"
+#include "x86/form_spans_x86.h"
 #include "form_walk.h"
 
 namespace zsprite::detail {

@@ -1,7 +1,7 @@
 // 'S' with AVX2 shading of inside runs.
 #include "blit_kernels.h"
 #include "mask_runs.h"
-#include "spans_x86.h"
+#include "x86/spans_x86.h"
 
 namespace zsprite::detail {
 

@@ -1,5 +1,6 @@
 #pragma once
-// Consecutive 'A' pixel codes blended eight per vector, for x86 instruction-set files only. The weighted destination is the masked sum of alpha_blend.h,
+// Consecutive 'A' pixel codes blended eight per vector, for x86 instruction-set files only.
+// The weighted destination is the masked sum of alpha_blend.h,
 // Dw = D&d + H&h + Q&q + E&e - E&m, with one 16-bit lane mask per term and pixel.
 #include <immintrin.h>
 
@@ -51,8 +52,8 @@ template <class Masks>
 static inline void blend_eight_codes_sse2(uint16_t* dst, const uint8_t* codes) {
   alignas(16) uint16_t colour[8], terms[8];
   for (int i = 0; i < 8; ++i) {
-    colour[i] = static_cast<uint16_t>(codes[3 * i + 1] | codes[3 * i + 2] << 8);
-    terms[i] = term_bits_of_opacity.of[codes[3 * i] & 0x0F];
+    colour[i] = read_le16(codes + 3 * i + 1);
+    terms[i] = term_bits_of_opacity.of[codes[3 * i] & alpha_code::opacity_bits];
   }
   __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(terms));
   AlphaLaneMasks m{lanes_with_bit(t, 1), lanes_with_bit(t, 2), lanes_with_bit(t, 4),
@@ -70,14 +71,14 @@ template <class Masks, void (*blend_eight)(uint16_t*, const uint8_t*)>
 static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, int32_t room) {
   int32_t k = 1;
   if (room >= 8) {
-    while (k < 8 && (codes[3 * k] & 0x80)) ++k;
+    while (k < 8 && (codes[3 * k] & alpha_code::pixel)) ++k;
     if (k == 8) {
       blend_eight(dst, codes);
       return 8;
     }
   }
   for (int32_t i = 0; i < k; ++i, codes += 3)
-    dst[i] = blend_alpha_pixel<Masks>(codes[0], static_cast<uint16_t>(codes[1] | codes[2] << 8),
+    dst[i] = blend_alpha_pixel<Masks>(codes[0], read_le16(codes + 1),
                                       dst[i]);
   return k;
 }

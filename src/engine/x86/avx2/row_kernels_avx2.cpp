@@ -29,8 +29,8 @@ void fill_dwords_avx2(void* dest, uint32_t value, std::size_t count) {
 }
 
 // Eight pixels p at depth z: e <- max(e, z << 16 | p) where p != 0. A transparent pixel's
-// candidate is made 0, which never wins. (Skipping the entries of eight transparent pixels
-// measured no faster: the stamps wait on whole cache lines of entries either way.)
+// candidate is made 0, which never wins. Eight transparent pixels are not skipped: the stamps
+// wait on whole cache lines of entries either way.
 inline void stamp8(const uint16_t* src, uint32_t* dst, __m256i z_high) {
   __m256i pixels = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
   __m256i transparent = _mm256_cmpeq_epi32(pixels, _mm256_setzero_si256());

@@ -9,8 +9,8 @@
 // eight codes at a time, checking each control byte before reading the next.
 #include <cstdint>
 
-#include "alpha_x86.h"
 #include "blit_kernels.h"
+#include "x86/alpha_x86.h"
 
 namespace zsprite::detail {
 namespace {
