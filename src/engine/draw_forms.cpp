@@ -9,7 +9,8 @@
 // sees the reader), and publishes it ready with a release store.
 //
 // Palettes. A slot belongs to the contents of one palette, compared in full (512 bytes) on
-// every draw. A palette that has no slot is drawn from the stream until draws with it, in a
+// every draw; other slots are looked at only when their fingerprint matches. A palette that
+// has no slot is drawn from the stream (through the row index) until draws with it, in a
 // row, have covered resolve_after times the pixels resolving would write; so a program that
 // changes its palette all the time pays the comparison, not the resolving.
 #include "scalar_reference.h"
@@ -17,6 +18,7 @@
 #include "draw_forms.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -308,16 +310,20 @@ std::unique_ptr<SetForm> build_set_form(const TPicSet& set) {
   return form;
 }
 
-// A fingerprint of a palette's contents, to find its slot without comparing every slot.
+// A fingerprint of a palette's contents, to find its slot without comparing every slot and
+// to count draws with one palette. Additions and rotations in four independent chains: a
+// few tens of cycles, small against the draw it goes with.
 uint64_t fingerprint(const TPalette16& palette) {
   uint64_t words[64];
   std::memcpy(words, palette.data(), sizeof words);
-  uint64_t a = 0, b = 0;
-  for (int i = 0; i < 64; i += 2) {
-    a = (a ^ words[i]) * 0x9E3779B97F4A7C15ull;
-    b = (b ^ words[i + 1]) * 0xC2B2AE3D27D4EB4Full;
-  }
-  return a ^ (b >> 29) ^ (b << 35);
+  uint64_t sum[4] = {0, 0, 0, 0}, mix[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 64; i += 4)
+    for (int k = 0; k < 4; ++k) {
+      sum[k] += words[i + k];
+      mix[k] ^= std::rotl(words[i + k] + uint64_t(i + k), i + k);
+    }
+  return (sum[0] + sum[1] * 3 + sum[2] * 5 + sum[3] * 7) * 0x9E3779B97F4A7C15ull ^
+         (mix[0] ^ std::rotl(mix[1], 16) ^ std::rotl(mix[2], 32) ^ std::rotl(mix[3], 48));
 }
 
 // Draws in a row with one palette, counted in picture pixels, before its colours are
@@ -389,6 +395,7 @@ class DrawingForms {
   }
   bool try_pin(int i, const TPalette16& palette) {
     Slot& s = slots[i];
+    if (!s.ready.load(std::memory_order_relaxed)) return false;  // no pinning for an empty slot
     s.readers.fetch_add(1, std::memory_order_seq_cst);
     if (s.ready.load(std::memory_order_seq_cst) &&
         std::memcmp(s.palette.data(), palette.data(), sizeof palette) == 0)
@@ -435,13 +442,15 @@ class DrawingForms {
   // A draw with a palette that has no slot: counts it, and resolves once the palette has
   // been drawn with long enough. True when a slot was resolved.
   bool note_miss(const SetForm& f, const TPalette16& palette, uint64_t print, uint64_t pixels) {
+    // Plain loads and stores, no read-modify-write: two threads drawing at once may lose a
+    // count, which only delays a resolve.
     uint64_t drawn = pixels;
     if (candidate_print.load(std::memory_order_relaxed) == print) {
-      drawn += candidate_pixels.fetch_add(pixels, std::memory_order_relaxed);
+      drawn += candidate_pixels.load(std::memory_order_relaxed);
     } else {
       candidate_print.store(print, std::memory_order_relaxed);
-      candidate_pixels.store(pixels, std::memory_order_relaxed);
     }
+    candidate_pixels.store(drawn, std::memory_order_relaxed);
     if (drawn < resolve_after * f.indices.size()) return false;
     std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
     if (!lock.owns_lock()) return false;  // another thread is building: draw from the stream

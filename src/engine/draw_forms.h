@@ -2,15 +2,16 @@
 // Drawing forms: what draw_pic keeps per picture set to draw faster than by decoding the
 // stream, derived from the streams and never written to a file.
 //
-//   every run encoding  a row index: for each row, the control byte of the run that holds the
+//   'C', 'M', 'S', 'X'  a row index: for each row, the control byte of the run that holds the
 //                       row's first pixel and how many pixels of that run lie before it, so a
-//                       draw clipped at the top starts at its first visible row
+//                       draw clipped at the top starts at its first visible row ('A' and 'Q'
+//                       find their rows through their spans)
 //   'C', 'Q', 'X'       per row, the spans of opaque pixels with their palette indices; a
 //                       resolved copy per palette holds their colours, so drawing is a copy of
 //                       spans ('C': with the key test in the vector lanes)
 //   'A'                 per row, spans of fully opaque pixels (their colour words, copied
-//                       without reading the destination) and spans of translucent pixel codes
-//                       (blended by the stream's own kernel)
+//                       without reading the destination) and blended spans (colours and
+//                       opacities in lanes of eight, blended a vector at a time)
 //
 // The kernels below are plain aggregates and function pointers, so that instruction-set files
 // can provide them without sharing compiled code.
