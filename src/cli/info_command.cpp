@@ -75,6 +75,16 @@ int info_command(const std::vector<std::string>& args, std::ostream& out, std::o
     return failure(err, "info", error);
   }
   out << "loader: accepted\n";
+  // What draw_pic keeps beside the set to draw it (never written to the file).
+  prepare_drawing_forms(*set, nullptr);
+  const size_t form_bytes = drawing_forms_bytes(*set);
+  out << "drawing forms: " << form_bytes << " bytes";
+  if (set->pic_type == 'C' || set->pic_type == 'Q' || set->pic_type == 'X') {
+    const TPalette16 any_palette{};
+    prepare_drawing_forms(*set, &any_palette);
+    out << ", and " << drawing_forms_bytes(*set) - form_bytes << " per palette drawn with (3 at most)";
+  }
+  out << "\n";
   return exit_ok;
 }
 

@@ -9,7 +9,8 @@
 // sees the reader), and publishes it ready with a release store.
 //
 // Palettes. A slot belongs to the contents of one palette, compared in full (512 bytes) on
-// every draw. A palette that has no slot is drawn from the stream until draws with it, in a
+// every draw; other slots are looked at only when their fingerprint matches. A palette that
+// has no slot is drawn from the stream (through the row index) until draws with it, in a
 // row, have covered resolve_after times the pixels resolving would write; so a program that
 // changes its palette all the time pays the comparison, not the resolving.
 #include "scalar_reference.h"
@@ -17,6 +18,8 @@
 #include "draw_forms.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -62,9 +65,9 @@ struct Kernels {
 
 Kernels scalar_kernels() {
   return {{walk_copy_spans<copy_span_plain, false>, walk_copy_spans<key_span_plain, false>,
-           walk_alpha_spans<AlphaMasks565, copy_span_plain, false>,
-           walk_alpha_spans<AlphaMasks555, copy_span_plain, false>},
-          {copy_span_plain, key_span_plain},
+           walk_alpha_spans<AlphaMasks565, copy_span_plain, nullptr>,
+           walk_alpha_spans<AlphaMasks555, copy_span_plain, nullptr>},
+          {copy_span_plain, key_span_plain, nullptr, nullptr},
           {draw_palette_runs<StoreAlways>, draw_palette_runs<StoreOnKey>},
           {draw_mask_runs<ShadeWith<shade_span_plain<half_mask_565>>>,
            draw_mask_runs<ShadeWith<shade_span_plain<half_mask_555>>>},
@@ -98,7 +101,6 @@ struct PicForm {
   uint16_t dx = 0, dy = 0;
   uint32_t first_row = 0;   // this picture's row_first entries: dy + 1 from here
   uint32_t start_row = 0;   // its row_start entries: dy from here (run encodings)
-  bool spans_pay = true;    // 'A': false when its stream kernel draws it faster
 };
 
 struct SetForm {
@@ -109,19 +111,19 @@ struct SetForm {
   std::vector<FormSpan> spans;
   std::vector<uint8_t> indices;   // 'C', 'Q', 'X': palette index of every span pixel
   std::vector<uint16_t> colours;  // 'A': colour word of every opaque span pixel
-  std::vector<uint8_t> codes;     // 'A': pixel codes of the translucent spans, then padding
+  std::vector<uint16_t> lanes;    // 'A': blended spans in lanes of eight (form_walk.h)
 
   size_t bytes() const {
     return sizeof(*this) + pics.capacity() * sizeof(PicForm) +
            row_first.capacity() * sizeof(uint32_t) + row_start.capacity() * sizeof(RowStart) +
            spans.capacity() * sizeof(FormSpan) + indices.capacity() + colours.capacity() * 2 +
-           codes.capacity();
+           lanes.capacity() * 2;
   }
 };
 
 bool reads_palette(uint8_t type) { return type == 'C' || type == 'Q' || type == 'X'; }
 bool has_spans(uint8_t type) { return type != 'S' && type != 'M'; }
-bool has_row_starts(uint8_t type) { return type != 'Q'; }
+bool has_row_starts(uint8_t type) { return type != 'Q' && type != 'A'; }
 
 // Pictures larger than this are drawn from their streams: building would need a pixel table
 // of their size.
@@ -190,13 +192,11 @@ void decode_picture(uint8_t type, const TPic& pic, std::vector<BuildPixel>& px,
         const uint32_t offset = uint32_t(s - data);
         const uint8_t b = *s++;
         if (b & 0x80) {
-          note_run(offset, p, 1);
           s += 2;
           // Opacity 8 leaves nothing of the destination: the colour word is the pixel.
           px[p] = BuildPixel{(b & 0x0F) == 8 ? BuildPixel::opaque : BuildPixel::translucent, offset};
           p += 1;
         } else {
-          note_run(offset, p, b ? b : 128);
           p += b ? b : 128;
         }
       }
@@ -204,11 +204,10 @@ void decode_picture(uint8_t type, const TPic& pic, std::vector<BuildPixel>& px,
   }
 }
 
-std::atomic<bool> alpha_spans_always{false};
-
 // Opaque stretches shorter than this stay inside a blended span: copying them on their own
 // costs a span more (its branches mispredicted as often as not) than blending them in the
-// vector lanes along with their translucent neighbours.
+// vector lanes along with their translucent neighbours (measured on peers_bench's families:
+// 16 against 8 and 24).
 constexpr uint32_t min_opaque_span = 16;
 
 // One row of an 'A' picture: every stretch of pixel codes becomes opaque spans (its opaque
@@ -233,12 +232,19 @@ void add_alpha_row(SetForm& form, const uint8_t* stream, const BuildPixel* row, 
       }
     } else {
       while (end < dx && row[end].kind != BuildPixel::none && !long_opaque(end)) ++end;
-      // A copy of the pixel codes, in span order: a row's codes lie apart in the stream (and
-      // the opaque ones are not read at all), but next to each other here.
+      // Colours and opacities in lanes of eight (form_walk.h), next to each other in span
+      // order: in the stream a row's codes lie apart.
       form.spans.push_back(
-          FormSpan{uint16_t(i), uint16_t(end - i), translucent_span | uint32_t(form.codes.size())});
-      for (uint32_t k = i; k < end; ++k)
-        form.codes.insert(form.codes.end(), stream + row[k].value, stream + row[k].value + 3);
+          FormSpan{uint16_t(i), uint16_t(end - i), translucent_span | uint32_t(form.lanes.size())});
+      const uint32_t groups = (end - i + 7) / 8;
+      const size_t first = form.lanes.size();
+      form.lanes.resize(first + 16 * size_t(groups), 0);
+      for (uint32_t k = i; k < end; ++k) {
+        const uint8_t* code = stream + row[k].value;
+        const size_t group = first + (k - i) / 8 * 16, lane = (k - i) % 8;
+        form.lanes[group + lane] = uint16_t(code[1] | code[2] << 8);
+        form.lanes[group + 8 + lane] = uint16_t((code[0] & 0x0F) * 0x0101);
+      }
     }
     i = end;
   }
@@ -259,16 +265,12 @@ bool add_picture(SetForm& form, const TPic& pic, std::vector<BuildPixel>& px,
   pf.first_row = uint32_t(form.row_first.size());
   pf.start_row = uint32_t(form.row_start.size());
   form.row_start.insert(form.row_start.end(), starts.begin(), starts.end());
-  uint64_t opaque_pixels = 0, blended_pixels = 0;
   if (has_spans(form.type)) {
     for (uint32_t j = 0; j < pic.dy; ++j) {
       form.row_first.push_back(uint32_t(form.spans.size()));
       const BuildPixel* row = px.data() + size_t(j) * pic.dx;
       if (form.type == 'A') {
-        const size_t copied = form.colours.size(), blended = form.codes.size() / 3;
         add_alpha_row(form, pic.data, row, pic.dx);
-        opaque_pixels += form.colours.size() - copied;
-        blended_pixels += form.codes.size() / 3 - blended;
         continue;
       }
       for (uint32_t i = 0; i < pic.dx;) {
@@ -285,14 +287,11 @@ bool add_picture(SetForm& form, const TPic& pic, std::vector<BuildPixel>& px,
     }
     form.row_first.push_back(uint32_t(form.spans.size()));
   }
-  // The stream kernel blends sixteen pixel codes per vector step; spans beat it only where
-  // most pixels are copied in long opaque spans (measured on peers_bench's families).
-  pf.spans_pay = form.type != 'A' || opaque_pixels >= 3 * blended_pixels ||
-                 alpha_spans_always.load(std::memory_order_relaxed);
+
   form.pics.push_back(pf);
   // Span pixels are numbered in 32 bits, below the translucent flag.
   return form.indices.size() < translucent_span && form.colours.size() < translucent_span &&
-         form.codes.size() < translucent_span && form.spans.size() < translucent_span;
+         form.lanes.size() < translucent_span && form.spans.size() < translucent_span;
 }
 
 std::unique_ptr<SetForm> build_set_form(const TPicSet& set) {
@@ -307,23 +306,24 @@ std::unique_ptr<SetForm> build_set_form(const TPicSet& set) {
   form->spans.shrink_to_fit();
   form->indices.shrink_to_fit();
   form->colours.shrink_to_fit();
-  // Vector blending looks at up to 48 bytes from a code; what follows the last span's codes
-  // are transparent runs, which end the look.
-  form->codes.resize(form->codes.size() + 64, 0);
-  form->codes.shrink_to_fit();
+  form->lanes.shrink_to_fit();
   return form;
 }
 
-// A fingerprint of a palette's contents, to find its slot without comparing every slot.
+// A fingerprint of a palette's contents, to find its slot without comparing every slot and
+// to count draws with one palette. Additions and rotations in four independent chains: a
+// few tens of cycles, small against the draw it goes with.
 uint64_t fingerprint(const TPalette16& palette) {
   uint64_t words[64];
   std::memcpy(words, palette.data(), sizeof words);
-  uint64_t a = 0, b = 0;
-  for (int i = 0; i < 64; i += 2) {
-    a = (a ^ words[i]) * 0x9E3779B97F4A7C15ull;
-    b = (b ^ words[i + 1]) * 0xC2B2AE3D27D4EB4Full;
-  }
-  return a ^ (b >> 29) ^ (b << 35);
+  uint64_t sum[4] = {0, 0, 0, 0}, mix[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 64; i += 4)
+    for (int k = 0; k < 4; ++k) {
+      sum[k] += words[i + k];
+      mix[k] ^= std::rotl(words[i + k] + uint64_t(i + k), i + k);
+    }
+  return (sum[0] + sum[1] * 3 + sum[2] * 5 + sum[3] * 7) * 0x9E3779B97F4A7C15ull ^
+         (mix[0] ^ std::rotl(mix[1], 16) ^ std::rotl(mix[2], 32) ^ std::rotl(mix[3], 48));
 }
 
 // Draws in a row with one palette, counted in picture pixels, before its colours are
@@ -395,6 +395,7 @@ class DrawingForms {
   }
   bool try_pin(int i, const TPalette16& palette) {
     Slot& s = slots[i];
+    if (!s.ready.load(std::memory_order_relaxed)) return false;  // no pinning for an empty slot
     s.readers.fetch_add(1, std::memory_order_seq_cst);
     if (s.ready.load(std::memory_order_seq_cst) &&
         std::memcmp(s.palette.data(), palette.data(), sizeof palette) == 0)
@@ -441,13 +442,15 @@ class DrawingForms {
   // A draw with a palette that has no slot: counts it, and resolves once the palette has
   // been drawn with long enough. True when a slot was resolved.
   bool note_miss(const SetForm& f, const TPalette16& palette, uint64_t print, uint64_t pixels) {
+    // Plain loads and stores, no read-modify-write: two threads drawing at once may lose a
+    // count, which only delays a resolve.
     uint64_t drawn = pixels;
     if (candidate_print.load(std::memory_order_relaxed) == print) {
-      drawn += candidate_pixels.fetch_add(pixels, std::memory_order_relaxed);
+      drawn += candidate_pixels.load(std::memory_order_relaxed);
     } else {
       candidate_print.store(print, std::memory_order_relaxed);
-      candidate_pixels.store(pixels, std::memory_order_relaxed);
     }
+    candidate_pixels.store(drawn, std::memory_order_relaxed);
     if (drawn < resolve_after * f.indices.size()) return false;
     std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
     if (!lock.owns_lock()) return false;  // another thread is building: draw from the stream
@@ -470,7 +473,13 @@ void free_drawing_forms(DrawingForms* forms) { delete forms; }
 
 namespace {
 
-std::atomic<bool> forms_enabled{true};
+// On unless the environment says ZSPRITE_FORMS=off (to compare a whole program with the
+// stream path).
+bool forms_from_environment() {
+  const char* wanted = std::getenv("ZSPRITE_FORMS");
+  return !(wanted && std::strcmp(wanted, "off") == 0);
+}
+std::atomic<bool> forms_enabled{forms_from_environment()};
 
 DrawingForms& forms_of(const TPicSet& set) {
   DrawingForms* f = set.forms.forms.load(std::memory_order_acquire);
@@ -487,7 +496,6 @@ DrawingForms& forms_of(const TPicSet& set) {
 FormKernels form_kernels() { return kernel_table.get().form; }
 SpanStores span_stores() { return kernel_table.get().stores; }
 FormCounters form_counters() { return counters; }
-void set_alpha_spans_always(bool always) { alpha_spans_always.store(always); }
 
 bool draw_from_forms(uint8_t* dest, uint32_t pitch, const TPicSet& set, uint16_t pic_id,
                      const TPalette16* palette, const TClipArgs& a) {
@@ -526,12 +534,11 @@ bool draw_from_forms(uint8_t* dest, uint32_t pitch, const TPicSet& set, uint16_t
   };
   if (type == 'S') return from_row_index(rgb565 ? k.shadow.rgb565 : k.shadow.rgb555);
   if (type == 'M') return from_row_index(k.mask);
-  if (!pf.spans_pay) return from_row_index(rgb565 ? k.alpha.rgb565 : k.alpha.rgb555);
 
   FormDraw d{};
   d.spans = f->spans.data();
   d.row_first = f->row_first.data() + pf.first_row;
-  d.stream = f->codes.data();
+  d.lanes = f->lanes.data();
   d.dest = dest + size_t(w.top) * pitch;
   d.pitch = pitch;
   d.px = px;
@@ -542,7 +549,6 @@ bool draw_from_forms(uint8_t* dest, uint32_t pitch, const TPicSet& set, uint16_t
   d.whole_rows = d.left == 0 && d.right == pic.dx - 1;
   if (type == 'A') {
     d.colours = f->colours.data();
-    d.blend = rgb565 ? k.alpha.rgb565 : k.alpha.rgb555;
     (rgb565 ? k.form.alpha565 : k.form.alpha555)(d);
     ++counters.spans;
     return true;

@@ -2,15 +2,16 @@
 // Drawing forms: what draw_pic keeps per picture set to draw faster than by decoding the
 // stream, derived from the streams and never written to a file.
 //
-//   every run encoding  a row index: for each row, the control byte of the run that holds the
+//   'C', 'M', 'S', 'X'  a row index: for each row, the control byte of the run that holds the
 //                       row's first pixel and how many pixels of that run lie before it, so a
-//                       draw clipped at the top starts at its first visible row
+//                       draw clipped at the top starts at its first visible row ('A' and 'Q'
+//                       find their rows through their spans)
 //   'C', 'Q', 'X'       per row, the spans of opaque pixels with their palette indices; a
 //                       resolved copy per palette holds their colours, so drawing is a copy of
 //                       spans ('C': with the key test in the vector lanes)
 //   'A'                 per row, spans of fully opaque pixels (their colour words, copied
-//                       without reading the destination) and spans of translucent pixel codes
-//                       (blended by the stream's own kernel)
+//                       without reading the destination) and blended spans (colours and
+//                       opacities in lanes of eight, blended a vector at a time)
 //
 // The kernels below are plain aggregates and function pointers, so that instruction-set files
 // can provide them without sharing compiled code.
@@ -25,8 +26,7 @@ namespace zsprite::detail {
 
 // A horizontal run of drawn pixels inside one row: columns [x, x + n) of the picture. `at`
 // indexes the set's pixel arrays (indices, colours); for 'A' a span whose top bit is set is
-// translucent, and the rest of `at` is the offset of its first pixel code in the form's copy
-// of the codes.
+// blended, and the rest of `at` is where its lanes begin.
 struct FormSpan {
   uint16_t x, n;
   uint32_t at;
@@ -38,8 +38,7 @@ struct FormDraw {
   const FormSpan* spans;
   const uint32_t* row_first;   // spans of picture row j: [row_first[j], row_first[j + 1])
   const uint16_t* colours;     // colour of span pixel `at`
-  const uint8_t* stream;       // 'A': the pixel codes of translucent spans
-  RunWalkFn blend;             // 'A' vector levels: the stream kernel of the colour mode
+  const uint16_t* lanes;       // 'A': colours and opacities of blended spans (form_walk.h)
   uint8_t* dest;               // first byte of the first visible destination row
   uint32_t pitch;
   int32_t px;                  // destination column of picture column 0
@@ -60,8 +59,11 @@ FormKernels form_kernels();  // of the level in force
 
 // Span stores for n >= 1 pixels, per level; tested against the plain ones.
 using SpanCopyFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n);
+// One group of eight blended lanes (form_walk.h) at dst; nullptr where the level has none.
+using Blend8Fn = void (*)(uint16_t* dst, const uint16_t* lanes);
 struct SpanStores {
   SpanCopyFn copy = nullptr, key = nullptr;
+  Blend8Fn blend565 = nullptr, blend555 = nullptr;
 };
 SpanStores span_stores_sse2();
 SpanStores span_stores_avx2();
@@ -88,9 +90,5 @@ struct FormCounters {
   uint64_t spans = 0, row_index = 0, stream = 0, builds = 0;
 };
 FormCounters form_counters();
-
-// For tests: build 'A' spans for every picture, also where the stream kernel is faster, so
-// that both ways are drawn. Takes effect for forms built afterwards.
-void set_alpha_spans_always(bool always);
 }  // namespace detail
 }  // namespace zsprite

@@ -11,8 +11,9 @@
 namespace zsprite::detail {
 namespace {
 
-// Calls span(dst, at, cut, n) for the visible part of every span of the visible rows: `at` of
-// the span, the pixels cut from its left end, and the n >= 1 pixels to draw from dst.
+// Calls span(dst, at, cut, n, room) for the visible part of every span of the visible rows:
+// `at` of the span, the pixels cut from its left end, the n >= 1 pixels to draw from dst, and
+// the visible columns from dst to the window's right edge (room >= n).
 // ReadsDest: the spans read the destination ('C', 'A'), whose rows lie far apart; a later row
 // is asked for early. A row of spans takes a few tens of nanoseconds, so the row asked for
 // lies far enough ahead to arrive from memory in time.
@@ -34,7 +35,7 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
     const FormSpan* s = f.spans + f.row_first[j];
     const FormSpan* const last = f.spans + f.row_first[j + 1];
     if (f.whole_rows) {
-      for (; s != last; ++s) span(origin + (f.px + s->x), s->at, 0, int32_t{s->n});
+      for (; s != last; ++s) span(origin + (f.px + s->x), s->at, 0, int32_t{s->n}, f.right - s->x + 1);
       continue;
     }
     for (; s != last; ++s) {
@@ -44,7 +45,7 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
       const int32_t cut = a < f.left ? f.left - a : 0;
       if (b > f.right) b = f.right;
       a += cut;
-      span(origin + (f.px + a), s->at, cut, b - a + 1);
+      span(origin + (f.px + a), s->at, cut, b - a + 1, f.right - a + 1);
     }
   }
 }
@@ -53,32 +54,43 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
 template <void (*Store)(uint16_t*, const uint16_t*, int32_t), bool ReadsDest>
 void walk_copy_spans(const FormDraw& f) {
   const uint16_t* colours = f.colours;
-  for_each_visible_span<ReadsDest>(f, [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n) {
+  for_each_visible_span<ReadsDest>(f, [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t) {
     Store(dst, colours + at + cut, n);
   });
 }
 
 // 'A': opaque spans copied, blended ones (translucent pixels with short opaque stretches
-// among them) from their pixel codes. Spans of a few pixels (soft edges are one to three
-// wide) are blended here; longer ones go to the stream kernel when the level has one.
-template <class Masks, void (*Copy)(uint16_t*, const uint16_t*, int32_t), bool UseKernel>
+// among them) from their lanes: in groups of eight pixels, eight colour words then eight
+// opacities (each in both bytes of a word), so that a vector level blends a group in one
+// step. Lanes past a span's end hold colour 0 and opacity 0, which leaves the destination as
+// it is: a vector level may blend a whole last group where all eight columns are visible.
+// Blend8 (nullptr: the scalar level) blends one group of eight at dst.
+template <class Masks, void (*Copy)(uint16_t*, const uint16_t*, int32_t),
+          void (*Blend8)(uint16_t*, const uint16_t*)>
 void walk_alpha_spans(const FormDraw& f) {
-  for_each_visible_span<UseKernel>(f, [&f](uint16_t* dst, uint32_t at, int32_t cut, int32_t n) {
-    if (!(at & translucent_span)) {
-      Copy(dst, f.colours + at + cut, n);
-      return;
-    }
-    const uint8_t* codes = f.stream + (at & ~translucent_span) + 3 * size_t(cut);
-    if constexpr (UseKernel) {
-      if (n >= 4) {
-        ClipWindow w{0, 0, uint16_t(n - 1), 0, 0, 0};
-        f.blend(codes, reinterpret_cast<uint8_t*>(dst), 0, w);
-        return;
-      }
-    }
-    for (int32_t i = 0; i < n; ++i, codes += 3)
-      dst[i] = blend_alpha_pixel<Masks>(codes[0], uint16_t(codes[1] | codes[2] << 8), dst[i]);
-  });
+  for_each_visible_span<Blend8 != nullptr>(
+      f, [&f](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t room) {
+        if (!(at & translucent_span)) {
+          Copy(dst, f.colours + at + cut, n);
+          return;
+        }
+        const uint16_t* lanes = f.lanes + (at & ~translucent_span);
+        int32_t i = 0;
+        if constexpr (Blend8 != nullptr) {
+          if (cut == 0) {  // groups start at the span's first pixel
+            for (; i + 8 <= n; i += 8) Blend8(dst + i, lanes + 2 * i);
+            if (i < n && room - i >= 8) {
+              Blend8(dst + i, lanes + 2 * i);
+              return;
+            }
+          }
+        }
+        for (; i < n; ++i) {
+          const int32_t k = cut + i, group = k / 8 * 16, lane = k % 8;
+          dst[i] = blend_alpha_pixel<Masks>(uint8_t(lanes[group + 8 + lane]), lanes[group + lane],
+                                            dst[i]);
+        }
+      });
 }
 
 }  // namespace

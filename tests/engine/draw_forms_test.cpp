@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/alpha_blend.h"
 #include "engine/draw_forms.h"
 #include "picture_fixtures.h"
 #include "zsprite/cpu.h"
@@ -91,6 +92,37 @@ TEST(FormSpans, EveryLevelMatchesPlainForEveryLengthAndOffset) {
                           << " offset " << offset;
         }
       }
+  }
+}
+
+// A group of eight blended lanes against the rule, pixel by pixel, for every opacity and
+// every number of lanes in use (unused lanes hold colour 0 and opacity 0 and must leave the
+// destination as it was).
+TEST(FormSpans, BlendedLanesMatchTheRuleOnEveryLevel) {
+  std::mt19937 rng(8);
+  for (SimdLevel level : supported_simd_levels()) {
+    ScopedSimdLevel forced(level);
+    const detail::SpanStores stores = detail::span_stores();
+    for (bool mode565 : {false, true}) {
+      const detail::Blend8Fn blend8 = mode565 ? stores.blend565 : stores.blend555;
+      if (!blend8) continue;
+      for (int trial = 0; trial < 2000; ++trial) {
+        const int used = 1 + trial % 8;
+        uint16_t lanes[16] = {};
+        uint16_t dest[10], want[10];
+        for (int i = 0; i < 10; ++i) dest[i] = want[i] = uint16_t(rng());
+        for (int i = 0; i < used; ++i) {
+          const uint8_t control = uint8_t(0x80 | (rng() & 0x7F));
+          lanes[i] = uint16_t(rng());
+          lanes[8 + i] = uint16_t((control & 0x0F) * 0x0101);
+          want[1 + i] = mode565 ? detail::blend_alpha_pixel<detail::AlphaMasks565>(control, lanes[i], dest[1 + i])
+                                : detail::blend_alpha_pixel<detail::AlphaMasks555>(control, lanes[i], dest[1 + i]);
+        }
+        blend8(dest + 1, lanes);
+        ASSERT_TRUE(std::equal(dest, dest + 10, want))
+            << simd_level_name(level) << (mode565 ? " 565" : " 555") << " lanes " << used;
+      }
+    }
   }
 }
 
@@ -209,8 +241,7 @@ TEST(DrawingForms, RunsAcrossRowEndsFromEveryColumnWithEveryTopRowCut) {
           for (SimdLevel level : supported_simd_levels()) {
             ScopedSimdLevel forced(level);
             Surface through = got;
-            test::draw_path() = letter == 'A' && top % 2 ? test::DrawPath::forms_all_spans
-                                                          : test::DrawPath::forms;
+            test::draw_path() = test::DrawPath::forms;
             test::blit(letter, true, bytes.data(), through.bytes(), through.pitch, &palette, 2,
                        2, w, h, 0, 0, clip);
             test::draw_path() = test::DrawPath::stream;

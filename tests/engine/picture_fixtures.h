@@ -64,16 +64,13 @@ struct Clip16 {
 };
 
 // How test::blit draws: from the stream by the blitter, or through draw_pic with the picture
-// in a set of its own whose drawing forms are made first (then the form path must be taken);
-// forms_all_spans also draws 'A' pictures through spans where the stream kernel is faster.
-enum class DrawPath { stream, forms, forms_all_spans };
+// in a set of its own whose drawing forms are made first (then the form path must be taken).
+enum class DrawPath { stream, forms };
 inline DrawPath& draw_path() {
   static DrawPath path = DrawPath::stream;
   return path;
 }
-inline const char* draw_path_name(DrawPath path) {
-  return path == DrawPath::stream ? "stream" : path == DrawPath::forms ? "forms" : "all_spans";
-}
+inline const char* draw_path_name(DrawPath path) { return path == DrawPath::stream ? "stream" : "forms"; }
 
 // The same picture drawn by draw_pic from a set holding only it, on a layer that is a view of
 // dest just large enough for the clip rectangle.
@@ -90,9 +87,7 @@ inline void draw_through_forms(char letter, bool mode565, const uint8_t* data, v
     ox = oy = 0;
   }
   set.pics.push_back(TPic{dx, dy, ox, oy, 0, data});
-  detail::set_alpha_spans_always(draw_path() == DrawPath::forms_all_spans);
   prepare_drawing_forms(set, palette);
-  detail::set_alpha_spans_always(false);
   TClip clip{c.x, c.y, c.dx, c.dy};
   TLayer layer;
   layer.dx = std::max(1, c.x + c.dx);

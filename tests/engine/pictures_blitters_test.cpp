@@ -13,8 +13,7 @@ using test::Surface;
 
 constexpr uint16_t background = 0x1234;
 
-// Runs each test with test::blit drawing from the stream, then through the forms (and with
-// every 'A' picture through spans).
+// Runs each test with test::blit drawing from the stream, then through the forms.
 class PictureBlitters : public testing::TestWithParam<test::DrawPath> {
  protected:
   void SetUp() override { test::draw_path() = GetParam(); }
@@ -226,8 +225,7 @@ TEST(PictureMask, SetsBytesOneColumnPerByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PictureBlitters,
-                         testing::Values(test::DrawPath::stream, test::DrawPath::forms,
-                                         test::DrawPath::forms_all_spans),
+                         testing::Values(test::DrawPath::stream, test::DrawPath::forms),
                          [](const testing::TestParamInfo<test::DrawPath>& info) {
                            return std::string(test::draw_path_name(info.param));
                          });

@@ -219,7 +219,6 @@ std::vector<Mode> all_modes() {
              {'A', false}, {'A', true}, {'C', false}, {'M', false}, {'Q', false}, {'S', false},
              {'S', true}, {'X', false}})
       modes.push_back(Mode{letter, mode565, path});
-  for (bool mode565 : {false, true}) modes.push_back(Mode{'A', mode565, test::DrawPath::forms_all_spans});
   return modes;
 }
 

@@ -1,16 +1,62 @@
-// Drawing forms at the AVX2 level: the shared span walk with AVX2 span stores.
+// Drawing forms at the AVX2 level: the shared span walk with AVX2 span stores, and blended
+// spans eight lanes at a time, each lane's weight terms picked by its opacity from byte
+// tables.
 #include "blit_kernels.h"
 #include "x86/form_spans_x86.h"
 #include "form_walk.h"
 
 namespace zsprite::detail {
+namespace {
+
+// Byte n of a table is 0xFF when a pixel of opacity n takes that term (alpha_blend.h).
+struct TermTables {
+  uint8_t d[16], h[16], q[16], e[16], minus_e[16];
+};
+constexpr TermTables term_tables = [] {
+  TermTables t{};
+  for (int n = 0; n < 16; ++n) {
+    const WeightTerms& w = weight_terms[weight_of_opacity[n]];
+    t.d[n] = w.d ? 0xFF : 0;
+    t.h[n] = w.h ? 0xFF : 0;
+    t.q[n] = w.q ? 0xFF : 0;
+    t.e[n] = w.e ? 0xFF : 0;
+    t.minus_e[n] = w.minus_e ? 0xFF : 0;
+  }
+  return t;
+}();
+
+inline __m128i pick(const uint8_t (&table)[16], __m128i opacities) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)), opacities);
+}
+
+// One group: colours in lanes[0..8), opacities (in both bytes) in lanes[8..16).
+template <class Masks>
+void blend8(uint16_t* dst, const uint16_t* lanes) {
+  const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+  const __m128i opacity = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 8));
+  __m128i* p = reinterpret_cast<__m128i*>(dst);
+  const __m128i d = _mm_loadu_si128(p);
+  const __m128i h = _mm_srli_epi16(_mm_and_si128(d, _mm_set1_epi16(short(Masks::half))), 1);
+  const __m128i q = _mm_srli_epi16(_mm_and_si128(d, _mm_set1_epi16(short(Masks::quarter))), 2);
+  const __m128i e = _mm_srli_epi16(_mm_and_si128(d, _mm_set1_epi16(short(Masks::eighth))), 3);
+  __m128i w = _mm_and_si128(d, pick(term_tables.d, opacity));
+  w = _mm_add_epi16(w, _mm_and_si128(h, pick(term_tables.h, opacity)));
+  w = _mm_add_epi16(w, _mm_and_si128(q, pick(term_tables.q, opacity)));
+  w = _mm_add_epi16(w, _mm_and_si128(e, pick(term_tables.e, opacity)));
+  w = _mm_sub_epi16(w, _mm_and_si128(e, pick(term_tables.minus_e, opacity)));
+  _mm_storeu_si128(p, _mm_add_epi16(colour, w));
+}
+
+}  // namespace
 
 FormKernels form_kernels_avx2() {
   return {walk_copy_spans<copy_span_avx2, false>, walk_copy_spans<key_span_avx2, true>,
-          walk_alpha_spans<AlphaMasks565, copy_span_avx2, true>,
-          walk_alpha_spans<AlphaMasks555, copy_span_avx2, true>};
+          walk_alpha_spans<AlphaMasks565, copy_span_avx2, blend8<AlphaMasks565>>,
+          walk_alpha_spans<AlphaMasks555, copy_span_avx2, blend8<AlphaMasks555>>};
 }
 
-SpanStores span_stores_avx2() { return {copy_span_avx2, key_span_avx2}; }
+SpanStores span_stores_avx2() {
+  return {copy_span_avx2, key_span_avx2, blend8<AlphaMasks565>, blend8<AlphaMasks555>};
+}
 
 }  // namespace zsprite::detail
