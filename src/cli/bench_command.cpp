@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli.h"
+#include "command.h"
 #include "output_file.h"
 #include "qimage_bitmap.h"
 #include "zsprite/benchmark.h"
@@ -14,13 +15,10 @@
 namespace zsprite::cli {
 namespace {
 
-constexpr const char* usage =
-    "usage: zsprite bench [--data DIR] [--runs N] [--rgb565] [--png FILE] [--dump-frame FILE] "
-    "[--json]\n";
-
 // The picture area of the window.
 constexpr int32_t screen_width = 800, screen_height = 600;
 
+// Every option of bench: a field here, declared in BenchCommand::define below.
 struct BenchOptions {
   std::string data_dir;
   int runs = 1;
@@ -28,38 +26,6 @@ struct BenchOptions {
   std::string png, dump_frame;
   bool json = false;
 };
-
-// Returns an empty string, or what is wrong with the arguments.
-std::string parse(const std::vector<std::string>& args, BenchOptions* options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::string* into) {
-      if (i + 1 == args.size()) return false;
-      *into = args[++i];
-      return true;
-    };
-    std::string runs;
-    if (arg == "--data") {
-      if (!value(&options->data_dir)) return "--data needs a directory";
-    } else if (arg == "--runs") {
-      if (!value(&runs)) return "--runs needs a number";
-      auto [end, ec] = std::from_chars(runs.data(), runs.data() + runs.size(), options->runs);
-      if (ec != std::errc() || end != runs.data() + runs.size() || options->runs < 1)
-        return "--runs needs a whole number of at least 1, not '" + runs + "'";
-    } else if (arg == "--rgb565") {
-      options->rgb565 = true;
-    } else if (arg == "--png") {
-      if (!value(&options->png)) return "--png needs a file name";
-    } else if (arg == "--dump-frame") {
-      if (!value(&options->dump_frame)) return "--dump-frame needs a file name";
-    } else if (arg == "--json") {
-      options->json = true;
-    } else {
-      return "unknown argument '" + arg + "'";
-    }
-  }
-  return "";
-}
 
 std::vector<uint8_t> raw_pixels(QImageBitmap& bitmap) {
   std::vector<uint8_t> bytes;
@@ -90,14 +56,37 @@ void write_json(std::ostream& out,
   out << "]}\n";
 }
 
-}  // namespace
-
-int bench_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  BenchOptions options;
-  if (std::string problem = parse(args, &options); !problem.empty()) {
-    err << "zsprite bench: " << problem << "\n" << usage;
-    return exit_usage;
+class BenchCommand : public Command {
+ public:
+  const char* name() const override { return "bench"; }
+  const char* description() const override {
+    return "Runs the benchmark headless: set-up, then N presses of the window's button";
   }
+
+  void define(CLI::App& app) override {
+    app.add_option("--data", options_.data_dir, "Directory of arab.gmx, arab.p16 and ground.bmp (default: here)")
+        ->type_name("DIR");
+    app.add_option("--runs", options_.runs, "Presses of the button (at least 1), each printing its report line")
+        ->type_name("N")
+        ->check(CLI::Range(1, INT32_MAX).description(""));
+    app.add_flag("--rgb565", options_.rgb565, "5-6-5 pixels instead of 5-5-5");
+    app.add_option("--png", options_.png, "Writes the final screen as a PNG")->type_name("FILE");
+    app.add_option("--dump-frame", options_.dump_frame,
+                   "Writes the final screen as raw little-endian 16-bit pixels, top row first")
+        ->type_name("FILE");
+    app.add_flag("--json", options_.json, "One JSON object of each run's seconds per stage instead of the reports");
+  }
+
+  int run(const Context& context) override;
+
+ private:
+  BenchOptions options_;
+};
+
+int BenchCommand::run(const Context& context) {
+  const BenchOptions& options = options_;
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
   ScopedColourMode colour_mode(options.rgb565);
   try {
     QImageBitmap screen(screen_width, screen_height);
@@ -146,5 +135,9 @@ int bench_command(const std::vector<std::string>& args, std::ostream& out, std::
   }
   return exit_ok;
 }
+
+}  // namespace
+
+std::unique_ptr<Command> make_bench_command() { return std::make_unique<BenchCommand>(); }
 
 }  // namespace zsprite::cli
