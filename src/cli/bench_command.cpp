@@ -96,6 +96,8 @@ int BenchCommand::run(const Context& context) {
     for (const std::string& warning : benchmark.warnings())
       err << "zsprite bench: warning: " << warning << "\n";
 
+    // One second against a sleep, before the first timing; only bench and the window time anything.
+    if (!perf_calibrated()) perf_calibrate();
     std::vector<std::vector<std::pair<std::string, double>>> per_run;
     for (int run = 0; run < options.runs; ++run) {
       std::map<std::string, double> before;

@@ -6,6 +6,7 @@
 
 #include "cli/image_fixture.h"
 #include "command.h"
+#include "zsprite/perf.h"
 
 namespace zsprite::testing {
 namespace {
@@ -67,6 +68,33 @@ TEST(CommandLine, CommonFormsWorkOnEveryCommand) {
       QDir::setCurrent(QDir::tempPath());
     }
   }
+}
+
+// Only bench times anything, so only bench waits the second that the calibration takes.
+TEST(CommandLine, OnlyBenchCalibratesTheTimers) {
+  Workspace ws;
+  const std::string image = ws.save("img.png", make_image(3, 2, [](int, int) { return qRgb(1, 2, 3); }));
+  const std::string set = ws.path("s.gmx");
+  const std::vector<std::vector<std::string>> quick = {
+      {"--help"},
+      {"--version"},
+      {"bench", "--help"},
+      {"pack", "-e", "S", "-o", set, image},
+      {"info", set},
+      {"render", set, "-o", ws.path("s.png")},
+      {"sample", ws.path("sample"), "--encoding", "S"},
+      {"info", ws.path("sample/arab.gmx")},
+  };
+  for (const auto& args : quick) {
+    perf_reset();
+    CliResult r = run_cli(args);
+    EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+    EXPECT_FALSE(perf_calibrated()) << args[0];
+  }
+  perf_reset();
+  CliResult r = run_cli({"bench", "--data", ws.path("sample")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(perf_calibrated());
 }
 
 }  // namespace
