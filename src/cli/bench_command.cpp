@@ -1,6 +1,7 @@
 // zsprite bench: the window's set-up and button presses, headless.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <ostream>
 
@@ -70,9 +71,13 @@ class BenchCommand : public Command {
         ->type_name("N")
         ->check(CLI::Range(1, INT32_MAX).description(""));
     app.add_flag("--rgb565", options_.rgb565, "5-6-5 pixels instead of 5-5-5");
-    app.add_option("--png", options_.png, "Writes the final screen as a PNG")->type_name("FILE");
+    app.add_option("--png", options_.png,
+                   "Writes the final screen as an image in the format of the extension (.png, .bmp, .jpg, "
+                   ".ppm, ...; PNG without one); - for PNG on standard output")
+        ->type_name("FILE");
     app.add_option("--dump-frame", options_.dump_frame,
-                   "Writes the final screen as raw little-endian 16-bit pixels, top row first")
+                   "Writes the final screen as raw little-endian 16-bit pixels, top row first; - for "
+                   "standard output")
         ->type_name("FILE");
     app.add_flag("--json", options_.json, "One JSON object of each run's seconds per stage instead of the reports");
   }
@@ -83,18 +88,35 @@ class BenchCommand : public Command {
   BenchOptions options_;
 };
 
+// What the parse cannot see; an empty string, or what is wrong.
+std::string check(const BenchOptions& options) {
+  if (!options.png.empty() && image_format_for(options.png).empty())
+    return "--png " + options.png +
+           ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, ...)";
+  if (options.png == "-" && options.dump_frame == "-")
+    return "--png and --dump-frame cannot both be standard output (-)";
+  return "";
+}
+
 int BenchCommand::run(const Context& context) {
   const BenchOptions& options = options_;
-  std::ostream& out = context.out;
-  std::ostream& err = context.err;
+  if (std::string problem = check(options); !problem.empty()) return context.usage_error(problem);
+  // With the frame on standard output, the reports go to stderr.
+  std::ostream& out = options.png == "-" || options.dump_frame == "-" ? context.err : context.out;
+  if (!options.data_dir.empty()) {
+    // one line for the directory rather than a warning for each of its three files
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.data_dir, ec))
+      return context.failure(options.data_dir + ": " +
+                             (ec ? ec.message() : std::string("not a directory")));
+  }
   ScopedColourMode colour_mode(options.rgb565);
   try {
     QImageBitmap screen(screen_width, screen_height);
     Benchmark benchmark;
     benchmark.data_dir = options.data_dir;
     benchmark.set_up(screen, load_background);
-    for (const std::string& warning : benchmark.warnings())
-      err << "zsprite bench: warning: " << warning << "\n";
+    for (const std::string& warning : benchmark.warnings()) context.warning(warning);
 
     // One second against a sleep, before the first timing; only bench and the window time anything.
     if (!perf_calibrated()) perf_calibrate();
@@ -113,27 +135,22 @@ int BenchCommand::run(const Context& context) {
     }
     if (options.json) write_json(out, per_run);
 
+    // Both frame files are written together: when either fails, neither appears.
     std::string error;
-    if (!options.png.empty() &&
-        !replace_file(
-            options.png,
-            [&](const std::string& temporary, std::string* why) {
-              std::string reason;
-              if (save_png(screen, temporary, &reason)) return true;
-              *why = options.png + reason.substr(temporary.size());  // reason is "temporary: ..."
-              return false;
-            },
-            &error)) {
-      err << "zsprite bench: " << error << "\n";
-      return exit_failure;
+    std::vector<uint8_t> png, raw;
+    std::vector<Output> outputs;
+    if (!options.png.empty()) {
+      if (!encode_image(viewable(screen), image_format_for(options.png), &png, &error))
+        return context.failure(options.png + ": " + error);
+      outputs.push_back({options.png, &png});
     }
-    if (!options.dump_frame.empty() && !write_bytes(options.dump_frame, raw_pixels(screen), &error)) {
-      err << "zsprite bench: " << error << "\n";
-      return exit_failure;
+    if (!options.dump_frame.empty()) {
+      raw = raw_pixels(screen);
+      outputs.push_back({options.dump_frame, &raw});
     }
+    if (!write_outputs(outputs, context.out, &error)) return context.failure(error);
   } catch (const std::exception& e) {
-    err << "zsprite bench: " << e.what() << "\n";
-    return exit_failure;
+    return context.failure(e.what());
   }
   return exit_ok;
 }

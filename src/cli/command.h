@@ -3,6 +3,7 @@
 // command's members, so the usage line, --help and the parse all come from one declaration.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -15,6 +16,7 @@ namespace zsprite::cli {
 struct Context {
   std::string command;  // "pack"
   std::string usage;    // "usage: zsprite pack ...\n"
+  std::istream& in;
   std::ostream& out;
   std::ostream& err;
 
