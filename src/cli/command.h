@@ -46,6 +46,7 @@ class Command {
 std::unique_ptr<Command> make_bench_command();
 std::unique_ptr<Command> make_sample_command();
 std::unique_ptr<Command> make_pack_command();
+std::unique_ptr<Command> make_unpack_command();
 std::unique_ptr<Command> make_info_command();
 std::unique_ptr<Command> make_render_command();
 

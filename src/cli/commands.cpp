@@ -67,7 +67,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   std::unique_ptr<Command> commands[] = {make_bench_command(), make_sample_command(), make_pack_command(),
-                                         make_info_command(), make_render_command()};
+                                         make_unpack_command(), make_info_command(), make_render_command()};
   CLI::App app("A software renderer of 16-bit sprites: its benchmark, and tools for picture sets.",
                "zsprite");
   app.formatter(std::make_shared<UsageFormatter>());

@@ -113,10 +113,15 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
       {{"pack", "-e", "A", "--threshold", "5", "-o", "@/o.gmx", "@/img.png"}, 2, "usage"},  // 'A' keeps alpha
       {{"pack", "-e", "S", "-o", "@/o.gmx", "-", "-"}, 2, "usage"},
       {{"pack", "-e", "X", "--make-palette", "-", "-o", "-", "@/img.png"}, 2, "usage"},
+      {{"unpack", "@/arab.gmx"}, 2, "usage"},
+      {{"unpack", "-", "-o", "@/pics"}, 2, "usage"},                    // 'X' from stdin: no palette beside it
       // files that cannot be read
       {{"bench", "--data", "@/missing"}, 1, "@/missing: No such file or directory"},
       {{"bench", "--data", "@/img.png"}, 1, "@/img.png: not a directory"},
       {{"info", "-"}, 1, "standard input: "},                            // nothing on stdin
+      {{"unpack", "@/bad/arab.gmx", "-o", "@/pics"}, 1, "@/bad/arab.gmx"},
+      {{"unpack", "@/arab.gmx", "-p", "@/missing.p16", "-o", "@/pics"}, 1, "@/missing.p16"},
+      {{"unpack", "@/arab.gmx", "-o", "@/old.png"}, 1, "@/old.png"},  // a file stands there
       {{"bench", "--data", "@/bad"}, 1, "@/bad/arab.gmx", true},
       {{"pack", "-e", "A", "-o", "@/o.gmx", "@/missing.png"}, 1, "@/missing.png"},
       {{"pack", "-e", "A", "-o", "@/o.gmx", "@/img.png", "@/old.png"}, 1, "@/old.png"},
@@ -150,7 +155,7 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
     SCOPED_TRACE(trace);
     std::vector<std::string> before = listing(scratch);
 
-    CliResult r = run_cli(args, !c.args.empty() && c.args[0] == "render" ? read_file(scratch + "/arab.gmx") : "");
+    CliResult r = run_cli(args, !c.args.empty() && (c.args[0] == "render" || c.args[0] == "unpack") ? read_file(scratch + "/arab.gmx") : "");
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(expand(c.named, scratch)), std::string::npos) << r.err;
     if (c.status == 1) {

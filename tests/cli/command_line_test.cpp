@@ -67,6 +67,8 @@ TEST(CommandLine, CommonFormsWorkOnEveryCommand) {
       {{"pack", "-h"}, "", "usage: zsprite pack -e A|C|M|Q|S|X", ""},
       {{"info", "--help"}, "", "usage: zsprite info SET.gmx", ""},
       {{"render", "--help"}, "", "usage: zsprite render SET.gmx", ""},
+      {{"unpack", "--help"}, "", "usage: zsprite unpack SET.gmx", ""},
+      {{"unpack", "-", "-p", "@/set.p16", "-o", "@/pics"}, "@/set.gmx", "wrote 1 picture of standard input", "@/pics/00001.png"},
       // --opt=value and a short option joined to its value
       {{"sample", "--encoding=Q", "@/q"}, "", "wrote arab.gmx (40 pictures, encoding 'Q')", "@/q/arab.gmx"},
       {{"pack", "-eS", "--output=@/s.gmx", "@/img.png"}, "", "wrote @/s.gmx: 1 picture, encoding 'S'", "@/s.gmx"},
