@@ -1,6 +1,7 @@
 #pragma once
 // Named cycle-counter timers. perf_calibrate() measures the counter against a one-second
-// sleep: programs call it first thing in main; libraries and tests never do it implicitly.
+// sleep: a program calls it before it times anything; libraries and tests never do it
+// implicitly.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,13 +18,15 @@ void perf_stop(std::string_view name);
 std::string perf_format(std::string_view name);
 /// "name:seconds " for every timer in order of first use: the report line.
 std::string perf_report();
-/// Measures the counter against a one-second sleep; runs once at program start.
+/// Measures the counter against a one-second sleep; runs once, before the first timing.
 void perf_calibrate();
 /// Sets the calibration from a given measurement instead of sleeping.
 void perf_calibrate_with(uint64_t cycles_per_second);
+/// Whether either of the two has run.
+bool perf_calibrated();
 /// What perf_format prints for a total of cycles.
 std::string perf_format_cycles(uint64_t total);
-/// Empties the table (tests only).
+/// Empties the table and forgets the calibration (tests only).
 void perf_reset();
 
 /// Every timer in table order with its total in seconds (for machine-readable output).

@@ -1,9 +1,9 @@
-// zsprite info SET.gmx
+// zsprite info: what a set file holds, and whether the loader takes it.
 #include <cstdio>
 #include <ostream>
 
 #include "cli.h"
-#include "command_support.h"
+#include "command.h"
 #include "input_file.h"
 #include "zsprite/pictures.h"
 #include "zsprite/set_file.h"
@@ -11,11 +11,6 @@
 namespace zsprite::cli {
 namespace {
 
-constexpr const char* usage = "usage: zsprite info SET.gmx\n";
-constexpr const char* help =
-    "Lists a picture set: its encoding, its pictures with size, offsets, stream bytes and\n"
-    "compression ratio (against 16-bit pixels), and whether the loader accepts the file.\n"
-    "Exit status 1 when the file cannot be read or the loader refuses it.\n";
 
 std::string ratio(const TPic& pic) {
   if (pic.size == 0) return "-";
@@ -28,25 +23,35 @@ std::string padded(const std::string& text, size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
 }
 
-}  // namespace
+class InfoCommand : public Command {
+ public:
+  const char* name() const override { return "info"; }
+  const char* description() const override {
+    return "Lists a picture set: encoding, pictures with size, offsets, stream bytes and ratio, the loader's verdict";
+  }
 
-int info_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (asks_for_help(args)) {
-    out << usage << help;
-    return exit_ok;
+  void define(CLI::App& app) override {
+    app.add_option("SET.gmx", path_, "The set listed; - for standard input")->required()->type_name("");
+    app.footer("Exit status 1 when the file cannot be read or the loader refuses it.");
   }
-  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
-    return usage_error(err, "info", args.empty() ? "no set given" : "expects one set file", usage);
-  }
-  const std::string& path = args[0];
+
+  int run(const Context& context) override;
+
+ private:
+  std::string path_;
+};
+
+int InfoCommand::run(const Context& context) {
+  const std::string& path = path_;
+  std::ostream& out = context.out;
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!read_whole_file(path, &bytes, &error)) {
-    return failure(err, "info", error);
+  if (!read_input(path, context.in, &bytes, &error)) {
+    return context.failure(error);
   }
-  std::unique_ptr<TPicSet> set = load_pics_from_memory(bytes, path, &error);
+  std::unique_ptr<TPicSet> set = load_pics_from_memory(bytes, input_name(path), &error);
 
-  out << path << ": " << bytes.size() << " bytes\n";
+  out << input_name(path) << ": " << bytes.size() << " bytes\n";
   // The container as far as it lies inside the file, so a refused file still shows what it
   // holds up to its damage.
   const TSetContainer container = read_set_container(bytes.data(), bytes.size());
@@ -72,7 +77,7 @@ int info_command(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   if (!set) {
     out << "loader: refused: " << error << "\n";
-    return failure(err, "info", error);
+    return context.failure(error);
   }
   out << "loader: accepted\n";
   // What draw_pic keeps beside the set to draw it (never written to the file).
@@ -87,5 +92,9 @@ int info_command(const std::vector<std::string>& args, std::ostream& out, std::o
   out << "\n";
   return exit_ok;
 }
+
+}  // namespace
+
+std::unique_ptr<Command> make_info_command() { return std::make_unique<InfoCommand>(); }
 
 }  // namespace zsprite::cli

@@ -23,9 +23,11 @@ struct CliResult {
   std::string out, err;
 };
 
-inline CliResult run_cli(const std::vector<std::string>& args) {
+// input is what the command reads as standard input ("-").
+inline CliResult run_cli(const std::vector<std::string>& args, const std::string& input = "") {
+  std::istringstream in(input);
   std::ostringstream out, err;
-  int status = cli::run(args, out, err);
+  int status = cli::run(args, in, out, err);
   return {status, out.str(), err.str()};
 }
 

@@ -1,0 +1,9 @@
+#include "command.h"
+#include "zsprite/version.h"
+
+namespace zsprite::cli {
+
+// The library's own version: the one project() states, which the package and zsprite.pc carry.
+std::string version_text() { return std::string("zsprite ") + zsprite::version(); }
+
+}  // namespace zsprite::cli
