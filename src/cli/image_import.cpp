@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QStringList>
+#include <algorithm>
 
 #include "colour565.h"
 #include "captured_stderr.h"
@@ -22,10 +23,33 @@ std::optional<QPoint> parse_point(const QString& text) {
   return QPoint(x, y);
 }
 
+// libpng allocates and reads what a chunk's length field claims before it finds the data
+// missing: a 100-byte file claiming a 160 MB chunk took seconds. A PNG whose chunks run past
+// the end of the bytes is refused before it reaches the reader. Returns the problem, or "".
+std::string png_chunks_problem(const std::vector<uint8_t>& bytes) {
+  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) return "";
+  size_t at = 8;
+  while (bytes.size() - at >= 8) {
+    const uint64_t length = uint64_t{bytes[at]} << 24 | uint64_t{bytes[at + 1]} << 16 | uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+    if (length + 12 > bytes.size() - at)
+      return "PNG chunk '" + type + "' at byte " + std::to_string(at) + " claims " + std::to_string(length) +
+             " bytes, more than the file holds";
+    if (type == "IEND") break;
+    at += 12 + length;
+  }
+  return "";
+}
+
 }  // namespace
 
 bool decode_source_image(const std::vector<uint8_t>& bytes, const std::string& name, SourceImage* image,
                          std::string* error) {
+  if (std::string problem = png_chunks_problem(bytes); !problem.empty()) {
+    *error = name + ": " + problem;
+    return false;
+  }
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                             static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);

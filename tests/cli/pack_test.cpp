@@ -248,6 +248,26 @@ TEST(Pack, ThresholdCutsPalettePicturesToo) {
     }
 }
 
+// A PNG whose chunk claims more bytes than the file holds is refused before libpng allocates
+// what the chunk claims (a fuzzed 93-byte file claiming 954 MB took seconds).
+TEST(Pack, PngChunkLongerThanTheFileIsRefusedAtOnce) {
+  Workspace ws;
+  const std::string good = ws.save("good.png", make_image(4, 3, [](int x, int) { return qRgb(x * 60, 0, 0); }));
+  QFile file(QString::fromStdString(good));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray bytes = file.readAll();
+  const QByteArray huge("\x38\xE2\x00\x0BtEXthotspot\x00" "5,8", 19);  // 954335243 bytes claimed
+  bytes.insert(33, huge);  // after the IHDR chunk
+  QFile bad(QString::fromStdString(ws.path("bad.png")));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(bytes);
+  bad.close();
+  CliResult r = run_cli({"pack", "-e", "S", "-o", ws.path("set.gmx"), ws.path("bad.png")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zsprite pack: " + ws.path("bad.png") +
+                       ": PNG chunk 'tEXt' at byte 33 claims 954335243 bytes, more than the file holds\n");
+}
+
 // unpack writes PNGs that pack turns back into the set: the same streams for S and M, the same
 // pixels when drawn, on two backgrounds, for the others (the same palette; 'C' over its key).
 TEST(Unpack, PackOfTheImagesGivesBackTheSet) {
