@@ -5,6 +5,9 @@
 // Shared per-pixel helpers that instruction-set files include must be `static inline` (or
 // live in an anonymous namespace) so that no copy compiled with wider flags is linked into
 // code that runs on a processor without them.
+#include <atomic>
+#include <mutex>
+
 #include "zsprite/cpu.h"
 
 namespace zsprite::detail {
@@ -29,12 +32,11 @@ class KernelTable {
   constexpr KernelTable(Factory scalar, Factory sse2, Factory avx2)
       : scalar_(scalar), sse2_(sse2), avx2_(avx2) {}
 
+  // Threads that make their first draws at the same moment all get a whole table: the first
+  // one in fills it under the lock, and the generation is published after the table.
   const Table& get() {
-    unsigned now = simd_generation();
-    if (generation_ != now) {
-      table_ = for_level(simd_level());
-      generation_ = now;
-    }
+    const unsigned now = simd_generation();
+    if (generation_.load(std::memory_order_acquire) != now) refresh(now);
     return table_;
   }
 
@@ -45,9 +47,17 @@ class KernelTable {
   }
 
  private:
+  void refresh(unsigned now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation_.load(std::memory_order_relaxed) == now) return;
+    table_ = for_level(simd_level());
+    generation_.store(now, std::memory_order_release);
+  }
+
   Factory scalar_, sse2_, avx2_;
   Table table_{};
-  unsigned generation_ = ~0u;
+  std::atomic<unsigned> generation_{~0u};
+  std::mutex mutex_;
 };
 
 }  // namespace zsprite::detail
