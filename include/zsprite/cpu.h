@@ -2,6 +2,7 @@
 // Which instruction sets the kernels may use. The best level the processor supports is chosen
 // at the first use of a kernel; the environment variable ZSPRITE_SIMD (scalar, sse2, avx2,
 // avx512) lowers it, and set_simd_level() changes it at run time, for tests and benchmarks.
+#include <string_view>
 #include <vector>
 
 namespace zsprite {
@@ -12,6 +13,9 @@ SimdLevel detected_simd_level();            // the best level this processor and
 SimdLevel simd_level();                     // the level in force
 void set_simd_level(SimdLevel level);       // clamped to detected_simd_level()
 const char* simd_level_name(SimdLevel level);
+// The level named `name` (as simd_level_name spells it); false for any other text.
+bool simd_level_from_name(std::string_view name, SimdLevel* level);
+constexpr const char* simd_level_names = "scalar, sse2, avx2, avx512";  // for messages
 std::vector<SimdLevel> supported_simd_levels();  // scalar up to detected_simd_level()
 bool cpu_has_avx512vbmi();                  // AVX-512 VBMI (byte and word permutes) usable
 

@@ -13,7 +13,7 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"bench", "bench [--data DIR] [--runs N] [--rgb565] [--png FILE] [--dump-frame FILE] [--json]",
+    {"bench", "bench [--data DIR] [--runs N] [--rgb565] [--simd LEVEL] [--per-run] [--png FILE] [--dump-frame FILE] [--frames DIR] [--json]\n  zsprite bench --compare [--rounds K] [--chart FILE.png|.svg] [--data DIR] [--rgb565] [--json]",
      bench_command},
     {"sample", "sample DIR [--encoding A|C|M|Q|S|X]", sample_command},
     {"pack", "pack -e A|C|M|Q|S|X [-p PALETTE.p16 | --make-palette OUT.p16] [--offset X,Y] -o SET.gmx IMAGE...",
