@@ -1,6 +1,7 @@
 #pragma once
 // Named cycle-counter timers. perf_calibrate() measures the counter against a one-second
-// sleep: programs call it first thing in main; libraries and tests never do it implicitly.
+// sleep: a program calls it before it times anything; libraries and tests never do it
+// implicitly.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,10 +14,11 @@ void perf_start(std::string_view name);
 void perf_stop(std::string_view name);
 std::string perf_format(std::string_view name);
 std::string perf_report();
-void perf_calibrate();                                 // runs once at program start
+void perf_calibrate();                                 // runs once, before the first timing
 void perf_calibrate_with(uint64_t cycles_per_second);  // sets the three values from a measurement
+bool perf_calibrated();                                // either of the two has run
 std::string perf_format_cycles(uint64_t total);        // what perf_format prints for a total
-void perf_reset();                                     // empties the table (tests only)
+void perf_reset();  // empties the table and forgets the calibration (tests only)
 
 // Every timer in table order with its total in seconds (for machine-readable output).
 std::vector<std::pair<std::string, double>> perf_seconds();

@@ -1,78 +1,61 @@
-// zsprite bench: its arguments; the work is run_bench().
-#include <charconv>
-#include <ostream>
+// zsprite bench: its options; the work is run_bench() (bench_run.cpp).
+#include <cstdint>
 
 #include "bench_options.h"
 #include "cli.h"
+#include "command.h"
 
 namespace zsprite::cli {
 namespace {
 
-constexpr const char* usage =
-    "usage: zsprite bench [--data DIR] [--runs N] [--rgb565] [--simd LEVEL] [--per-run] [--png FILE] "
-    "[--dump-frame FILE] [--frames DIR] [--json]\n"
-    "       zsprite bench --compare [--rounds K] [--chart FILE.png|FILE.svg] [--data DIR] [--rgb565] "
-    "[--json]\n";
-
-bool whole_number(const std::string& text, int* into) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *into);
-  return ec == std::errc() && end == text.data() + text.size() && *into >= 1;
-}
-
-// Returns an empty string, or what is wrong with the arguments.
-std::string parse(const std::vector<std::string>& args, BenchOptions* options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::string* into) {
-      if (i + 1 == args.size()) return false;
-      *into = args[++i];
-      return true;
-    };
-    std::string number;
-    if (arg == "--data") {
-      if (!value(&options->data_dir)) return "--data needs a directory";
-    } else if (arg == "--runs") {
-      if (!value(&number)) return "--runs needs a number";
-      if (!whole_number(number, &options->runs))
-        return "--runs needs a whole number of at least 1, not '" + number + "'";
-    } else if (arg == "--rounds") {
-      if (!value(&number)) return "--rounds needs a number";
-      if (!whole_number(number, &options->rounds))
-        return "--rounds needs a whole number of at least 1, not '" + number + "'";
-    } else if (arg == "--rgb565") {
-      options->rgb565 = true;
-    } else if (arg == "--simd") {
-      if (!value(&options->simd)) return "--simd needs a kernel level";
-    } else if (arg == "--per-run") {
-      options->per_run = true;
-    } else if (arg == "--compare") {
-      options->compare = true;
-    } else if (arg == "--chart") {
-      if (!value(&options->chart)) return "--chart needs a file name";
-    } else if (arg == "--frames") {
-      if (!value(&options->frames_dir)) return "--frames needs a directory";
-    } else if (arg == "--png") {
-      if (!value(&options->png)) return "--png needs a file name";
-    } else if (arg == "--dump-frame") {
-      if (!value(&options->dump_frame)) return "--dump-frame needs a file name";
-    } else if (arg == "--json") {
-      options->json = true;
-    } else {
-      return "unknown argument '" + arg + "'";
-    }
+class BenchCommand : public Command {
+ public:
+  const char* name() const override { return "bench"; }
+  const char* description() const override {
+    return "Runs the benchmark headless: set-up, then N presses of the window's button; or compares "
+           "every kernel level";
   }
-  return bench_options_problem(*options);
-}
+
+  void define(CLI::App& app) override {
+    app.add_option("--data", options_.data_dir, "Directory of arab.gmx, arab.p16 and ground.bmp (default: here)")
+        ->type_name("DIR");
+    app.add_option("--runs", options_.runs, "Presses of the button (at least 1), each printing its report line")
+        ->type_name("N")
+        ->check(CLI::Range(1, INT32_MAX).description(""));
+    app.add_flag("--rgb565", options_.rgb565, "5-6-5 pixels instead of 5-5-5");
+    app.add_option("--simd", options_.simd,
+                   "Kernel level: scalar, sse2, avx2 or avx512 (default: ZSPRITE_SIMD, else the best)")
+        ->type_name("LEVEL");
+    app.add_flag("--per-run", options_.per_run, "Each report line holds its own run's seconds, not the totals");
+    app.add_option("--png", options_.png, "Writes the final screen as a PNG")->type_name("FILE");
+    app.add_option("--dump-frame", options_.dump_frame,
+                   "Writes the final screen as raw little-endian 16-bit pixels, top row first")
+        ->type_name("FILE");
+    app.add_option("--frames", options_.frames_dir,
+                   "Writes every frame as DIR/frame-001.png...; the timings are then not comparable")
+        ->type_name("DIR");
+    app.add_flag("--json", options_.json, "One JSON object of each run's seconds per stage instead of the reports");
+    app.add_flag("--compare", options_.compare,
+                 "Runs every kernel level in turn, --rounds times, and prints a table of them");
+    app.add_option("--rounds", options_.rounds, "With --compare: rounds of runs (at least 1; default 5)")
+        ->type_name("K")
+        ->check(CLI::Range(1, INT32_MAX).description(""));
+    app.add_option("--chart", options_.chart, "With --compare: a bar chart of the stages by level")
+        ->type_name("FILE.png|FILE.svg");
+  }
+
+  int run(const Context& context) override {
+    if (std::string problem = bench_options_problem(options_); !problem.empty())
+      return context.usage_error(problem);
+    return run_bench(options_, context.out, context.err);
+  }
+
+ private:
+  BenchOptions options_;
+};
 
 }  // namespace
 
-int bench_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  BenchOptions options;
-  if (std::string problem = parse(args, &options); !problem.empty()) {
-    err << "zsprite bench: " << problem << "\n" << usage;
-    return exit_usage;
-  }
-  return run_bench(options, out, err);
-}
+std::unique_ptr<Command> make_bench_command() { return std::make_unique<BenchCommand>(); }
 
 }  // namespace zsprite::cli

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "program_version.h"
+#include "command.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
 
@@ -99,7 +99,7 @@ std::string status_line(const Benchmark& benchmark, const std::string& kernels) 
   std::string levels;
   for (SimdLevel level : supported_simd_levels())
     levels += std::string(levels.empty() ? "" : " ") + simd_level_name(level);
-  std::string line = std::string("zsprite ") + program_version() + ": kernels " + kernels + " (this processor: " + levels + "), colour " +
+  std::string line = version_text() + ": kernels " + kernels + " (this processor: " + levels + "), colour " +
                      (rgb565 ? "5-6-5" : "5-5-5") + ", data " +
                      (benchmark.data_dir.empty() ? "." : benchmark.data_dir) + ", ";
   if (benchmark.pic_set)

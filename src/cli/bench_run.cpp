@@ -165,6 +165,8 @@ int run_bench(const BenchOptions& options, std::ostream& out, std::ostream& err)
     err << "zsprite bench: " << status_line(benchmark, kernels) << "\n";
     for (const std::string& warning : benchmark.warnings())
       err << "zsprite bench: warning: " << warning << "\n";
+    // One second against a sleep, before the first timing; only bench and the window time anything.
+    if (!perf_calibrated()) perf_calibrate();
 
     if (options.compare) {
       if (int status = compare(options, benchmark, out, err); status != exit_ok) return status;

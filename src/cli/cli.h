@@ -11,11 +11,4 @@ enum ExitStatus : int { exit_ok = 0, exit_failure = 1, exit_usage = 2 };
 // args: everything after the program name ("bench", "--runs", "2", ...).
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The commands, one function each; args are those after the command's name.
-int bench_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int sample_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int pack_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int info_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int render_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
 }  // namespace zsprite::cli

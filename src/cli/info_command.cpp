@@ -3,18 +3,12 @@
 #include <ostream>
 
 #include "cli.h"
-#include "command_support.h"
+#include "command.h"
 #include "input_file.h"
 #include "zsprite/pictures.h"
 
 namespace zsprite::cli {
 namespace {
-
-constexpr const char* usage = "usage: zsprite info SET.gmx\n";
-constexpr const char* help =
-    "Lists a picture set: its encoding, its pictures with size, offsets, stream bytes and\n"
-    "compression ratio (against 16-bit pixels), and whether the loader accepts the file.\n"
-    "Exit status 1 when the file cannot be read or the loader refuses it.\n";
 
 uint32_t read_le(const std::vector<uint8_t>& bytes, size_t at, int size) {
   uint32_t v = 0;
@@ -58,21 +52,31 @@ std::string padded(const std::string& text, size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
 }
 
-}  // namespace
+class InfoCommand : public Command {
+ public:
+  const char* name() const override { return "info"; }
+  const char* description() const override {
+    return "Lists a picture set: encoding, pictures with size, offsets, stream bytes and ratio, the loader's verdict";
+  }
 
-int info_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (asks_for_help(args)) {
-    out << usage << help;
-    return exit_ok;
+  void define(CLI::App& app) override {
+    app.add_option("SET.gmx", path_, "The set listed")->required()->type_name("");
+    app.footer("Exit status 1 when the file cannot be read or the loader refuses it.");
   }
-  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
-    return usage_error(err, "info", args.empty() ? "no set given" : "expects one set file", usage);
-  }
-  const std::string& path = args[0];
+
+  int run(const Context& context) override;
+
+ private:
+  std::string path_;
+};
+
+int InfoCommand::run(const Context& context) {
+  const std::string& path = path_;
+  std::ostream& out = context.out;
   std::vector<uint8_t> bytes;
   std::string error;
   if (!read_whole_file(path, &bytes, &error)) {
-    return failure(err, "info", error);
+    return context.failure(error);
   }
   std::unique_ptr<TPicSet> set = load_pics_from_memory(bytes, path, &error);
 
@@ -100,10 +104,14 @@ int info_command(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   if (!set) {
     out << "loader: refused: " << error << "\n";
-    return failure(err, "info", error);
+    return context.failure(error);
   }
   out << "loader: accepted\n";
   return exit_ok;
 }
+
+}  // namespace
+
+std::unique_ptr<Command> make_info_command() { return std::make_unique<InfoCommand>(); }
 
 }  // namespace zsprite::cli

@@ -1,9 +1,11 @@
+#include <QtGlobal>
 #include <iostream>
 
 #include "cli.h"
-#include "zsprite/perf.h"
 
 int main(int argc, char** argv) {
-  zsprite::perf_calibrate();  // one second against a sleep, before anything is timed
+  // Qt's own warnings (an image reader's complaint, ...) would add lines to the one-line
+  // errors; every failure is reported by the command itself.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   return zsprite::cli::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

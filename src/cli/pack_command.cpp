@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "cli.h"
-#include "command_support.h"
+#include "command.h"
 #include "image_import.h"
 #include "input_file.h"
 #include "output_file.h"
@@ -16,30 +16,18 @@
 namespace zsprite::cli {
 namespace {
 
-constexpr const char* usage =
-    "usage: zsprite pack -e A|C|M|Q|S|X [-p PALETTE.p16 | --make-palette OUT.p16] [--dither]\n"
-    "                    [--threshold T] [--offset X,Y] -o SET.gmx IMAGE...\n";
-
-constexpr const char* help =
-    "Makes a picture set from images (PNG, BMP, GIF, JPEG, ... anything Qt reads), one picture\n"
-    "per image in the order given.\n"
-    "  -e LETTER            encoding: A alpha-blended, C key-colour, M mask, Q raw indexed,\n"
-    "                       S shadow, X run-length indexed\n"
-    "  -p PALETTE.p16       C, Q, X: map every pixel to the nearest colour of this palette\n"
-    "  --make-palette OUT   C, Q, X: make a palette from the images and write it to OUT\n"
-    "                       (exact when they hold few enough colours, else quantized)\n"
-    "  --dither             C, Q, X: Floyd-Steinberg dithering while mapping\n"
-    "  --threshold T        M, S: pixels with alpha above T (0..254, default 127) are inside\n"
-    "  --offset X,Y         every picture's ox,oy; without it an image's text key\n"
-    "                       hotspot=X,Y gives ox,oy = -X,-Y, and 0,0 otherwise\n"
-    "  -o SET.gmx           the set written\n"
-    "Alpha 0 is transparent; 'Q' keeps index 0 for it and maps colours to 1..255.\n";
+constexpr const char* footer =
+    "Images are anything Qt reads (PNG, BMP, GIF, JPEG, ...), one picture per image in the order\n"
+    "given. Without --offset an image's text key hotspot=X,Y gives ox,oy = -X,-Y, else 0,0.\n"
+    "Alpha 0 is transparent; 'Q' keeps index 0 for it and maps colours to 1..255.";
 
 struct PackOptions {
+  std::string encoding_letter;
   char encoding = 0;
   std::string palette_in, palette_out, output;
   bool dither = false;
   int threshold = 127;
+  std::string offset_text;
   std::optional<QPoint> offset;
   std::vector<std::string> images;
 };
@@ -49,50 +37,27 @@ bool parse_int(const std::string& text, int* value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-// Returns an empty string, or what is wrong with the arguments.
-std::string parse(const std::vector<std::string>& args, PackOptions* options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::string* into) {
-      if (i + 1 == args.size()) return false;
-      *into = args[++i];
-      return true;
-    };
-    std::string text;
-    if (arg == "-e" || arg == "--encoding") {
-      if (!value(&text) || text.size() != 1 || std::string("ACMQSX").find(text[0]) == std::string::npos)
-        return arg + " needs one of A, C, M, Q, S, X";
-      options->encoding = text[0];
-    } else if (arg == "-p" || arg == "--palette") {
-      if (!value(&options->palette_in)) return arg + " needs a palette file";
-    } else if (arg == "--make-palette") {
-      if (!value(&options->palette_out)) return "--make-palette needs a file name";
-    } else if (arg == "-o" || arg == "--output") {
-      if (!value(&options->output)) return arg + " needs a file name";
-    } else if (arg == "--dither") {
-      options->dither = true;
-    } else if (arg == "--threshold") {
-      if (!value(&text) || !parse_int(text, &options->threshold) || options->threshold < 0 ||
-          options->threshold > 254)
-        return "--threshold needs a whole number from 0 to 254";
-    } else if (arg == "--offset") {
-      size_t comma = std::string::npos;
-      int x = 0, y = 0;
-      if (!value(&text) || (comma = text.find(',')) == std::string::npos ||
-          !parse_int(text.substr(0, comma), &x) || !parse_int(text.substr(comma + 1), &y) ||
-          x < -32768 || x > 32767 || y < -32768 || y > 32767)
-        return "--offset needs X,Y, two whole numbers from -32768 to 32767";
-      options->offset = QPoint(x, y);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option '" + arg + "'";
-    } else {
-      options->images.push_back(arg);
-    }
+// "X,Y": two whole numbers from -32768 to 32767.
+bool parse_offset(const std::string& text, QPoint* point) {
+  size_t comma = text.find(',');
+  int x = 0, y = 0;
+  if (comma == std::string::npos || !parse_int(text.substr(0, comma), &x) || !parse_int(text.substr(comma + 1), &y) ||
+      x < -32768 || x > 32767 || y < -32768 || y > 32767)
+    return false;
+  *point = QPoint(x, y);
+  return true;
+}
+
+// What the parse cannot see: the options that depend on the encoding. Returns an empty
+// string, or what is wrong.
+std::string check(PackOptions* options) {
+  options->encoding = options->encoding_letter[0];
+  if (!options->offset_text.empty()) {
+    QPoint point;
+    parse_offset(options->offset_text, &point);
+    options->offset = point;
   }
   const bool indexed = options->encoding == 'C' || options->encoding == 'Q' || options->encoding == 'X';
-  if (options->encoding == 0) return "no encoding given (-e A|C|M|Q|S|X)";
-  if (options->output.empty()) return "no output given (-o SET.gmx)";
-  if (options->images.empty()) return "no images given";
   if (options->images.size() > 0xFFFF) return "more than 65535 images";
   if (indexed && options->palette_in.empty() == options->palette_out.empty())
     return std::string("encoding '") + options->encoding +
@@ -117,20 +82,57 @@ bool offsets_of(const SourceImage& image, const std::optional<QPoint>& offset, E
   return true;
 }
 
-}  // namespace
+class PackCommand : public Command {
+ public:
+  const char* name() const override { return "pack"; }
+  const char* description() const override { return "Makes a picture set from images"; }
 
-int pack_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (asks_for_help(args)) {
-    out << usage << help;
-    return exit_ok;
-  }
-  PackOptions options;
-  if (std::string problem = parse(args, &options); !problem.empty()) {
-    return usage_error(err, "pack", problem, usage);
+  void define(CLI::App& app) override {
+    PackOptions& o = options_;
+    app.add_option("-e,--encoding", o.encoding_letter,
+                   "A alpha-blended, C key-colour, M mask, Q raw indexed, S shadow, X run-length indexed")
+        ->type_name("A|C|M|Q|S|X")
+        ->required()
+        ->check(CLI::IsMember({"A", "C", "M", "Q", "S", "X"}).description(""));
+    CLI::Option* palette = app.add_option("-p,--palette", o.palette_in,
+                                          "C, Q, X: map every pixel to the nearest colour of this palette")
+                               ->type_name("PALETTE.p16");
+    CLI::Option* make = app.add_option("--make-palette", o.palette_out,
+                                       "C, Q, X: make a palette from the images and write it here (exact when "
+                                       "they hold few enough colours, else quantized)")
+                            ->type_name("OUT.p16");
+    palette->excludes(make);
+    app.add_flag("--dither", o.dither, "C, Q, X: Floyd-Steinberg dithering while mapping");
+    app.add_option("--threshold", o.threshold, "M, S: pixels with alpha above T (0..254, default 127) are inside")
+        ->type_name("T")
+        ->check(CLI::Range(0, 254).description(""));
+    app.add_option("--offset", o.offset_text, "Every picture's ox,oy")
+        ->type_name("X,Y")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+              QPoint point;
+              return parse_offset(text, &point) ? std::string()
+                                                : "needs X,Y, two whole numbers from -32768 to 32767";
+            },
+            ""));
+    app.add_option("-o,--output", o.output, "The set written")->type_name("SET.gmx")->required();
+    app.add_option("IMAGE", o.images, "The images, one picture each")->required()->type_name("");
+    app.footer(footer);
   }
 
+  int run(const Context& context) override;
+
+ private:
+  PackOptions options_;
+};
+
+int PackCommand::run(const Context& context) {
+  PackOptions& options = options_;
+  if (std::string problem = check(&options); !problem.empty()) return context.usage_error(problem);
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
   std::string error;
-  auto fail = [&](const std::string& why) { return failure(err, "pack", why); };
+  auto fail = [&](const std::string& why) { return context.failure(why); };
 
   IndexPalette palette;
   palette.first = options.encoding == 'Q' ? 1 : 0;
@@ -181,5 +183,9 @@ int pack_command(const std::vector<std::string>& args, std::ostream& out, std::o
       << ", encoding '" << options.encoding << "', " << set.size() << " bytes\n";
   return exit_ok;
 }
+
+}  // namespace
+
+std::unique_ptr<Command> make_pack_command() { return std::make_unique<PackCommand>(); }
 
 }  // namespace zsprite::cli

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "cli.h"
-#include "command_support.h"
+#include "command.h"
 #include "input_file.h"
 #include "output_file.h"
 #include "qimage_bitmap.h"
@@ -16,21 +16,9 @@
 namespace zsprite::cli {
 namespace {
 
-constexpr const char* usage =
-    "usage: zsprite render SET.gmx [-p PALETTE.p16] [--background RRGGBB] [--grid] [--pic N] "
-    "-o OUT.png\n";
-constexpr const char* help =
-    "Draws a set's pictures with the engine (5-6-5 mode) onto a checkerboard, or a plain\n"
-    "colour, into one PNG contact sheet, each picture numbered above its cell.\n"
-    "  -p PALETTE.p16       colours of C, Q, X sets (default: the .p16 of the same name\n"
-    "                       beside the set)\n"
-    "  --background RRGGBB  a plain background instead of the checkerboard\n"
-    "  --grid               cell lines, each picture's box, and its origin as a red cross\n"
-    "                       (the drawing position, before the offsets)\n"
-    "  --pic N              only picture N, with a 6-pixel margin and no number\n"
-    "  -o OUT.png           the PNG written\n"
-    "'C' pictures are drawn onto the key colour 0x001F, which then shows the background; 'M'\n"
-    "masks are drawn as solid black (white on a dark background).\n";
+constexpr const char* footer =
+    "Draws with the engine (5-6-5 mode). 'C' pictures are drawn onto the key colour 0x001F, which\n"
+    "then shows the background; 'M' masks are drawn as solid black (white on a dark background).";
 
 // Sheet layout, in pixels: every cell is as wide and tall as the largest picture needs.
 constexpr int pad = 6;
@@ -49,54 +37,22 @@ constexpr uint16_t digit_glyphs[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9,
 
 struct RenderOptions {
   std::string set, palette, output;
+  std::string background_text;
   bool grid = false;
   int pic = 0;
   bool has_background = false;
   uint16_t background = 0;
 };
 
-std::string parse(const std::vector<std::string>& args, RenderOptions* options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::string* into) {
-      if (i + 1 == args.size()) return false;
-      *into = args[++i];
-      return true;
-    };
-    std::string text;
-    if (arg == "-p" || arg == "--palette") {
-      if (!value(&options->palette)) return arg + " needs a palette file";
-    } else if (arg == "-o" || arg == "--output") {
-      if (!value(&options->output)) return arg + " needs a file name";
-    } else if (arg == "--grid") {
-      options->grid = true;
-    } else if (arg == "--pic") {
-      if (!value(&text)) return "--pic needs a picture number";
-      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), options->pic);
-      if (ec != std::errc() || end != text.data() + text.size() || options->pic < 1 || options->pic > 0xFFFF)
-        return "--pic needs a picture number from 1, not '" + text + "'";
-    } else if (arg == "--background") {
-      if (!value(&text)) return "--background needs RRGGBB";
-      if (!text.empty() && text[0] == '#') text.erase(0, 1);
-      unsigned rgb = 0;
-      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rgb, 16);
-      if (text.size() != 6 || ec != std::errc() || end != text.data() + text.size())
-        return "--background needs six hex digits RRGGBB, not '" + text + "'";
-      unsigned r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-      options->background = static_cast<uint16_t>((r * 31 + 127) / 255 << 11 | (g * 63 + 127) / 255 << 5 |
-                                                  (b * 31 + 127) / 255);
-      options->has_background = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option '" + arg + "'";
-    } else if (options->set.empty()) {
-      options->set = arg;
-    } else {
-      return "unexpected argument '" + arg + "'";
-    }
-  }
-  if (options->set.empty()) return "no set given";
-  if (options->output.empty()) return "no output given (-o OUT.png)";
-  return "";
+// The 5-6-5 colour of "RRGGBB" or "#RRGGBB"; false when the text is not six hex digits.
+bool parse_background(std::string text, uint16_t* colour) {
+  if (!text.empty() && text[0] == '#') text.erase(0, 1);
+  unsigned rgb = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rgb, 16);
+  if (text.size() != 6 || ec != std::errc() || end != text.data() + text.size()) return false;
+  unsigned r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  *colour = static_cast<uint16_t>((r * 31 + 127) / 255 << 11 | (g * 63 + 127) / 255 << 5 | (b * 31 + 127) / 255);
+  return true;
 }
 
 class Sheet {
@@ -186,19 +142,50 @@ void draw_one(Sheet& sheet, TLayer& layer, const TPicSet& set, uint16_t n, const
   }
 }
 
-}  // namespace
+class RenderCommand : public Command {
+ public:
+  const char* name() const override { return "render"; }
+  const char* description() const override {
+    return "Draws a set's pictures into one numbered contact sheet, or one picture alone";
+  }
 
-int render_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (asks_for_help(args)) {
-    out << usage << help;
-    return exit_ok;
+  void define(CLI::App& app) override {
+    RenderOptions& o = options_;
+    app.add_option("SET.gmx", o.set, "The set drawn")->required()->type_name("");
+    app.add_option("-p,--palette", o.palette,
+                   "Colours of C, Q, X sets (default: the .p16 of the same name beside the set)")
+        ->type_name("PALETTE.p16");
+    app.add_option("--background", o.background_text, "A plain background instead of the checkerboard")
+        ->type_name("RRGGBB")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+              uint16_t colour;
+              return parse_background(text, &colour) ? std::string() : "needs six hex digits RRGGBB";
+            },
+            ""));
+    app.add_flag("--grid", o.grid,
+                 "Cell lines, each picture's box, and its origin (the drawing position) as a red cross");
+    app.add_option("--pic", o.pic, "Only picture N, with a 6-pixel margin and no number")
+        ->type_name("N")
+        ->check(CLI::Range(1, 0xFFFF).description(""));
+    app.add_option("-o,--output", o.output, "The image written")->type_name("OUT.png")->required();
+    app.footer(footer);
   }
-  RenderOptions options;
-  if (std::string problem = parse(args, &options); !problem.empty()) {
-    return usage_error(err, "render", problem, usage);
+
+  int run(const Context& context) override;
+
+ private:
+  RenderOptions options_;
+};
+
+int RenderCommand::run(const Context& context) {
+  RenderOptions& options = options_;
+  if (!options.background_text.empty()) {
+    options.has_background = parse_background(options.background_text, &options.background);
   }
+  std::ostream& out = context.out;
   std::string error;
-  auto fail = [&](const std::string& why) { return failure(err, "render", why); };
+  auto fail = [&](const std::string& why) { return context.failure(why); };
 
   ScopedColourMode mode(true);  // 'A' colour words stay as stored, palettes too
   std::vector<uint8_t> bytes;
@@ -213,10 +200,8 @@ int render_command(const std::vector<std::string>& args, std::ostream& out, std:
     if (path.empty()) {
       path = std::filesystem::path(options.set).replace_extension(".p16").string();
       if (!std::filesystem::exists(path)) {
-        return usage_error(err, "render",
-                           options.set + ": encoding '" + static_cast<char>(set->pic_type) +
-                               "' needs a palette: -p PALETTE.p16 (there is no " + path + ")",
-                           usage);
+        return context.usage_error(options.set + ": encoding '" + static_cast<char>(set->pic_type) +
+                                   "' needs a palette: -p PALETTE.p16 (there is no " + path + ")");
       }
     }
     if (!read_palette_file(path, &palette, &error)) return fail(error);
@@ -281,5 +266,9 @@ int render_command(const std::vector<std::string>& args, std::ostream& out, std:
       << (count == 1 ? " picture\n" : " pictures\n");
   return exit_ok;
 }
+
+}  // namespace
+
+std::unique_ptr<Command> make_render_command() { return std::make_unique<RenderCommand>(); }
 
 }  // namespace zsprite::cli

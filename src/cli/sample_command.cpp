@@ -4,36 +4,40 @@
 #include <system_error>
 
 #include "cli.h"
+#include "command.h"
 #include "output_file.h"
 #include "sample_data.h"
 
 namespace zsprite::cli {
 
-int sample_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const char* usage = "usage: zsprite sample DIR [--encoding A|C|M|Q|S|X]\n";
-  std::string dir;
-  char encoding = 'X';
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--encoding") {
-      const std::string letters = "ACMQSX";
-      if (i + 1 == args.size() || args[i + 1].size() != 1 ||
-          letters.find(args[i + 1][0]) == std::string::npos) {
-        err << "zsprite sample: --encoding needs one of A, C, M, Q, S, X\n" << usage;
-        return exit_usage;
-      }
-      encoding = args[++i][0];
-    } else if (dir.empty() && !args[i].empty() && args[i][0] != '-') {
-      dir = args[i];
-    } else {
-      err << "zsprite sample: unexpected argument '" << args[i] << "'\n" << usage;
-      return exit_usage;
-    }
-  }
-  if (dir.empty()) {
-    err << "zsprite sample: no directory given\n" << usage;
-    return exit_usage;
+namespace {
+
+class SampleCommand : public Command {
+ public:
+  const char* name() const override { return "sample"; }
+  const char* description() const override {
+    return "Writes the deterministic sample data arab.gmx, arab.p16 and ground.bmp into DIR";
   }
 
+  void define(CLI::App& app) override {
+    app.add_option("DIR", dir_, "Directory written (made when missing)")->required()->type_name("");
+    app.add_option("--encoding", encoding_, "Encoding of the picture set")
+        ->type_name("A|C|M|Q|S|X")
+        ->check(CLI::IsMember({"A", "C", "M", "Q", "S", "X"}).description(""));
+  }
+
+  int run(const Context& context) override;
+
+ private:
+  std::string dir_;
+  std::string encoding_ = "X";
+};
+
+int SampleCommand::run(const Context& context) {
+  const std::string& dir = dir_;
+  const char encoding = encoding_[0];
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
@@ -54,5 +58,9 @@ int sample_command(const std::vector<std::string>& args, std::ostream& out, std:
       << "'), arab.p16 and ground.bmp to " << dir << "\n";
   return exit_ok;
 }
+
+}  // namespace
+
+std::unique_ptr<Command> make_sample_command() { return std::make_unique<SampleCommand>(); }
 
 }  // namespace zsprite::cli

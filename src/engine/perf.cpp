@@ -27,6 +27,7 @@ constexpr int fraction_digits = 7;
 // Sane values until the program calibrates, so formatting never divides by zero.
 uint64_t cycles_per_second = ticks_per_second;
 uint32_t cycles_per_tick = 1;
+bool calibrated = false;
 
 // The time-stamp counter, or nanoseconds of a steady clock where there is none.
 // RDTSC is not ordered with the instructions around it: the LFENCE before it waits until
@@ -157,7 +158,10 @@ void perf_calibrate_with(uint64_t measured_cycles_per_second) {
   // A counter slower than 10 MHz would give 0 cycles per tick; formatting divides by both.
   cycles_per_tick = per_tick == 0 ? 1 : per_tick;
   cycles_per_second = measured_cycles_per_second == 0 ? 1 : measured_cycles_per_second;
+  calibrated = true;
 }
+
+bool perf_calibrated() { return calibrated; }
 
 void perf_calibrate() {
   uint64_t c0 = read_counter();
@@ -168,6 +172,9 @@ void perf_calibrate() {
 
 void perf_reset() {
   for (TPerfTimer& timer : perf_timers) timer = TPerfTimer{};
+  cycles_per_second = ticks_per_second;
+  cycles_per_tick = 1;
+  calibrated = false;
 }
 
 }  // namespace zsprite
