@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "output_file.h"
 
@@ -18,19 +19,27 @@
 namespace zsprite::cli {
 namespace {
 
-// Fonts need a QGuiApplication; the command line has none, so one is made on the offscreen
-// platform for the program's life (the window, or a test's application, may have one already).
-// Qt's start-up notes (a missing XDG_RUNTIME_DIR, ...) would land among the command's output.
-void ensure_font_support() {
-  if (QGuiApplication::instance()) return;
-  static int argc = 3;
-  static char name[] = "zsprite", option[] = "-platform", platform[] = "offscreen";
-  static char* argv[] = {name, option, platform, nullptr};
-  QtMessageHandler saved = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  qInstallMessageHandler(saved);
-  (void)app;
-}
+// Fonts need a QGuiApplication. The command line has none, so one is made on the offscreen
+// platform for the drawing and taken down after it, which also frees what fontconfig holds;
+// a program or test that has its own application keeps it. Qt's start-up notes (a missing
+// XDG_RUNTIME_DIR, ...) would land among the command's output, so they are dropped.
+class FontSupport {
+ public:
+  FontSupport() {
+    if (QGuiApplication::instance()) return;
+    QtMessageHandler saved = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    qInstallMessageHandler(saved);
+  }
+
+ private:
+  // The application takes its own options out of these, so each one gets a fresh copy, and
+  // they must outlive it.
+  char name_[8] = "zsprite", option_[10] = "-platform", platform_[10] = "offscreen";
+  char* argv_[4] = {name_, option_, platform_, nullptr};
+  int argc_ = 3;
+  std::unique_ptr<QGuiApplication> app_;
+};
 
 std::string figure(double ms) {
   char text[32];
@@ -172,7 +181,7 @@ bool chart_svg_supported() {
 
 bool write_chart(const Comparison& comparison, const std::string& processor,
                  const std::string& file, std::string* error) {
-  ensure_font_support();
+  FontSupport fonts;
   const bool svg = file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
   return replace_file(
       file,
