@@ -1,5 +1,7 @@
 // Writes the seed corpus of the fuzz targets with our own picture-set writer:
-//   make_seeds DIR   ->  DIR/pic_set/*, DIR/palette/*, DIR/background/* (BMPs, with Qt)
+//   make_seeds DIR   ->  DIR/pic_set/*, DIR/palette/*, DIR/background/* (BMPs, with Qt),
+//                        DIR/pack_image/* (PNG, BMP, GIF with the pack settings, with Qt)
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -123,6 +125,78 @@ std::vector<uint8_t> bmp_565(const QImage& source, bool top_down) {
   return out;
 }
 
+std::vector<uint8_t> encoded_by_qimage(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, format)) {
+    std::fprintf(stderr, "QImage cannot write %s\n", format);
+    std::exit(1);
+  }
+  return {bytes.begin(), bytes.end()};
+}
+
+// Qt writes no GIF: a GIF89a of 4 colours whose LZW codes are all literals, a clear code
+// before the table would grow past 3-bit codes.
+std::vector<uint8_t> gif(int width, int height, bool transparent) {
+  std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+  put_le(out, static_cast<uint32_t>(width), 2);
+  put_le(out, static_cast<uint32_t>(height), 2);
+  out.insert(out.end(), {0x81, 0, 0});  // global table of 4 colours
+  out.insert(out.end(), {0, 0, 0, 255, 0, 0, 0, 200, 80, 250, 250, 250});
+  if (transparent) out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, 0, 0});  // colour 0 transparent
+  out.push_back(0x2C);
+  put_le(out, 0, 4);
+  put_le(out, static_cast<uint32_t>(width), 2);
+  put_le(out, static_cast<uint32_t>(height), 2);
+  out.push_back(0);
+  out.push_back(2);  // minimum code size: clear = 4, end = 5, codes 3 bits wide
+  std::vector<uint8_t> codes;
+  uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](uint32_t code) {
+    bits |= code << count;
+    for (count += 3; count >= 8; count -= 8, bits >>= 8) codes.push_back(static_cast<uint8_t>(bits));
+  };
+  for (int i = 0; i < width * height; ++i) {
+    if (i % 2 == 0) put(4);
+    put(static_cast<uint32_t>((i % width + i / width) % 4));
+  }
+  put(5);
+  if (count > 0) codes.push_back(static_cast<uint8_t>(bits));
+  for (size_t at = 0; at < codes.size(); at += 255) {
+    size_t n = std::min<size_t>(255, codes.size() - at);
+    out.push_back(static_cast<uint8_t>(n));
+    out.insert(out.end(), codes.begin() + static_cast<long>(at), codes.begin() + static_cast<long>(at + n));
+  }
+  out.push_back(0);
+  out.push_back(0x3B);
+  return out;
+}
+
+// pack_image seeds: encoding, threshold and flags bytes, then an image file.
+void write_pack_image_seeds(const fs::path& dir) {
+  fs::create_directories(dir);
+  auto save = [&](const std::string& name, uint8_t encoding, uint8_t threshold, uint8_t flags,
+                  const std::vector<uint8_t>& image) {
+    std::vector<uint8_t> bytes = {encoding, threshold, flags};
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    write_file(dir / name, bytes);
+  };
+  QImage alpha(12, 9, QImage::Format_ARGB32);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 12; ++x) alpha.setPixel(x, y, qRgba(x * 20, y * 28, 200 - x * 9, (x * 23 + y * 5) % 256));
+  alpha.setText("hotspot", "4,8");
+  const std::vector<uint8_t> png = encoded_by_qimage(alpha, "PNG");
+  const std::vector<uint8_t> indexed = encoded_by_qimage(pattern(10, 7).convertToFormat(QImage::Format_Indexed8), "PNG");
+  for (uint8_t e = 0; e < 6; ++e) save(std::string("png_") + "ACMQSX"[e], e, 127, e == 3 ? 3 : 0, png);
+  save("png_indexed_X", 5, 0, 2, indexed);
+  save("bmp_C", 1, 0, 1, bmp_by_qimage(pattern(9, 5)));
+  save("bmp16_Q", 3, 0, 0, bmp_565(pattern(7, 6), true));
+  save("gif_X", 5, 0, 2, gif(6, 5, true));
+  save("gif_S", 4, 127, 0, gif(5, 3, false));
+}
+
 // Each seed: colour-mode byte, layer width and height bytes, then the BMP.
 void write_background_seeds(const fs::path& dir) {
   fs::create_directories(dir);
@@ -177,6 +251,7 @@ int main(int argc, char** argv) {
   write_file(root / "palette" / "short", std::vector<uint8_t>(palette.begin(), palette.begin() + 100));
 #ifdef ZSPRITE_SEEDS_BMP
   write_background_seeds(root / "background");
+  write_pack_image_seeds(root / "pack_image");
 #endif
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "bench_chart.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -183,41 +184,36 @@ bool write_chart(const Comparison& comparison, const std::string& processor,
                  const std::string& file, std::string* error) {
   FontSupport fonts;
   const bool svg = file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
-  return replace_file(
-      file,
-      [&](const std::string& temporary, std::string* why) {
-        if (svg) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  if (svg) {
 #ifdef ZSPRITE_HAS_SVG
-          QSvgGenerator generator;
-          generator.setFileName(QString::fromStdString(temporary));
-          generator.setSize(chart_size);
-          generator.setViewBox(QRect(QPoint(0, 0), chart_size));
-          generator.setTitle(QStringLiteral("zsprite bench --compare"));
-          QPainter painter;
-          if (!painter.begin(&generator)) {
-            *why = file + ": cannot write the file";
-            return false;
-          }
-          paint_chart(painter, comparison, processor);
-          painter.end();
-          return true;
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(chart_size);
+    generator.setViewBox(QRect(QPoint(0, 0), chart_size));
+    generator.setTitle(QStringLiteral("zsprite bench --compare"));
+    QPainter painter(&generator);
+    paint_chart(painter, comparison, processor);
 #else
-          *why = file + ": this build writes PNG charts only (Qt's SVG module was not found)";
-          return false;
+    *error = file + ": this build writes PNG charts only (Qt's SVG module was not found)";
+    return false;
 #endif
-        }
-        QImage image(chart_size, QImage::Format_RGB32);
-        {
-          QPainter painter(&image);
-          painter.setRenderHint(QPainter::TextAntialiasing);
-          paint_chart(painter, comparison, processor);
-        }
-        QImageWriter writer(QString::fromStdString(temporary), "png");
-        if (writer.write(image)) return true;
-        *why = file + ": " + writer.errorString().toStdString();
-        return false;
-      },
-      error);
+  } else {
+    QImage image(chart_size, QImage::Format_RGB32);
+    {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::TextAntialiasing);
+      paint_chart(painter, comparison, processor);
+    }
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) {
+      *error = file + ": " + writer.errorString().toStdString();
+      return false;
+    }
+  }
+  const QByteArray& data = buffer.data();
+  return write_bytes(file, std::vector<uint8_t>(data.begin(), data.end()), error);
 }
 
 }  // namespace zsprite::cli

@@ -27,9 +27,13 @@ class BenchCommand : public Command {
                    "Kernel level: scalar, sse2, avx2 or avx512 (default: ZSPRITE_SIMD, else the best)")
         ->type_name("LEVEL");
     app.add_flag("--per-run", options_.per_run, "Each report line holds its own run's seconds, not the totals");
-    app.add_option("--png", options_.png, "Writes the final screen as a PNG")->type_name("FILE");
+    app.add_option("--png", options_.png,
+                   "Writes the final screen as an image in the format of the extension (.png, .bmp, .jpg, "
+                   ".ppm, ...; PNG without one); - for PNG on standard output")
+        ->type_name("FILE");
     app.add_option("--dump-frame", options_.dump_frame,
-                   "Writes the final screen as raw little-endian 16-bit pixels, top row first")
+                   "Writes the final screen as raw little-endian 16-bit pixels, top row first; - for "
+                   "standard output")
         ->type_name("FILE");
     app.add_option("--frames", options_.frames_dir,
                    "Writes every frame as DIR/frame-001.png...; the timings are then not comparable")

@@ -4,6 +4,7 @@
 #include <QImageWriter>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "bench_chart.h"
@@ -81,22 +82,25 @@ class FramesWriter {
   int written_ = 0;
 };
 
-int write_outputs(const BenchOptions& options, QImageBitmap& screen, std::ostream& err) {
+// Both frame files are written together: when either fails, neither appears. A "-" name is
+// standard output.
+int write_frame_files(const BenchOptions& options, QImageBitmap& screen, std::ostream& standard_output,
+                      std::ostream& err) {
   std::string error;
-  if (!options.png.empty() &&
-      !replace_file(
-          options.png,
-          [&](const std::string& temporary, std::string* why) {
-            std::string reason;
-            if (save_png(screen, temporary, &reason)) return true;
-            *why = options.png + reason.substr(temporary.size());  // reason is "temporary: ..."
-            return false;
-          },
-          &error)) {
-    err << "zsprite bench: " << error << "\n";
-    return exit_failure;
+  std::vector<uint8_t> png, raw;
+  std::vector<Output> outputs;
+  if (!options.png.empty()) {
+    if (!encode_image(viewable(screen), image_format_for(options.png), &png, &error)) {
+      err << "zsprite bench: " << options.png << ": " << error << "\n";
+      return exit_failure;
+    }
+    outputs.push_back({options.png, &png});
   }
-  if (!options.dump_frame.empty() && !write_bytes(options.dump_frame, raw_pixels(screen), &error)) {
+  if (!options.dump_frame.empty()) {
+    raw = raw_pixels(screen);
+    outputs.push_back({options.dump_frame, &raw});
+  }
+  if (!write_outputs(outputs, standard_output, &error)) {
     err << "zsprite bench: " << error << "\n";
     return exit_failure;
   }
@@ -125,6 +129,11 @@ std::string bench_options_problem(const BenchOptions& options) {
   SimdLevel level;
   if (!options.simd.empty() && !simd_level_from_name(options.simd, &level))
     return unknown_level("--simd", options.simd);
+  if (!options.png.empty() && image_format_for(options.png).empty())
+    return "--png " + options.png +
+           ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, ...)";
+  if (options.png == "-" && options.dump_frame == "-")
+    return "--png and --dump-frame cannot both be standard output (-)";
   if (options.compare) {
     if (!options.simd.empty()) return "--compare runs every kernel level; --simd does not go with it";
     if (options.runs) return "--compare runs --rounds of every level; --runs does not go with it";
@@ -138,12 +147,23 @@ std::string bench_options_problem(const BenchOptions& options) {
   return "";
 }
 
-int run_bench(const BenchOptions& options, std::ostream& out, std::ostream& err) {
+int run_bench(const BenchOptions& options, std::ostream& standard_output, std::ostream& err) {
+  // With the frame on standard output, the reports go to stderr.
+  std::ostream& out = options.png == "-" || options.dump_frame == "-" ? err : standard_output;
   if (const char* variable = std::getenv("ZSPRITE_SIMD")) {
     SimdLevel level;
     if (!simd_level_from_name(variable, &level)) {
       err << "zsprite bench: " << unknown_level("ZSPRITE_SIMD", variable) << "\n";
       return exit_usage;
+    }
+  }
+  if (!options.data_dir.empty()) {
+    // one line for the directory rather than a warning for each of its three files
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.data_dir, ec)) {
+      err << "zsprite bench: " << options.data_dir << ": "
+          << (ec ? ec.message() : std::string("not a directory")) << "\n";
+      return exit_failure;
     }
   }
   ScopedColourMode colour_mode(options.rgb565);
@@ -170,7 +190,7 @@ int run_bench(const BenchOptions& options, std::ostream& out, std::ostream& err)
 
     if (options.compare) {
       if (int status = compare(options, benchmark, out, err); status != exit_ok) return status;
-      return write_outputs(options, screen, err);
+      return write_frame_files(options, screen, standard_output, err);
     }
 
     if (!options.frames_dir.empty()) {
@@ -194,7 +214,7 @@ int run_bench(const BenchOptions& options, std::ostream& out, std::ostream& err)
         out << (options.per_run ? perf_report_since(before) : report) << "\n";
     }
     if (options.json) write_json(out, per_run, options.frames_dir.empty());
-    return write_outputs(options, screen, err);
+    return write_frame_files(options, screen, standard_output, err);
   } catch (const std::exception& e) {
     err << "zsprite bench: " << e.what() << "\n";
     return exit_failure;

@@ -3,6 +3,7 @@
 // command's members, so the usage line, --help and the parse all come from one declaration.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -15,6 +16,7 @@ namespace zsprite::cli {
 struct Context {
   std::string command;  // "pack"
   std::string usage;    // "usage: zsprite pack ...\n"
+  std::istream& in;
   std::ostream& out;
   std::ostream& err;
 
@@ -44,6 +46,7 @@ class Command {
 std::unique_ptr<Command> make_bench_command();
 std::unique_ptr<Command> make_sample_command();
 std::unique_ptr<Command> make_pack_command();
+std::unique_ptr<Command> make_unpack_command();
 std::unique_ptr<Command> make_info_command();
 std::unique_ptr<Command> make_render_command();
 

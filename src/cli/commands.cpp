@@ -1,6 +1,6 @@
 // The command tree: one CLI11 app with a subcommand per command. The usage lines are made from
 // the declared options, so the top-level list and each command's own usage cannot drift apart.
-#include <ostream>
+#include <iostream>
 
 #include "cli.h"
 #include "command.h"
@@ -62,8 +62,12 @@ class UsageFormatter : public CLI::Formatter {
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run(args, std::cin, out, err);
+}
+
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   std::unique_ptr<Command> commands[] = {make_bench_command(), make_sample_command(), make_pack_command(),
-                                         make_info_command(), make_render_command()};
+                                         make_unpack_command(), make_info_command(), make_render_command()};
   CLI::App app("A software renderer of 16-bit sprites: its benchmark, and tools for picture sets.",
                "zsprite");
   app.formatter(std::make_shared<UsageFormatter>());
@@ -103,7 +107,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   for (size_t i = 0; i < apps.size(); ++i) {
     if (!apps[i]->parsed()) continue;
-    Context context{commands[i]->name(), usage_of(apps[i]), out, err};
+    Context context{commands[i]->name(), usage_of(apps[i]), in, out, err};
     return commands[i]->run(context);
   }
   return exit_usage;  // require_subcommand(1) leaves no other way here

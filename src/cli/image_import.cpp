@@ -1,8 +1,12 @@
 #include "image_import.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImageReader>
 #include <QStringList>
+
+#include "captured_stderr.h"
+#include "input_file.h"
 
 namespace zsprite::cli {
 namespace {
@@ -19,33 +23,44 @@ std::optional<QPoint> parse_point(const QString& text) {
 
 }  // namespace
 
-bool read_source_image(const std::string& file, SourceImage* image, std::string* error) {
-  QString path = QString::fromStdString(file);
-  QImageReader reader(path);
+bool decode_source_image(const std::vector<uint8_t>& bytes, const std::string& name, SourceImage* image,
+                         std::string* error) {
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
   reader.setAutoTransform(false);
-  QImage loaded = reader.read();
+  QImage loaded;
+  std::string complaint = first_complaint(capture_stderr([&] { loaded = reader.read(); }));
   if (loaded.isNull()) {
-    *error = file + ": " +
-             (QFile::exists(path) ? reader.errorString().toStdString() : "cannot open the file");
+    *error = name + ": " + (complaint.empty() ? reader.errorString().toStdString() : complaint);
     return false;
   }
   if (loaded.width() > 0xFFFF || loaded.height() > 0xFFFF) {
-    *error = file + ": " + std::to_string(loaded.width()) + "x" + std::to_string(loaded.height()) +
+    *error = name + ": " + std::to_string(loaded.width()) + "x" + std::to_string(loaded.height()) +
              " is larger than a picture can be (65535 pixels a side)";
     return false;
   }
-  image->file = file;
+  image->file = name;
   image->hot_spot.reset();
   QString hot_spot = loaded.text("hotspot");
   if (!hot_spot.isEmpty()) {
     image->hot_spot = parse_point(hot_spot);
     if (!image->hot_spot) {
-      *error = file + ": text key hotspot '" + hot_spot.toStdString() + "' is not X,Y";
+      *error = name + ": text key hotspot '" + hot_spot.toStdString() + "' is not X,Y";
       return false;
     }
   }
   image->pixels = loaded.convertToFormat(QImage::Format_ARGB32);
   return true;
+}
+
+bool read_source_image(const std::string& file, std::istream& standard_input, SourceImage* image,
+                       std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!read_input(file, standard_input, &bytes, error)) return false;
+  return decode_source_image(bytes, input_name(file), image, error);
 }
 
 uint16_t to565(QRgb colour) {

@@ -2,6 +2,7 @@
 // Images read with QImage, turned into the writer's pictures: 5-6-5 colours, opacities in
 // eighths, masks by an alpha threshold, and the hot spot an image may carry.
 #include <QImage>
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,14 @@ struct SourceImage {
 };
 
 // False with *error = "FILE: problem" when the file cannot be read as an image or does not fit
-// a picture (at most 65535 pixels a side).
-bool read_source_image(const std::string& file, SourceImage* image, std::string* error);
+// a picture (at most 65535 pixels a side). "-" reads standard_input.
+bool read_source_image(const std::string& file, std::istream& standard_input, SourceImage* image,
+                       std::string* error);
+
+// The same from bytes in memory, in any format QImage recognises from them; name stands for the
+// file in the errors.
+bool decode_source_image(const std::vector<uint8_t>& bytes, const std::string& name, SourceImage* image,
+                         std::string* error);
 
 // Nearest 5-6-5 colour of an 8-bit-per-channel colour (each channel rounded).
 uint16_t to565(QRgb colour);

@@ -1,4 +1,4 @@
-// zsprite info SET.gmx
+// zsprite info: what a set file holds, and whether the loader takes it.
 #include <cstdio>
 #include <ostream>
 
@@ -60,7 +60,7 @@ class InfoCommand : public Command {
   }
 
   void define(CLI::App& app) override {
-    app.add_option("SET.gmx", path_, "The set listed")->required()->type_name("");
+    app.add_option("SET.gmx", path_, "The set listed; - for standard input")->required()->type_name("");
     app.footer("Exit status 1 when the file cannot be read or the loader refuses it.");
   }
 
@@ -75,12 +75,12 @@ int InfoCommand::run(const Context& context) {
   std::ostream& out = context.out;
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!read_whole_file(path, &bytes, &error)) {
+  if (!read_input(path, context.in, &bytes, &error)) {
     return context.failure(error);
   }
-  std::unique_ptr<TPicSet> set = load_pics_from_memory(bytes, path, &error);
+  std::unique_ptr<TPicSet> set = load_pics_from_memory(bytes, input_name(path), &error);
 
-  out << path << ": " << bytes.size() << " bytes\n";
+  out << input_name(path) << ": " << bytes.size() << " bytes\n";
   if (bytes.size() >= 9 && 9 + read_le(bytes, 4, 2) <= bytes.size()) {
     const size_t header_length = read_le(bytes, 4, 2);
     const uint8_t type = bytes[6 + header_length];

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <istream>
+#include <iterator>
 
 namespace zsprite::cli {
 
@@ -26,6 +29,19 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>* bytes, std::
   return true;
 }
 
+bool read_input(const std::string& path, std::istream& standard_input, std::vector<uint8_t>* bytes,
+                std::string* error) {
+  if (path != "-") return read_whole_file(path, bytes, error);
+  bytes->assign(std::istreambuf_iterator<char>(standard_input), std::istreambuf_iterator<char>());
+  if (standard_input.bad()) {
+    *error = "standard input: cannot read";
+    return false;
+  }
+  return true;
+}
+
+std::string input_name(const std::string& path) { return path == "-" ? "standard input" : path; }
+
 bool read_palette_file(const std::string& path, std::array<uint16_t, 256>* colours565,
                        std::string* error) {
   std::vector<uint8_t> bytes;
@@ -38,6 +54,23 @@ bool read_palette_file(const std::string& path, std::array<uint16_t, 256>* colou
   for (size_t n = 0; n < 256; ++n)
     (*colours565)[n] = static_cast<uint16_t>(bytes[2 * n] | bytes[2 * n + 1] << 8);
   return true;
+}
+
+bool palette_file_for(const std::string& set_path, const std::string& given, uint8_t pic_type, std::string* path,
+                      std::string* problem) {
+  if (!given.empty()) {
+    *path = given;
+    return true;
+  }
+  const std::string letter(1, static_cast<char>(pic_type));
+  if (set_path == "-") {
+    *problem = "encoding '" + letter + "' needs a palette: -p PALETTE.p16 (a set on standard input has none beside it)";
+    return false;
+  }
+  *path = std::filesystem::path(set_path).replace_extension(".p16").string();
+  if (std::filesystem::exists(*path)) return true;
+  *problem = set_path + ": encoding '" + letter + "' needs a palette: -p PALETTE.p16 (there is no " + *path + ")";
+  return false;
 }
 
 }  // namespace zsprite::cli

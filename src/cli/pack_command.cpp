@@ -1,5 +1,4 @@
-// zsprite pack -e A|C|M|Q|S|X [-p PALETTE.p16 | --make-palette OUT.p16] [--dither]
-//              [--threshold T] [--offset X,Y] -o SET.gmx IMAGE...
+// zsprite pack: a picture set from images.
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -19,14 +18,15 @@ namespace {
 constexpr const char* footer =
     "Images are anything Qt reads (PNG, BMP, GIF, JPEG, ...), one picture per image in the order\n"
     "given. Without --offset an image's text key hotspot=X,Y gives ox,oy = -X,-Y, else 0,0.\n"
-    "Alpha 0 is transparent; 'Q' keeps index 0 for it and maps colours to 1..255.";
+    "'Q' keeps index 0 for transparency and maps colours to 1..255. An option that does not\n"
+    "apply to the encoding is a usage error.";
 
 struct PackOptions {
   std::string encoding_letter;
   char encoding = 0;
   std::string palette_in, palette_out, output;
   bool dither = false;
-  int threshold = 127;
+  std::optional<int> threshold;
   std::string offset_text;
   std::optional<QPoint> offset;
   std::vector<std::string> images;
@@ -48,8 +48,9 @@ bool parse_offset(const std::string& text, QPoint* point) {
   return true;
 }
 
-// What the parse cannot see: the options that depend on the encoding. Returns an empty
-// string, or what is wrong.
+// What the parse cannot see: the options that depend on the encoding, and the standard
+// streams. An option that does not apply to the encoding is a usage error, never ignored.
+// Returns an empty string, or what is wrong.
 std::string check(PackOptions* options) {
   options->encoding = options->encoding_letter[0];
   if (!options->offset_text.empty()) {
@@ -57,13 +58,19 @@ std::string check(PackOptions* options) {
     parse_offset(options->offset_text, &point);
     options->offset = point;
   }
-  const bool indexed = options->encoding == 'C' || options->encoding == 'Q' || options->encoding == 'X';
+  const char e = options->encoding;
+  const bool indexed = e == 'C' || e == 'Q' || e == 'X';
   if (options->images.size() > 0xFFFF) return "more than 65535 images";
   if (indexed && options->palette_in.empty() == options->palette_out.empty())
-    return std::string("encoding '") + options->encoding +
-           "' needs exactly one of -p PALETTE.p16 and --make-palette OUT.p16";
+    return std::string("encoding '") + e + "' needs exactly one of -p PALETTE.p16 and --make-palette OUT.p16";
   if (!indexed && (!options->palette_in.empty() || !options->palette_out.empty() || options->dither))
-    return "-p, --make-palette and --dither apply to the encodings C, Q and X only";
+    return std::string("-p, --make-palette and --dither apply to the encodings C, Q and X, not '") + e + "'";
+  if (e == 'A' && options->threshold)
+    return "--threshold applies to the encodings C, M, Q, S and X, not 'A' (its alpha is kept in eighths)";
+  if (std::count(options->images.begin(), options->images.end(), "-") > 1)
+    return "standard input (-) can be only one of the images";
+  if (options->output == "-" && options->palette_out == "-")
+    return "-o and --make-palette cannot both be standard output (-)";
   return "";
 }
 
@@ -103,7 +110,9 @@ class PackCommand : public Command {
                             ->type_name("OUT.p16");
     palette->excludes(make);
     app.add_flag("--dither", o.dither, "C, Q, X: Floyd-Steinberg dithering while mapping");
-    app.add_option("--threshold", o.threshold, "M, S: pixels with alpha above T (0..254, default 127) are inside")
+    app.add_option("--threshold", o.threshold,
+                   "C, M, Q, S, X: pixels with alpha above T (0..254) are opaque, or inside for M and S "
+                   "(default 127 for M and S, 0 for C, Q and X)")
         ->type_name("T")
         ->check(CLI::Range(0, 254).description(""));
     app.add_option("--offset", o.offset_text, "Every picture's ox,oy")
@@ -115,8 +124,8 @@ class PackCommand : public Command {
                                                 : "needs X,Y, two whole numbers from -32768 to 32767";
             },
             ""));
-    app.add_option("-o,--output", o.output, "The set written")->type_name("SET.gmx")->required();
-    app.add_option("IMAGE", o.images, "The images, one picture each")->required()->type_name("");
+    app.add_option("-o,--output", o.output, "The set written; - for standard output")->type_name("SET.gmx")->required();
+    app.add_option("IMAGE", o.images, "The images, one picture each; - for standard input")->required()->type_name("");
     app.footer(footer);
   }
 
@@ -129,11 +138,16 @@ class PackCommand : public Command {
 int PackCommand::run(const Context& context) {
   PackOptions& options = options_;
   if (std::string problem = check(&options); !problem.empty()) return context.usage_error(problem);
-  std::ostream& out = context.out;
+  // When a file goes to standard output, the lines saying what was written go to stderr.
+  std::ostream& report = options.output == "-" || options.palette_out == "-" ? context.err : context.out;
   std::ostream& err = context.err;
   std::string error;
   auto fail = [&](const std::string& why) { return context.failure(why); };
 
+  EncodeSettings settings;
+  settings.encoding = options.encoding;
+  settings.threshold = options.threshold.value_or(settings.encoding == 'S' || settings.encoding == 'M' ? 127 : 0);
+  settings.dither = options.dither;
   IndexPalette palette;
   palette.first = options.encoding == 'Q' ? 1 : 0;
   palette.count = 256 - palette.first;
@@ -145,7 +159,7 @@ int PackCommand::run(const Context& context) {
   const size_t progress_step = std::max<size_t>(1, total / 10);
   std::vector<SourceImage> images(total);
   for (size_t n = 0; n < total; ++n) {
-    if (!read_source_image(options.images[n], &images[n], &error)) return fail(error);
+    if (!read_source_image(options.images[n], context.in, &images[n], &error)) return fail(error);
     if (show_progress && ((n + 1) % progress_step == 0 || n + 1 == total))
       err << "zsprite pack: read " << n + 1 << " of " << total << " images\n";
   }
@@ -153,7 +167,8 @@ int PackCommand::run(const Context& context) {
   if (!options.palette_out.empty()) {
     std::vector<QImage> all;
     for (const SourceImage& image : images) all.push_back(image.pixels);
-    if (!make_palette(all, palette.first, &palette, &error)) return fail(options.palette_out + ": " + error);
+    if (!make_palette(all, palette.first, settings.threshold, &palette, &error))
+      return fail(options.palette_out + ": " + error);
   }
 
   std::vector<EncodedPicture> pics(total);
@@ -163,24 +178,21 @@ int PackCommand::run(const Context& context) {
     pic.dx = static_cast<uint16_t>(pixels.width());
     pic.dy = static_cast<uint16_t>(pixels.height());
     if (!offsets_of(images[n], options.offset, &pic, &error)) return fail(error);
-    switch (options.encoding) {
-      case 'A': pic.stream = encode_a(colour_picture(pixels)); break;
-      case 'M':
-      case 'S': pic.stream = encode_s(mask_picture(pixels, options.threshold)); break;
-      case 'Q': pic.stream = encode_q(map_to_palette(pixels, palette, options.dither)); break;
-      default: pic.stream = encode_x(map_to_palette(pixels, palette, options.dither)); break;
-    }
+    pic.stream = encode_picture(pixels, settings, palette);
   }
 
-  std::vector<uint8_t> set = write_pic_set(static_cast<uint8_t>(options.encoding), pics);
-  if (!options.palette_out.empty()) {
-    if (!write_bytes(options.palette_out, write_palette(palette.colours565), &error)) return fail(error);
-    out << "wrote " << options.palette_out << ": " << palette.count << " colours from index "
-        << palette.first << "\n";
-  }
-  if (!write_bytes(options.output, set, &error)) return fail(error);
-  out << "wrote " << options.output << ": " << total << (total == 1 ? " picture" : " pictures")
-      << ", encoding '" << options.encoding << "', " << set.size() << " bytes\n";
+  // The palette and the set are written together: when either fails, neither appears.
+  const std::vector<uint8_t> set = write_pic_set(static_cast<uint8_t>(options.encoding), pics);
+  const std::vector<uint8_t> palette_bytes = write_palette(palette.colours565);
+  std::vector<Output> outputs;
+  if (!options.palette_out.empty()) outputs.push_back({options.palette_out, &palette_bytes});
+  outputs.push_back({options.output, &set});
+  if (!write_outputs(outputs, context.out, &error)) return fail(error);
+  if (!options.palette_out.empty())
+    report << "wrote " << options.palette_out << ": " << palette.count << " colours from index " << palette.first
+           << "\n";
+  report << "wrote " << options.output << ": " << total << (total == 1 ? " picture" : " pictures")
+         << ", encoding '" << options.encoding << "', " << set.size() << " bytes\n";
   return exit_ok;
 }
 

@@ -87,14 +87,14 @@ class NearestColour {
 
 }  // namespace
 
-bool make_palette(const std::vector<QImage>& images, int first, IndexPalette* palette,
+bool make_palette(const std::vector<QImage>& images, int first, int threshold, IndexPalette* palette,
                   std::string* error) {
   std::map<uint16_t, unsigned> counts;
   for (const QImage& image : images)
     for (int y = 0; y < image.height(); ++y) {
       const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
       for (int x = 0; x < image.width(); ++x)
-        if (qAlpha(row[x]) != 0) ++counts[to565(row[x])];
+        if (qAlpha(row[x]) > threshold) ++counts[to565(row[x])];
     }
   const int capacity = 256 - first;
   std::vector<uint16_t> chosen;
@@ -110,7 +110,7 @@ bool make_palette(const std::vector<QImage>& images, int first, IndexPalette* pa
   return true;
 }
 
-IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette, bool dither) {
+IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette, int threshold, bool dither) {
   IndexedPicture pic;
   pic.dx = static_cast<uint16_t>(pixels.width());
   pic.dy = static_cast<uint16_t>(pixels.height());
@@ -125,7 +125,7 @@ IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette,
     const QRgb* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
     std::fill(error_next.begin(), error_next.end(), 0);
     for (int x = 0; x < width; ++x) {
-      if (qAlpha(row[x]) == 0) {
+      if (qAlpha(row[x]) <= threshold) {
         pic.index.push_back(-1);
         continue;
       }
@@ -149,6 +149,17 @@ IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette,
     std::swap(error_now, error_next);
   }
   return pic;
+}
+
+std::vector<uint8_t> encode_picture(const QImage& pixels, const EncodeSettings& settings,
+                                    const IndexPalette& palette) {
+  switch (settings.encoding) {
+    case 'A': return encode_a(colour_picture(pixels));
+    case 'M':
+    case 'S': return encode_s(mask_picture(pixels, settings.threshold));
+    case 'Q': return encode_q(map_to_palette(pixels, palette, settings.threshold, settings.dither));
+    default: return encode_x(map_to_palette(pixels, palette, settings.threshold, settings.dither));
+  }
 }
 
 }  // namespace zsprite::cli

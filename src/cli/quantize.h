@@ -19,12 +19,22 @@ struct IndexPalette {
   int count = 256;
 };
 
-// The opaque colours (alpha > 0) of all images in at most 256 - first entries from index
-// first: every distinct 5-6-5 colour when they fit, else the quantizer's choice.
-bool make_palette(const std::vector<QImage>& images, int first, IndexPalette* palette,
+// The opaque colours (alpha > threshold) of all images in at most 256 - first entries from
+// index first: every distinct 5-6-5 colour when they fit, else the quantizer's choice.
+bool make_palette(const std::vector<QImage>& images, int first, int threshold, IndexPalette* palette,
                   std::string* error);
 
-// Alpha 0 becomes transparent (-1); every other pixel the index of its nearest colour.
-IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette, bool dither);
+// Alpha up to threshold becomes transparent (-1); every other pixel the index of its nearest
+// colour.
+IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette, int threshold, bool dither);
+
+// How pack turns one image into a stream.
+struct EncodeSettings {
+  char encoding = 'X';  // 'A', 'C', 'M', 'Q', 'S' or 'X'
+  int threshold = 0;    // all but 'A': alpha above it is opaque (inside, for 'S' and 'M')
+  bool dither = false;  // 'C', 'Q', 'X'
+};
+std::vector<uint8_t> encode_picture(const QImage& pixels, const EncodeSettings& settings,
+                                    const IndexPalette& palette);
 
 }  // namespace zsprite::cli

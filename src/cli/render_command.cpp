@@ -1,4 +1,4 @@
-// zsprite render SET.gmx [-p PALETTE.p16] [--background RRGGBB] [--grid] [--pic N] -o OUT.png
+// zsprite render: a set's pictures drawn by the engine into one image.
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -151,7 +151,7 @@ class RenderCommand : public Command {
 
   void define(CLI::App& app) override {
     RenderOptions& o = options_;
-    app.add_option("SET.gmx", o.set, "The set drawn")->required()->type_name("");
+    app.add_option("SET.gmx", o.set, "The set drawn; - for standard input")->required()->type_name("");
     app.add_option("-p,--palette", o.palette,
                    "Colours of C, Q, X sets (default: the .p16 of the same name beside the set)")
         ->type_name("PALETTE.p16");
@@ -168,7 +168,10 @@ class RenderCommand : public Command {
     app.add_option("--pic", o.pic, "Only picture N, with a 6-pixel margin and no number")
         ->type_name("N")
         ->check(CLI::Range(1, 0xFFFF).description(""));
-    app.add_option("-o,--output", o.output, "The image written")->type_name("OUT.png")->required();
+    app.add_option("-o,--output", o.output,
+                   "The image written, in the format of its extension (.png, .bmp, .jpg, .ppm, ...; PNG "
+                   "without one); - for PNG on standard output")
+        ->type_name("OUT.png")->required();
     app.footer(footer);
   }
 
@@ -183,33 +186,32 @@ int RenderCommand::run(const Context& context) {
   if (!options.background_text.empty()) {
     options.has_background = parse_background(options.background_text, &options.background);
   }
-  std::ostream& out = context.out;
   std::string error;
   auto fail = [&](const std::string& why) { return context.failure(why); };
 
+  const std::string format = image_format_for(options.output);
+  if (format.empty())
+    return context.usage_error("-o " + options.output +
+                               ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, ...)");
+  const std::string set_name = input_name(options.set);
   ScopedColourMode mode(true);  // 'A' colour words stay as stored, palettes too
   std::vector<uint8_t> bytes;
-  if (!read_whole_file(options.set, &bytes, &error)) return fail(error);
-  std::unique_ptr<TPicSet> set = load_pics_from_memory(std::move(bytes), options.set, &error);
+  if (!read_input(options.set, context.in, &bytes, &error)) return fail(error);
+  std::unique_ptr<TPicSet> set = load_pics_from_memory(std::move(bytes), set_name, &error);
   if (!set) return fail(error);
 
   const bool indexed = set->pic_type == 'C' || set->pic_type == 'Q' || set->pic_type == 'X';
   TPalette16 palette{};
   if (indexed) {
-    std::string path = options.palette;
-    if (path.empty()) {
-      path = std::filesystem::path(options.set).replace_extension(".p16").string();
-      if (!std::filesystem::exists(path)) {
-        return context.usage_error(options.set + ": encoding '" + static_cast<char>(set->pic_type) +
-                                   "' needs a palette: -p PALETTE.p16 (there is no " + path + ")");
-      }
-    }
+    std::string path;
+    if (!palette_file_for(options.set, options.palette, set->pic_type, &path, &error))
+      return context.usage_error(error);
     if (!read_palette_file(path, &palette, &error)) return fail(error);
   }
   if (options.pic > set->pic_count)
-    return fail(options.set + ": --pic " + std::to_string(options.pic) + ", but the set holds " +
+    return fail(set_name + ": --pic " + std::to_string(options.pic) + ", but the set holds " +
                 std::to_string(set->pic_count) + " pictures");
-  if (set->pic_count == 0) return fail(options.set + ": the set holds no pictures");
+  if (set->pic_count == 0) return fail(set_name + ": the set holds no pictures");
 
   int32_t max_dx = 1, max_dy = 1;
   for (const TPic& pic : set->pics) {
@@ -233,7 +235,7 @@ int RenderCommand::run(const Context& context) {
   const int32_t rows = (count + columns - 1) / columns;
   const int64_t sheet_dx = int64_t{columns} * cell_dx, sheet_dy = int64_t{rows} * cell_dy;
   if (sheet_dx > sheet_limit || sheet_dy > sheet_limit)
-    return fail(options.set + ": a sheet of " + std::to_string(sheet_dx) + "x" + std::to_string(sheet_dy) +
+    return fail(set_name + ": a sheet of " + std::to_string(sheet_dx) + "x" + std::to_string(sheet_dy) +
                 " pixels is too large to draw; render single pictures with --pic N");
 
   auto layer = create_layer(static_cast<int32_t>(sheet_dx), static_cast<int32_t>(sheet_dy));
@@ -253,16 +255,12 @@ int RenderCommand::run(const Context& context) {
   QImageBitmap bitmap(layer->dx, layer->dy);
   for (int32_t y = 0; y < layer->dy; ++y)
     std::memcpy(bitmap.row(y), layer->data + y * (layer->pitch / 2), size_t{2} * layer->dx);
-  bool written = replace_file(
-      options.output,
-      [&](const std::string& temporary, std::string* why) {
-        if (save_png(bitmap, temporary, why)) return true;
-        *why = options.output + ": cannot write the PNG";
-        return false;
-      },
-      &error);
-  if (!written) return fail(error);
-  out << "wrote " << options.output << ": " << layer->dx << "x" << layer->dy << ", " << count
+  std::vector<uint8_t> encoded;
+  if (!encode_image(viewable(bitmap), format, &encoded, &error)) return fail(options.output + ": " + error);
+  if (!write_outputs({{options.output, &encoded}}, context.out, &error)) return fail(error);
+  // with the image on standard output, the line saying so goes to stderr
+  (options.output == "-" ? context.err : context.out)
+      << "wrote " << options.output << ": " << layer->dx << "x" << layer->dy << ", " << count
       << (count == 1 ? " picture\n" : " pictures\n");
   return exit_ok;
 }

@@ -45,15 +45,13 @@ int SampleCommand::run(const Context& context) {
     return exit_failure;
   }
   SampleData data = make_sample_data(encoding);
-  const std::pair<const char*, const std::vector<uint8_t>*> files[] = {
-      {"arab.gmx", &data.pic_set}, {"arab.p16", &data.palette}, {"ground.bmp", &data.background}};
-  for (const auto& [name, bytes] : files) {
-    std::string error;
-    if (!write_bytes((std::filesystem::path(dir) / name).string(), *bytes, &error)) {
-      err << "zsprite sample: " << error << "\n";
-      return exit_failure;
-    }
-  }
+  auto in_dir = [&](const char* name) { return (std::filesystem::path(dir) / name).string(); };
+  std::string error;
+  if (!write_outputs({{in_dir("arab.gmx"), &data.pic_set},
+                      {in_dir("arab.p16"), &data.palette},
+                      {in_dir("ground.bmp"), &data.background}},
+                     out, &error))
+    return context.failure(error);
   out << "wrote arab.gmx (" << sample_picture_count << " pictures, encoding '" << encoding
       << "'), arab.p16 and ground.bmp to " << dir << "\n";
   return exit_ok;

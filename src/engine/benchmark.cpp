@@ -35,6 +35,18 @@ uint16_t random_pic_id(const TPicSet* pic_set) {
   return static_cast<uint16_t>(random_int(pic_set->pic_count) + 1);
 }
 
+bool is_drawn_encoding(uint8_t letter) {
+  for (char drawn : {'A', 'C', 'M', 'Q', 'S', 'X'})
+    if (letter == static_cast<uint8_t>(drawn)) return true;
+  return false;
+}
+
+// 'Z', or "byte 0" for a letter that does not print.
+std::string encoding_name(uint8_t letter) {
+  if (letter >= 0x21 && letter < 0x7F) return std::string("'") + static_cast<char>(letter) + "'";
+  return "byte " + std::to_string(letter);
+}
+
 }  // namespace
 
 void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_background) {
@@ -53,6 +65,11 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   std::string error;
   pic_set = load_pics(pic_set_file, &error);
   if (!pic_set) warnings_.push_back(error);
+  // Such a set loads, as it must, and the run fails at its first draw_pic with a message that
+  // cannot name the file; this says which file and letter.
+  if (pic_set && !is_drawn_encoding(pic_set->pic_type))
+    warnings_.push_back(data_path + pic_set_file + ": encoding " + encoding_name(pic_set->pic_type) +
+                        " is not one the engine draws (A, C, M, Q, S, X)");
   palette = load_palette(palette_file);
   if (!palette) warnings_.push_back(data_path + palette_file + ": cannot open the file");
 

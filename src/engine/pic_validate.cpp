@@ -42,17 +42,19 @@ std::string mask_runs_problem(const TPic& pic, uint64_t pixels) {
   return {};
 }
 
-// 'A': the whole stream must split into whole codes (the loader converts every colour word
-// of it), and its codes must cover the pixels.
+// 'A': the codes up to the one holding the last pixel must lie whole inside the stream; the
+// blitters read no further. Bytes after it are never drawn, and the load-time conversion
+// leaves a colour word cut short by the end alone, so whatever they hold is accepted.
 std::string alpha_problem(const TPic& pic, uint64_t pixels) {
   uint64_t covered = 0;
   uint32_t at = 0;
-  while (at < pic.size) {
+  while (covered < pixels) {
+    if (at >= pic.size) return short_of(covered, pixels, pic.size);
     uint8_t b = pic.data[at];
     if (b & 0x80) {
       if (pic.size - at < 3)
-        return "stream ends inside a colour word at byte " + std::to_string(at) + " of " +
-               std::to_string(pic.size);
+        return "stream ends inside the colour word of pixel " + std::to_string(covered + 1) + " at byte " +
+               std::to_string(at) + " of " + std::to_string(pic.size);
       at += 3;
       covered += 1;
     } else {
@@ -60,7 +62,6 @@ std::string alpha_problem(const TPic& pic, uint64_t pixels) {
       covered += b ? b : 128;
     }
   }
-  if (covered < pixels) return short_of(covered, pixels, pic.size);
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <stdexcept>
 
+#include "captured_stderr.h"
 #include "zsprite/global.h"
 
 namespace zsprite {
@@ -44,10 +45,12 @@ std::unique_ptr<Bitmap16> load_background(const std::string& file_name, int32_t 
   QString path = QString::fromStdString(file_name);
   QImageReader reader(path);
   reader.setAutoTransform(false);
-  QImage loaded = reader.read();
+  QImage loaded;
+  std::string complaint = first_complaint(capture_stderr([&] { loaded = reader.read(); }));
   if (loaded.isNull()) {
-    std::string why = QFile::exists(path) ? reader.errorString().toStdString()
-                                          : std::string("cannot open the file");
+    std::string why = !QFile::exists(path)  ? std::string("cannot open the file")
+                      : complaint.empty() ? reader.errorString().toStdString()
+                                          : complaint;
     throw std::runtime_error(file_name + ": " + why);
   }
   return draw_on_new_bitmap(loaded, width, height);
@@ -62,16 +65,36 @@ std::unique_ptr<Bitmap16> load_background_from_memory(const uint8_t* data, size_
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
   reader.setAutoTransform(false);
-  QImage loaded = reader.read();
-  if (loaded.isNull()) throw std::runtime_error(name + ": " + reader.errorString().toStdString());
+  QImage loaded;
+  std::string complaint = first_complaint(capture_stderr([&] { loaded = reader.read(); }));
+  if (loaded.isNull())
+    throw std::runtime_error(name + ": " + (complaint.empty() ? reader.errorString().toStdString() : complaint));
   return draw_on_new_bitmap(loaded, width, height);
 }
 
-bool save_png(const QImageBitmap& bitmap, const std::string& file_name, std::string* error) {
-  QImageWriter writer(QString::fromStdString(file_name), "png");
-  if (writer.write(bitmap.image().convertToFormat(QImage::Format_RGB888))) return true;
-  if (error) *error = file_name + ": " + writer.errorString().toStdString();
-  return false;
+std::string image_format_for(const std::string& file_name) {
+  const size_t dot = file_name.rfind('.');
+  const size_t slash = file_name.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "png";
+  QByteArray suffix = QByteArray::fromStdString(file_name.substr(dot + 1)).toLower();
+  if (suffix.isEmpty() || !QImageWriter::supportedImageFormats().contains(suffix)) return "";
+  return suffix.toStdString();
 }
+
+bool encode_image(const QImage& image, const std::string& format, std::vector<uint8_t>* bytes,
+                  std::string* error) {
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, QByteArray::fromStdString(format));
+  if (!writer.write(image)) {
+    if (error) *error = writer.errorString().toStdString();
+    return false;
+  }
+  bytes->assign(encoded.begin(), encoded.end());
+  return true;
+}
+
+QImage viewable(const QImageBitmap& bitmap) { return bitmap.image().convertToFormat(QImage::Format_RGB888); }
 
 }  // namespace zsprite

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zsprite/benchmark.h"
 #include "zsprite/surfaces.h"
@@ -42,8 +43,18 @@ std::unique_ptr<Bitmap16> load_background_from_memory(const uint8_t* data, size_
                                                       const std::string& name, int32_t width,
                                                       int32_t height, const char* format = nullptr);
 
-// Writes a bitmap as a PNG that any viewer opens (converted to 24-bit colour).
-// Returns false with *error set to one line naming the file on failure.
-bool save_png(const QImageBitmap& bitmap, const std::string& file_name, std::string* error);
+// The image format QImage writes for a file name's extension, lower case ("png", "bmp",
+// "jpg", "ppm", ...); "png" for a name without an extension ("-", /dev/stdout); "" when QImage
+// writes no format of that name.
+std::string image_format_for(const std::string& file_name);
+
+// The image encoded in a format of image_format_for, in memory, so that the caller decides
+// where the bytes go and a failed write reports the system's reason. False with *error set
+// to the encoder's reason.
+bool encode_image(const QImage& image, const std::string& format, std::vector<uint8_t>* bytes,
+                  std::string* error);
+
+// A 16-bit bitmap as 24-bit colour, which every viewer and every format takes.
+QImage viewable(const QImageBitmap& bitmap);
 
 }  // namespace zsprite

@@ -26,6 +26,7 @@ struct BadInput {
   std::vector<std::string> args;  // "@" stands for the case's scratch directory
   int status;
   std::string named;  // what the message must name ("@" expanded); "usage" for usage errors
+  bool warns = false;  // a set-up warning comes before the failure's line
 };
 
 std::string expand(const std::string& text, const std::string& scratch) {
@@ -58,6 +59,12 @@ std::string make_scratch(const QTemporaryDir& dir) {
   image.fill(QColor(200, 40, 90, 255));
   image.save(QString::fromStdString(scratch + "/img.png"));
   return scratch;
+}
+
+std::string read_file(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return "";
+  return file.readAll().toStdString();
 }
 
 // Names of the files in a directory, so that a leftover temporary shows in a failure.
@@ -99,9 +106,23 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
       {{"render", "@/arab.gmx"}, 2, "usage"},
       {{"render", "@/arab.gmx", "--pic", "one", "-o", "@/o.png"}, 2, "usage"},
       {{"render", "@/arab.gmx", "--background", "red", "-o", "@/o.png"}, 2, "usage"},
+      {{"render", "@/arab.gmx", "-o", "@/o.xyz"}, 2, "usage"},           // no image format of that name
+      {{"render", "-", "-o", "@/o.png"}, 2, "usage"},                    // 'X' from stdin: no palette beside it
+      {{"bench", "--data", "@", "--png", "@/frame.gmx"}, 2, "usage"},
+      {{"bench", "--data", "@", "--png", "-", "--dump-frame", "-"}, 2, "usage"},
+      {{"pack", "-e", "A", "--threshold", "5", "-o", "@/o.gmx", "@/img.png"}, 2, "usage"},  // 'A' keeps alpha
+      {{"pack", "-e", "S", "-o", "@/o.gmx", "-", "-"}, 2, "usage"},
+      {{"pack", "-e", "X", "--make-palette", "-", "-o", "-", "@/img.png"}, 2, "usage"},
+      {{"unpack", "@/arab.gmx"}, 2, "usage"},
+      {{"unpack", "-", "-o", "@/pics"}, 2, "usage"},                    // 'X' from stdin: no palette beside it
       // files that cannot be read
-      {{"bench", "--data", "@/missing"}, 1, "@/missing/arab.gmx"},
-      {{"bench", "--data", "@/bad"}, 1, "@/bad/arab.gmx"},
+      {{"bench", "--data", "@/missing"}, 1, "@/missing: No such file or directory"},
+      {{"bench", "--data", "@/img.png"}, 1, "@/img.png: not a directory"},
+      {{"info", "-"}, 1, "standard input: "},                            // nothing on stdin
+      {{"unpack", "@/bad/arab.gmx", "-o", "@/pics"}, 1, "@/bad/arab.gmx"},
+      {{"unpack", "@/arab.gmx", "-p", "@/missing.p16", "-o", "@/pics"}, 1, "@/missing.p16"},
+      {{"unpack", "@/arab.gmx", "-o", "@/old.png"}, 1, "@/old.png"},  // a file stands there
+      {{"bench", "--data", "@/bad"}, 1, "@/bad/arab.gmx", true},
       {{"pack", "-e", "A", "-o", "@/o.gmx", "@/missing.png"}, 1, "@/missing.png"},
       {{"pack", "-e", "A", "-o", "@/o.gmx", "@/img.png", "@/old.png"}, 1, "@/old.png"},
       {{"pack", "-e", "X", "-p", "@/bad/arab.gmx", "-o", "@/o.gmx", "@/img.png"}, 1, "@/bad/arab.gmx"},
@@ -120,7 +141,7 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
       {{"pack", "-e", "X", "--make-palette", "@/dir", "-o", "@/o.gmx", "@/img.png"}, 1, "@/dir"},
       {{"render", "@/arab.gmx", "-p", "@/arab.p16", "-o", "@/dir"}, 1, "@/dir"},
       {{"render", "@/arab.gmx", "-p", "@/arab.p16", "-o", "@/no/such/dir/o.png"}, 1, "@/no/such/dir/o.png"},
-      {{"bench", "--data", "@/bad", "--png", "@/old.png"}, 1, "@/bad/arab.gmx"},
+      {{"bench", "--data", "@/bad", "--png", "@/old.png"}, 1, "@/bad/arab.gmx", true},
       {{"sample", "@/old.png"}, 1, "@/old.png"},
       {{"sample", "/proc/zsprite-sample"}, 1, "/proc/zsprite-sample"},
   };
@@ -134,12 +155,16 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
     SCOPED_TRACE(trace);
     std::vector<std::string> before = listing(scratch);
 
-    CliResult r = run_cli(args);
+    CliResult r = run_cli(args, !c.args.empty() && (c.args[0] == "render" || c.args[0] == "unpack") ? read_file(scratch + "/arab.gmx") : "");
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(expand(c.named, scratch)), std::string::npos) << r.err;
     if (c.status == 1) {
       // the last line is the failure, saying what failed after the command's name
       ASSERT_FALSE(r.err.empty());
+      if (!c.warns) {
+        const std::string failure = without_status(r.err);
+        EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1) << r.err;
+      }
       std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
       EXPECT_EQ(last.rfind("zsprite " + c.args[0] + ": ", 0), 0u) << last;
     }

@@ -138,6 +138,28 @@ TEST_F(BrokenData, MissingOrRefusedFilesWarnAndTheRunFails) {
   }
 }
 
+// A letter the engine does not draw loads, as it must; set-up warns naming the file and the
+// letter, and the run fails with draw_pic's own message.
+TEST_F(BrokenData, UnknownEncodingLetterWarnsAtSetUp) {
+  const std::pair<uint8_t, const char*> letters[] = {{'Z', "'Z'"}, {'x', "'x'"}, {0, "byte 0"}};
+  for (const auto& [letter, named] : letters) {
+    SCOPED_TRACE(named);
+    QTemporaryDir dir;
+    std::string data = broken_copy(dir, 'X', "none", nullptr);
+    QFile set(dir.filePath("arab.gmx"));
+    ASSERT_TRUE(set.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(set.seek(6));  // no header block: the letter follows the header length
+    ASSERT_EQ(set.write(reinterpret_cast<const char*>(&letter), 1), 1);
+    set.close();
+
+    CliResult r = run_cli({"bench", "--data", data});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(without_status(r.err), "zsprite bench: warning: " + data + "/arab.gmx: encoding " + named +
+                         " is not one the engine draws (A, C, M, Q, S, X)\n"
+                         "zsprite bench: draw_pic: unknow pic type!\n");
+  }
+}
+
 TEST_F(BrokenData, PaletteIsNotNeededByAlphaPictures) {
   QTemporaryDir dir;
   std::string data = broken_copy(dir, 'A', "arab.p16", nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "cli/image_fixture.h"
 
@@ -223,6 +224,74 @@ TEST(Pack, OffsetsFromTheOptionOrTheImagesHotSpot) {
     EXPECT_EQ(set->pics[0].oy, c.oy1);
     EXPECT_EQ(set->pics[1].ox, c.ox2);
     EXPECT_EQ(set->pics[1].oy, c.oy2);
+  }
+}
+
+// --threshold chooses which half-transparent pixels of a palette picture become opaque.
+TEST(Pack, ThresholdCutsPalettePicturesToo) {
+  Workspace ws;
+  std::array<uint16_t, 256> colours{};
+  colours.fill(0x07E0);
+  const std::string palette = ws.save_palette("green.p16", colours);
+  const std::string image = ws.save("alpha.png", make_image(16, 1, [](int x, int) { return qRgba(0, 255, 0, x * 17); }));
+  for (const char* encoding : {"C", "Q", "X"})
+    for (int threshold : {-1, 0, 100}) {
+      SCOPED_TRACE(std::string(encoding) + " threshold " + std::to_string(threshold));
+      std::vector<std::string> args = {"pack", "-e", encoding, "-p", palette, "-o", ws.path("set.gmx"), image};
+      if (threshold >= 0) args.insert(args.end(), {"--threshold", std::to_string(threshold)});
+      ASSERT_EQ(run_cli(args).status, 0);
+      auto set = ws.load("set.gmx");
+      TPalette16 p = colours;
+      const uint16_t under = encoding[0] == 'C' ? 0x001F : 0x1234;
+      std::vector<uint16_t> drawn = draw_back(*set, 1, &p, [&](int, int) { return under; });
+      for (int x = 0; x < 16; ++x) EXPECT_EQ(drawn[x], x * 17 > std::max(threshold, 0) ? 0x07E0 : under) << x;
+    }
+}
+
+// unpack writes PNGs that pack turns back into the set: the same streams for S and M, the same
+// pixels when drawn, on two backgrounds, for the others (the same palette; 'C' over its key).
+TEST(Unpack, PackOfTheImagesGivesBackTheSet) {
+  for (char encoding : {'A', 'C', 'M', 'Q', 'S', 'X'}) {
+    SCOPED_TRACE(std::string("encoding ") + encoding);
+    Workspace ws;
+    const std::string data = sample_dir(encoding);
+    CliResult r = run_cli({"unpack", data + "/arab.gmx", "-o", ws.path("pics")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    QStringList names = QDir(QString::fromStdString(ws.path("pics"))).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 40);
+    EXPECT_EQ(names.front(), "00001.png");
+    std::vector<std::string> args = {"pack", "-e", std::string(1, encoding), "-o", ws.path("back.gmx")};
+    if (encoding == 'C' || encoding == 'Q' || encoding == 'X') args.insert(args.end(), {"-p", data + "/arab.p16"});
+    for (const QString& name : names) args.push_back(ws.path("pics/" + name.toStdString()));
+    r = run_cli(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    ScopedColourMode mode(true);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(cli::read_whole_file(data + "/arab.gmx", &bytes, &error));
+    auto original = load_pics_from_memory(bytes, "arab.gmx", &error);
+    auto back = ws.load("back.gmx");
+    ASSERT_TRUE(original && back);
+    ASSERT_EQ(back->pic_count, original->pic_count);
+    std::array<uint16_t, 256> colours{};
+    ASSERT_TRUE(cli::read_palette_file(data + "/arab.p16", &colours, &error));
+    TPalette16 palette = colours;
+    for (uint16_t n = 1; n <= original->pic_count; ++n) {
+      const TPic &a = original->pics[n - 1u], &b = back->pics[n - 1u];
+      ASSERT_EQ(std::tie(a.dx, a.dy, a.ox, a.oy), std::tie(b.dx, b.dy, b.ox, b.oy)) << "picture " << n;
+      if (encoding == 'S' || encoding == 'M') {
+        EXPECT_EQ(std::vector<uint8_t>(a.data, a.data + a.size), std::vector<uint8_t>(b.data, b.data + b.size))
+            << "picture " << n;
+        continue;
+      }
+      for (uint16_t under : {uint16_t{0x001F}, uint16_t{0x8A51}}) {
+        if (encoding == 'C' && under != 0x001F) continue;
+        auto background = [&](int x, int y) { return encoding == 'C' ? under : static_cast<uint16_t>(under + x * 97 + y * 1031); };
+        EXPECT_EQ(draw_back(*original, n, &palette, background), draw_back(*back, n, &palette, background))
+            << "picture " << n << " over " << under;
+      }
+    }
   }
 }
 

@@ -34,6 +34,7 @@ class GuardedBytes {
   GuardedBytes(const GuardedBytes&) = delete;
   GuardedBytes& operator=(const GuardedBytes&) = delete;
   const uint8_t* data() const { return data_; }
+  uint8_t* mutable_data() { return data_; }
 
  private:
   uint8_t* base_ = nullptr;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "picture_fixtures.h"
+#include "zsprite/cpu.h"
 #include "zsprite/global.h"
 
 namespace zsprite {
@@ -154,15 +155,59 @@ TEST(PicFiles, RefusesWhatDoesNotHoldItsPictures) {
       {one_picture('C', 2, 2, {0xC4, 1, 2}), "test.gmx: picture 1: stream covers 2 of 4 pixels in 3 bytes"},
       {one_picture('S', 10, 10, {0x32, 0x00}), "test.gmx: picture 1: stream covers 50 of 100 pixels in 2 bytes"},
       {one_picture('M', 10, 10, {0x32, 0xB1}), "test.gmx: picture 1: stream covers 99 of 100 pixels in 2 bytes"},
-      {one_picture('A', 1, 1, {0x88, 0x00}), "test.gmx: picture 1: stream ends inside a colour word at byte 0 of 2"},
+      {one_picture('A', 1, 1, {0x88, 0x00}),
+       "test.gmx: picture 1: stream ends inside the colour word of pixel 1 at byte 0 of 2"},
       {one_picture('A', 200, 1, {0x00, 0x88, 1, 2}), "test.gmx: picture 1: stream covers 129 of 200 pixels in 4 bytes"},
-      {one_picture('A', 1, 1, {0x01, 0x00, 0x88, 1}),
-       "test.gmx: picture 1: stream ends inside a colour word at byte 2 of 4"},
+      {one_picture('A', 3, 1, {0x01, 0x01, 0x88, 1}),
+       "test.gmx: picture 1: stream ends inside the colour word of pixel 3 at byte 2 of 4"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(load(c.file, &error)) << c.error;
     EXPECT_EQ(error, c.error);
+  }
+}
+
+// An 'A' stream whose codes cover every pixel may go on with bytes that no blitter reads, even
+// a pixel code cut off by the end. It loads, draws like its covering codes, and the load-time
+// conversion touches nothing past the end (the stream ends at a no-access page).
+TEST(PicFiles, AlphaBytesAfterTheLastPixelAreAccepted) {
+  // 4 x 2 pixels: a pixel, a run of 2, a pixel, a run of 4
+  const std::vector<uint8_t> covering = {0x88, 0x1F, 0xF8, 0x02, 0x84, 0xE0, 0x07, 0x04};
+  const std::vector<uint8_t> tails[] = {{0x85}, {0x85, 0x12}, {0x01, 0x86, 0x34, 0x12, 0x87, 0x34}};
+  for (const std::vector<uint8_t>& tail : tails) {
+    SCOPED_TRACE("tail of " + std::to_string(tail.size()) + " bytes");
+    std::vector<uint8_t> stream = covering;
+    stream.insert(stream.end(), tail.begin(), tail.end());
+    for (bool mode : {false, true}) {
+      ScopedColourMode colour_mode(mode);
+      std::string error;
+      auto set = load(one_picture('A', 4, 2, stream), &error);
+      ASSERT_TRUE(set) << error;
+      // the cut word at the end is left as it was
+      const std::vector<uint8_t> image_tail(set->image.end() - 2, set->image.end());
+      EXPECT_EQ(image_tail, std::vector<uint8_t>(stream.end() - 2, stream.end()));
+    }
+    {
+      test::GuardedBytes guarded(stream);
+      std::vector<uint8_t> converted(stream);
+      convert_pic_a(guarded.mutable_data(), static_cast<uint32_t>(stream.size()));
+      convert_pic_a(converted.data(), static_cast<uint32_t>(converted.size()));
+      EXPECT_EQ(std::vector<uint8_t>(guarded.data(), guarded.data() + stream.size()), converted);
+      EXPECT_EQ(converted[2], 0x7C) << "a whole colour word is converted";  // 0xF81F -> 0x7C1F
+    }
+    test::GuardedBytes guarded(stream), plain(covering);
+    for (SimdLevel level : supported_simd_levels()) {
+      ScopedSimdLevel forced(level);
+      for (bool mode : {false, true}) {
+        test::Surface with_tail(6, 4, 12, 0x1234), without(6, 4, 12, 0x1234);
+        const test::Clip16 all{0, 0, 6, 4};
+        test::blit('A', mode, guarded.data(), with_tail.bytes(), 12, nullptr, 1, 1, 4, 2, 0, 0, all);
+        test::blit('A', mode, plain.data(), without.bytes(), 12, nullptr, 1, 1, 4, 2, 0, 0, all);
+        EXPECT_EQ(with_tail.pixels, without.pixels) << simd_level_name(level);
+        EXPECT_NE(with_tail.at(1, 1), 0x1234);
+      }
+    }
   }
 }
 

@@ -113,18 +113,23 @@ TEST_F(Platform, BackgroundFromMemoryMatchesTheFileAndRefusesBrokenBytes) {
   }
 }
 
-TEST_F(Platform, PngRoundTripsTheColours) {
+TEST_F(Platform, ImagesEncodeInTheFormatOfTheExtension) {
   QImageBitmap bitmap(3, 2);
   bitmap.row(1)[2] = 0x7C00;  // full red in 5-5-5
-  std::string error;
-  ASSERT_TRUE(save_png(bitmap, path("frame.png"), &error)) << error;
-  QImage back(QString::fromStdString(path("frame.png")));
-  ASSERT_EQ(back.size(), QSize(3, 2));
-  EXPECT_EQ(back.pixelColor(2, 1).red(), 255);
-  EXPECT_EQ(back.pixelColor(2, 1).green(), 0);
-  EXPECT_EQ(back.pixelColor(0, 0).red(), 0);
-  EXPECT_FALSE(save_png(bitmap, path("no/such/dir/frame.png"), &error));
-  EXPECT_NE(error.find("frame.png"), std::string::npos) << error;
+  const std::pair<const char*, const char*> names[] = {
+      {"frame.png", "png"}, {"frame.BMP", "bmp"}, {"a.b/frame.ppm", "ppm"}, {"-", "png"}, {"a.b/frame", "png"}};
+  for (const auto& [name, format] : names) {
+    ASSERT_EQ(image_format_for(name), format) << name;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(encode_image(viewable(bitmap), format, &bytes, &error)) << error;
+    QImage back = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), format);
+    ASSERT_EQ(back.size(), QSize(3, 2)) << name;
+    EXPECT_EQ(back.pixelColor(2, 1).red(), 255);
+    EXPECT_EQ(back.pixelColor(2, 1).green(), 0);
+    EXPECT_EQ(back.pixelColor(0, 0).red(), 0);
+  }
+  for (const char* name : {"frame.xyz", "frame.gmx", "frame."}) EXPECT_EQ(image_format_for(name), "") << name;
 }
 
 }  // namespace
