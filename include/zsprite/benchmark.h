@@ -22,6 +22,8 @@ using BackgroundLoader =
 /// The benchmark's surfaces and data, its set-up and its run.
 class Benchmark {
  public:
+  static constexpr int frames_per_run = 30;
+
   /// The set-up after the screen bitmap exists (sized and in the colour mode's format): the
   /// window surface over it, the z-layers and layers, the picture set, the palette and the
   /// background. An exception ends the set-up at that step, leaving later members null, as
@@ -35,6 +37,11 @@ class Benchmark {
 
   /// What set_up found missing or refused, one line each.
   const std::vector<std::string>& warnings() const { return warnings_; }
+
+  /// When set, called with the frame's number (1 to 30) each time a frame has reached the
+  /// screen bitmap. "frame" is stopped around the call, so its own time is not counted, but
+  /// what it does to the caches still shows in the next frame's timings.
+  std::function<void(int frame)> after_frame;
 
   /// Where the data files are read: empty for the current directory (the program's own
   /// behaviour, with data_path emptied), else a directory; set before set_up.

@@ -2,6 +2,7 @@
 // Which instruction sets the kernels may use. The best level the processor supports is chosen
 // at the first use of a kernel; the environment variable ZSPRITE_SIMD (scalar, sse2 or avx2)
 // lowers it, and set_simd_level() changes it at run time, for tests and benchmarks.
+#include <string_view>
 #include <vector>
 
 #include "zsprite/export.h"
@@ -20,6 +21,10 @@ ZSPRITE_API SimdLevel simd_level();
 ZSPRITE_API void set_simd_level(SimdLevel level);
 /// "scalar", "sse2" or "avx2".
 ZSPRITE_API const char* simd_level_name(SimdLevel level);
+/// The level named `name` (as simd_level_name spells it); false for any other text.
+ZSPRITE_API bool simd_level_from_name(std::string_view name, SimdLevel* level);
+/// The names simd_level_from_name takes, for messages.
+constexpr const char* simd_level_names = "scalar, sse2, avx2";
 /// scalar up to detected_simd_level().
 ZSPRITE_API std::vector<SimdLevel> supported_simd_levels();
 

@@ -32,4 +32,13 @@ void perf_reset();
 /// Every timer in table order with its total in seconds (for machine-readable output).
 std::vector<std::pair<std::string, double>> perf_seconds();
 
+// Every timer's total cycles in table order, taken before some work, so that what the work
+// itself took can be told apart from the totals of earlier runs.
+using PerfSnapshot = std::vector<std::pair<std::string, uint64_t>>;
+PerfSnapshot perf_snapshot();
+// perf_report() of the cycles added since `before` (a timer not in it counts from 0).
+std::string perf_report_since(const PerfSnapshot& before);
+// perf_seconds() of the cycles added since `before`.
+std::vector<std::pair<std::string, double>> perf_seconds_since(const PerfSnapshot& before);
+
 }  // namespace zsprite

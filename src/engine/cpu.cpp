@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <cstring>
 
 #include "dispatch.h"
 #include "zsprite/cpu.h"
@@ -20,10 +19,9 @@ SimdLevel probe_processor() {
 
 SimdLevel level_from_environment(SimdLevel best) {
   const char* wanted = std::getenv("ZSPRITE_SIMD");
-  if (!wanted) return best;
-  for (SimdLevel level : {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2})
-    if (std::strcmp(wanted, simd_level_name(level)) == 0) return level < best ? level : best;
-  return best;
+  SimdLevel level;
+  if (!wanted || !simd_level_from_name(wanted, &level)) return best;  // programs report bad names
+  return level < best ? level : best;
 }
 
 struct State {
@@ -58,6 +56,16 @@ const char* simd_level_name(SimdLevel level) {
     case SimdLevel::avx2: return "avx2";
   }
   return "unknown";
+}
+
+bool simd_level_from_name(std::string_view name, SimdLevel* level) {
+  for (SimdLevel each : {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2}) {
+    if (name == simd_level_name(each)) {
+      *level = each;
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<SimdLevel> supported_simd_levels() {

@@ -3,27 +3,48 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "form1.h"
+#include "zsprite/version.h"
+#include "zsprite/cpu.h"
 #include "zsprite/perf.h"
 
 namespace {
 
-constexpr const char* usage = "usage: zsprite-gui [--data DIR]\n";
+constexpr const char* usage =
+    "usage: zsprite-gui [--data DIR]\n"
+    "       zsprite-gui --help | --version\n"
+    "The environment variable ZSPRITE_SIMD (scalar, sse2, avx2) lowers the kernel level\n"
+    "the window starts with.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before anything needs a display or the one-second calibration.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("zsprite-gui %s\n", zsprite::version());
+      return 0;
+    }
+  }
+  zsprite::SimdLevel level;
+  if (const char* wanted = std::getenv("ZSPRITE_SIMD"); wanted && !zsprite::simd_level_from_name(wanted, &level)) {
+    std::fprintf(stderr, "zsprite-gui: ZSPRITE_SIMD '%s' is not a kernel level; allowed: %s\n", wanted,
+                 zsprite::simd_level_names);
+    return 2;
+  }
+
   zsprite::perf_calibrate();  // one second against a sleep, before anything is timed
 
   QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of argv
   const char* data_dir = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(usage, stdout);
-      return 0;
-    }
     if (std::strcmp(argv[i], "--data") != 0 || i + 1 >= argc) {
       std::fprintf(stderr, "zsprite-gui: unexpected argument '%s'\n%s", argv[i], usage);
       return 2;

@@ -16,7 +16,7 @@ constexpr const char* background_file = "ground.bmp";
 
 constexpr int32_t grass_size = 24;
 constexpr int32_t obj_size = 100;
-constexpr int frames_per_run = 30;
+constexpr int frames_per_run = Benchmark::frames_per_run;
 constexpr int ground_grass_stamps = 3000;
 constexpr int grass_merges_per_frame = 20;
 constexpr int objects_per_frame = 10;
@@ -160,6 +160,11 @@ std::string Benchmark::run() {
     paste_layer2win(frame_layer.get(), screen_win.get());
     paste_layer2win(frame_layer.get(), screen_win.get());
     perf_stop("win");
+    if (after_frame) {
+      perf_stop("frame");
+      after_frame(frame + 1);
+      perf_start("frame");
+    }
   }
   perf_stop("frame");
   return perf_report();

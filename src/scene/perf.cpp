@@ -109,6 +109,45 @@ std::vector<std::pair<std::string, double>> perf_seconds() {
   return seconds;
 }
 
+PerfSnapshot perf_snapshot() {
+  PerfSnapshot snapshot;
+  for (const TPerfTimer& timer : perf_timers) {
+    if (timer.name.empty()) break;
+    snapshot.emplace_back(timer.name, timer.total);
+  }
+  return snapshot;
+}
+
+namespace {
+
+// Each timer with the cycles it gained since `before`; entries are never given back, so a
+// timer of the snapshot is at the same index now.
+PerfSnapshot cycles_since(const PerfSnapshot& before) {
+  PerfSnapshot now = perf_snapshot();
+  for (size_t i = 0; i < now.size() && i < before.size(); ++i) now[i].second -= before[i].second;
+  return now;
+}
+
+}  // namespace
+
+std::string perf_report_since(const PerfSnapshot& before) {
+  std::string report;
+  for (const auto& [name, cycles] : cycles_since(before)) {
+    report += name;
+    report += ':';
+    report += perf_format_cycles(cycles);
+    report += ' ';
+  }
+  return report;
+}
+
+std::vector<std::pair<std::string, double>> perf_seconds_since(const PerfSnapshot& before) {
+  std::vector<std::pair<std::string, double>> seconds;
+  for (const auto& [name, cycles] : cycles_since(before))
+    seconds.emplace_back(name, static_cast<double>(cycles) / static_cast<double>(cycles_per_second));
+  return seconds;
+}
+
 void perf_calibrate_with(uint64_t measured_cycles_per_second) {
   // Above 2^32 cycles a second the high half is scaled by (2^32 - 1) div ticks_per_second,
   // all in 32-bit arithmetic; below it this is plain cycles_per_second div ticks_per_second.

@@ -162,7 +162,8 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
       // the last line is the failure, saying what failed after the command's name
       ASSERT_FALSE(r.err.empty());
       if (!c.warns) {
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        const std::string failure = without_status(r.err);
+        EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1) << r.err;
       }
       std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
       EXPECT_EQ(last.rfind("zsprite " + c.args[0] + ": ", 0), 0u) << last;

@@ -154,7 +154,7 @@ TEST_F(BrokenData, UnknownEncodingLetterWarnsAtSetUp) {
 
     CliResult r = run_cli({"bench", "--data", data});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zsprite bench: warning: " + data + "/arab.gmx: encoding " + named +
+    EXPECT_EQ(without_status(r.err), "zsprite bench: warning: " + data + "/arab.gmx: encoding " + named +
                          " is not one the engine draws (A, C, M, Q, S, X)\n"
                          "zsprite bench: draw_pic: unknow pic type!\n");
   }
@@ -176,7 +176,9 @@ TEST_F(Bench, CommandPrintsOneReportPerRunAndWritesTheFrame) {
   CliResult r = run_cli({"bench", "--data", sample_dir('X'), "--runs", "2", "--png", png,
                          "--dump-frame", raw});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // stderr: the one line that says what ran
+  EXPECT_EQ(r.err.rfind("zsprite bench: zsprite ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   std::istringstream lines(r.out);
   std::string first, second, rest;
   ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second));

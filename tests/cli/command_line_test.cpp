@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "cli/image_fixture.h"
+#include "cli/scene_fixture.h"
 #include "command.h"
 #include "zsprite/perf.h"
 
@@ -257,9 +258,11 @@ TEST(CommandLine, FullDiskLeavesNothingBehindAndSaysWhy) {
     ChildResult r = run_with_file_limit(args, 600);
     if (r.status == -1) GTEST_SKIP() << "the zsprite program was not built";
     EXPECT_EQ(r.status, 1) << r.err;
-    // one line naming a file of the command and the system's reason
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(r.err.rfind("zsprite " + c[0] + ": " + files.dir + "/", 0), 0u) << r.err;
+    // one line naming a file of the command and the system's reason (after bench's line that
+    // says what ran)
+    const std::string failure = without_status(r.err);
+    EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(failure.rfind("zsprite " + c[0] + ": " + files.dir + "/", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(std::string(": ") + std::strerror(EFBIG) + "\n"), std::string::npos) << r.err;
     QStringList after = files.ws.files();
     if (c[0] == "sample") after.removeOne("new");  // the directory is made first, and stays

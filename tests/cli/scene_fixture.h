@@ -24,6 +24,14 @@ struct CliResult {
 };
 
 // input is what the command reads as standard input ("-").
+// stderr without bench's first line, the one that says what ran (version, kernels, ...), for
+// tests about the lines that follow it.
+inline std::string without_status(const std::string& err) {
+  if (err.rfind("zsprite bench: zsprite ", 0) != 0) return err;
+  size_t end = err.find('\n');
+  return end == std::string::npos ? "" : err.substr(end + 1);
+}
+
 inline CliResult run_cli(const std::vector<std::string>& args, const std::string& input = "") {
   std::istringstream in(input);
   std::ostringstream out, err;

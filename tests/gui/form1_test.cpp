@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,6 +9,7 @@
 
 #include "form1.h"
 #include "sample_data.h"
+#include "zsprite/cpu.h"
 #include "zsprite/random.h"
 
 namespace zsprite::gui {
@@ -81,6 +83,13 @@ TEST_F(Form1Test, WidgetsHaveTheirGeometryAndCaptions) {
   EXPECT_EQ(form->image1()->geometry(), QRect(8, 16, 800, 600));
   EXPECT_EQ(form->button2()->geometry(), QRect(720, 624, 75, 25));
   EXPECT_EQ(form->button2()->text(), "Button2");
+  // The level choice and the stages label share the strip left of the button, below the picture.
+  for (QWidget* added : {static_cast<QWidget*>(form->kernels()), static_cast<QWidget*>(form->stages())}) {
+    EXPECT_GE(added->geometry().top(), 16 + 600) << added->objectName().toStdString();
+    EXPECT_LT(added->geometry().right(), 720) << added->objectName().toStdString();
+    EXPECT_LE(added->geometry().bottom(), 700) << added->objectName().toStdString();
+  }
+  EXPECT_FALSE(form->kernels()->geometry().intersects(form->stages()->geometry()));
   EXPECT_EQ(form->screen_bitmap()->width(), 800);
   EXPECT_EQ(form->screen_bitmap()->height(), 600);
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
@@ -107,6 +116,98 @@ TEST_F(Form1Test, ClickRendersTheRunsFrameAndShowsTheReport) {
   EXPECT_EQ(form->screen_bitmap()->image(), expected_after_two);
   EXPECT_EQ(shown(*form), expected_after_two.convertToFormat(QImage::Format_RGB32));
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
+}
+
+// "Last run, avx2 kernels: ground 1.29 ms, frame ..." with every stage in ms.
+void expect_stages(const QString& text, SimdLevel level) {
+  static const QRegularExpression stages(
+      "^Last run, (\\w+) kernels: ground [0-9.]+ ms, frame [0-9.]+ ms, grass [0-9.]+ ms, obj [0-9.]+ ms, "
+      "draw [0-9.]+ ms, copy [0-9.]+ ms, z-z [0-9.e-]+ ms, win [0-9.]+ ms$");
+  QRegularExpressionMatch match = stages.match(text);
+  ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+  EXPECT_EQ(match.captured(1).toStdString(), simd_level_name(level));
+}
+
+TEST_F(Form1Test, LabelShowsTheStagesOfTheLevelChosen) {
+  QImage expected = engine_frame(1).convertToFormat(QImage::Format_RGB32);
+  auto form = make_form();
+  form->show();
+  QComboBox* kernels = form->kernels();
+  ASSERT_EQ(static_cast<size_t>(kernels->count()), supported_simd_levels().size());
+  EXPECT_EQ(kernels->currentText().toStdString(), simd_level_name(detected_simd_level()));
+  EXPECT_TRUE(form->stages()->text().isEmpty());
+
+  // Each level from the same random state: the same frame, reported under its own level.
+  for (int i = kernels->count() - 1; i >= 0; --i) {
+    kernels->setCurrentIndex(i);
+    const SimdLevel level = supported_simd_levels()[static_cast<size_t>(i)];
+    EXPECT_EQ(simd_level(), level);
+    set_random_state(0);
+    QTest::mouseClick(form->button2(), Qt::LeftButton);
+    expect_stages(form->stages()->text(), level);
+    EXPECT_EQ(shown(*form), expected) << simd_level_name(level);
+  }
+  kernels->setCurrentIndex(kernels->count() - 1);
+  EXPECT_EQ(simd_level(), detected_simd_level());
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
+}
+
+TEST_F(Form1Test, EnterPressesTheButtonAsSpaceDoes) {
+  QImage expected = engine_frame(1);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    auto form = make_form();
+    form->show();
+    set_random_state(0);
+    QTest::keyClick(form->button2(), key);
+    EXPECT_NE(form->windowTitle(), "Form1") << key;
+    EXPECT_EQ(form->screen_bitmap()->image(), expected) << key;
+  }
+  // From the level choice too, which has no use for Enter.
+  auto form = make_form();
+  form->show();
+  QTest::keyClick(form->kernels(), Qt::Key_Return);
+  EXPECT_NE(form->windowTitle(), "Form1");
+}
+
+TEST_F(Form1Test, EveryMissingFileIsNamedInOneMessage) {
+  for (const char* name : {"arab.gmx", "arab.p16", "ground.bmp"}) ASSERT_TRUE(QFile::remove(dir_.filePath(name)));
+  auto form = make_form();
+  ASSERT_EQ(errors_.size(), 1) << errors_.join(" | ").toStdString();
+  for (const char* name : {"arab.gmx", "arab.p16", "ground.bmp"})
+    EXPECT_TRUE(errors_[0].contains(name)) << name << " in " << errors_[0].toStdString();
+  QTest::mouseClick(form->button2(), Qt::LeftButton);
+  ASSERT_EQ(errors_.size(), 2);
+  EXPECT_EQ(form->stages()->text(), "The last run stopped: " + errors_[1]);
+}
+
+// Help and version are answered before Qt looks for a display.
+TEST(GuiProgram, HelpAndVersionNeedNoDisplay) {
+  const QString program = QCoreApplication::applicationDirPath() + "/zsprite-gui";
+  if (!QFile::exists(program)) GTEST_SKIP() << "zsprite-gui was not built";
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  environment.insert("QT_QPA_PLATFORM", "xcb");  // no display: a QApplication would abort
+  for (const char* option : {"--help", "--version"}) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, {option});
+    ASSERT_TRUE(process.waitForFinished(20000)) << option;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << option;
+    EXPECT_EQ(process.exitCode(), 0) << option << process.readAllStandardError().toStdString();
+    const QString text = QString::fromLocal8Bit(process.readAllStandardOutput());
+    static const QRegularExpression version("^zsprite-gui \\d+\\.\\d+(\\.\\d+)?\n$");
+    EXPECT_TRUE(std::string(option) == "--help" ? text.startsWith("usage: zsprite-gui")
+                                                : version.match(text).hasMatch())
+        << option << ": " << text.toStdString();
+  }
+  QProcess bogus;
+  environment.insert("ZSPRITE_SIMD", "bogus");
+  bogus.setProcessEnvironment(environment);
+  bogus.start(program, {});
+  ASSERT_TRUE(bogus.waitForFinished(20000));
+  EXPECT_EQ(bogus.exitCode(), 2);
+  EXPECT_TRUE(QString::fromLocal8Bit(bogus.readAllStandardError()).contains("scalar, sse2, avx2"));
 }
 
 TEST_F(Form1Test, MissingBackgroundIsShownAndTheWindowGoesOn) {

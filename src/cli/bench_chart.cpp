@@ -1,0 +1,219 @@
+#include "bench_chart.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "output_file.h"
+
+#ifdef ZSPRITE_HAS_SVG
+#include <QSvgGenerator>
+#endif
+
+namespace zsprite::cli {
+namespace {
+
+// Fonts need a QGuiApplication. The command line has none, so one is made on the offscreen
+// platform for the drawing and taken down after it, which also frees what fontconfig holds;
+// a program or test that has its own application keeps it. Qt's start-up notes (a missing
+// XDG_RUNTIME_DIR, ...) would land among the command's output, so they are dropped.
+class FontSupport {
+ public:
+  FontSupport() {
+    if (QGuiApplication::instance()) return;
+    QtMessageHandler saved = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    qInstallMessageHandler(saved);
+  }
+
+ private:
+  // The application takes its own options out of these, so each one gets a fresh copy, and
+  // they must outlive it.
+  char name_[8] = "zsprite", option_[10] = "-platform", platform_[10] = "offscreen";
+  char* argv_[4] = {name_, option_, platform_, nullptr};
+  int argc_ = 3;
+  std::unique_ptr<QGuiApplication> app_;
+};
+
+std::string figure(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, ms >= 100 ? "%.0f" : ms >= 10 ? "%.1f" : ms >= 1 ? "%.2f" : ms >= 0.01 ? "%.3f" : "%.4f", ms);
+  return text;
+}
+
+std::string decade_label(int exponent) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", exponent < 0 ? -exponent : 0, std::pow(10.0, exponent));
+  return text;
+}
+
+void paint_chart(QPainter& p, const Comparison& c, const std::string& processor) {
+  const int width = chart_size.width(), height = chart_size.height();
+  const int left = 84, right = width - 20, top = 100, bottom = height - 56;
+  p.fillRect(0, 0, width, height, Qt::white);
+  QFont base = p.font();
+  base.setFamily(QStringLiteral("DejaVu Sans"));
+
+  QFont title = base;
+  title.setPixelSize(18);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(Qt::black);
+  p.drawText(QRect(0, 10, width, 26), Qt::AlignCenter,
+             QString::fromStdString("zsprite bench --compare on " + processor));
+  QFont small = base;
+  small.setPixelSize(12);
+  p.setFont(small);
+  p.drawText(QRect(0, 36, width, 18), Qt::AlignCenter,
+             QStringLiteral("median ms per run of %1 interleaved rounds; the thin line spans min to max")
+                 .arg(c.rounds));
+
+  // Legend: a swatch per variant, centred under the title.
+  const QFontMetrics metrics(small);
+  int legend_width = 0;
+  for (const VariantTimes& v : c.variants)
+    legend_width += 20 + metrics.horizontalAdvance(QString::fromStdString(v.name)) + 24;
+  int x = (width - legend_width) / 2;
+  for (size_t v = 0; v < c.variants.size(); ++v) {
+    p.fillRect(x, 64, 14, 14, chart_colour(v));
+    QString name = QString::fromStdString(c.variants[v].name);
+    p.setPen(Qt::black);
+    p.drawText(x + 20, 76, name);
+    x += 20 + metrics.horizontalAdvance(name) + 24;
+  }
+
+  // A logarithmic axis: the stages span four decades (a timer pair to the whole frame loop).
+  double smallest = 0, largest = 0;
+  for (const VariantTimes& v : c.variants)
+    for (const auto& samples : v.stage_seconds)
+      for (double s : samples) {
+        double ms = s * 1000;
+        if (ms > 0 && (smallest == 0 || ms < smallest)) smallest = ms;
+        largest = std::max(largest, ms);
+      }
+  if (smallest <= 0) smallest = largest > 0 ? largest / 10 : 0.001;
+  if (largest <= 0) largest = 1;
+  const double low = std::floor(std::log10(smallest / 2));
+  const double data_top = std::log10(largest);
+  const int room = 44;  // above the highest bar, for its figure
+  const double high = low + (data_top - low) * (bottom - top) / (bottom - top - room);
+  auto y_of = [&](double ms) {
+    double decades = ms > 0 ? std::log10(ms) - low : 0;
+    double y = bottom - decades / (high - low) * (bottom - top);
+    return static_cast<int>(std::lround(std::clamp(y, double(top), double(bottom - 2))));
+  };
+
+  p.setFont(small);
+  for (int e = static_cast<int>(low); e <= static_cast<int>(std::floor(high)); ++e) {
+    int y = y_of(std::pow(10.0, e));
+    if (e == static_cast<int>(low)) y = bottom;
+    p.setPen(QColor(220, 220, 220));
+    p.drawLine(left, y, right, y);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, y - 8, left - 8, 16), Qt::AlignRight | Qt::AlignVCenter,
+               QString::fromStdString(decade_label(e)));
+  }
+  p.save();
+  p.translate(16, (top + bottom) / 2);
+  p.rotate(-90);
+  p.drawText(QRect(-150, -10, 300, 20), Qt::AlignCenter, QStringLiteral("ms per run (logarithmic)"));
+  p.restore();
+
+  const int stages = static_cast<int>(c.stages.size());
+  const int variants = static_cast<int>(c.variants.size());
+  if (stages == 0 || variants == 0) return;
+  const int group = (right - left) / stages;
+  const int bar = std::max(3, group * 4 / 5 / variants);
+  QFont figures = base;
+  figures.setPixelSize(10);
+  for (int s = 0; s < stages; ++s) {
+    const int group_left = left + s * group;
+    p.setPen(Qt::black);
+    p.setFont(small);
+    p.drawText(QRect(group_left, bottom + 6, group, 18), Qt::AlignCenter,
+               QString::fromStdString(c.stages[s]));
+    int bx = group_left + (group - bar * variants) / 2;
+    for (int v = 0; v < variants; ++v, bx += bar) {
+      const auto& samples = c.variants[v].stage_seconds;
+      if (s >= static_cast<int>(samples.size()) || samples[s].empty()) continue;
+      Spread spread = spread_of(samples[s]);
+      const double median = spread.median * 1000;
+      const int y = y_of(median);
+      p.fillRect(QRect(bx, y, bar - 2, bottom - y), chart_colour(v));
+      const int whisker_x = bx + (bar - 2) / 2, y_max = y_of(spread.max * 1000);
+      p.setPen(QColor(40, 40, 40));
+      p.drawLine(whisker_x, y_of(spread.min * 1000), whisker_x, y_max);
+      p.setFont(figures);
+      p.save();
+      p.translate(whisker_x + 4, std::min(y, y_max) - 3);
+      p.rotate(-90);
+      p.drawText(0, 0, QString::fromStdString(figure(median)));
+      p.restore();
+    }
+  }
+  p.setPen(Qt::black);
+  p.drawLine(left, bottom, right, bottom);
+  p.drawLine(left, top, left, bottom);
+}
+
+}  // namespace
+
+QColor chart_colour(size_t index) {
+  static const QColor colours[] = {QColor(0x4e, 0x79, 0xa7), QColor(0xf2, 0x8e, 0x2b),
+                                   QColor(0x59, 0xa1, 0x4f), QColor(0xe1, 0x57, 0x59),
+                                   QColor(0xb0, 0x7a, 0xa1), QColor(0x76, 0xb7, 0xb2)};
+  return colours[index % (sizeof colours / sizeof colours[0])];
+}
+
+bool chart_svg_supported() {
+#ifdef ZSPRITE_HAS_SVG
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool write_chart(const Comparison& comparison, const std::string& processor,
+                 const std::string& file, std::string* error) {
+  FontSupport fonts;
+  const bool svg = file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  if (svg) {
+#ifdef ZSPRITE_HAS_SVG
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(chart_size);
+    generator.setViewBox(QRect(QPoint(0, 0), chart_size));
+    generator.setTitle(QStringLiteral("zsprite bench --compare"));
+    QPainter painter(&generator);
+    paint_chart(painter, comparison, processor);
+#else
+    *error = file + ": this build writes PNG charts only (Qt's SVG module was not found)";
+    return false;
+#endif
+  } else {
+    QImage image(chart_size, QImage::Format_RGB32);
+    {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::TextAntialiasing);
+      paint_chart(painter, comparison, processor);
+    }
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) {
+      *error = file + ": " + writer.errorString().toStdString();
+      return false;
+    }
+  }
+  const QByteArray& data = buffer.data();
+  return write_bytes(file, std::vector<uint8_t>(data.begin(), data.end()), error);
+}
+
+}  // namespace zsprite::cli

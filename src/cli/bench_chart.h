@@ -1,0 +1,24 @@
+#pragma once
+// The comparison of variants as a grouped bar chart: one group per stage, one bar per variant.
+#include <QColor>
+#include <QSize>
+#include <string>
+
+#include "bench_compare.h"
+
+namespace zsprite::cli {
+
+constexpr QSize chart_size(960, 540);
+
+// The fill of the bars of the variant at `index`; legend swatches use it too.
+QColor chart_colour(size_t index);
+
+// True when this build can write .svg charts (Qt's SVG module was found).
+bool chart_svg_supported();
+
+// Draws the chart into `file`: SVG when the name ends in ".svg", else PNG. Returns false
+// with *error set to one line naming the file.
+bool write_chart(const Comparison& comparison, const std::string& processor,
+                 const std::string& file, std::string* error);
+
+}  // namespace zsprite::cli

@@ -1,0 +1,107 @@
+#include "bench_compare.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "zsprite/cpu.h"
+#include "zsprite/perf.h"
+#include "zsprite/pictures.h"
+#include "zsprite/random.h"
+
+namespace zsprite::cli {
+namespace {
+
+// What a run reads besides its data: the generator, and obj_layer, which the run draws its
+// first picture into without clearing it.
+class SceneState {
+ public:
+  explicit SceneState(const Benchmark& benchmark) : random_(random_state()) {
+    if (const TLayer* obj = benchmark.obj_layer.get(); obj && obj->data)
+      obj_pixels_.assign(obj->data, obj->data + bytes(*obj) / 2);
+  }
+  void restore(Benchmark& benchmark) const {
+    set_random_state(random_);
+    if (TLayer* obj = benchmark.obj_layer.get(); obj && obj->data && !obj_pixels_.empty())
+      std::memcpy(obj->data, obj_pixels_.data(), bytes(*obj));
+  }
+
+ private:
+  static size_t bytes(const TLayer& layer) {
+    return static_cast<size_t>(layer.pitch) * static_cast<size_t>(layer.dy);
+  }
+  uint32_t random_;
+  std::vector<uint16_t> obj_pixels_;
+};
+
+}  // namespace
+
+std::vector<Variant> level_variants() {
+  std::vector<Variant> variants;
+  for (SimdLevel level : supported_simd_levels())
+    variants.push_back({simd_level_name(level), [level] { set_simd_level(level); }});
+  // The best level once more with every picture drawn from its stream: what the drawing forms
+  // are worth in the whole scene.
+  const SimdLevel best = detected_simd_level();
+  auto forms_were_on = std::make_shared<bool>(true);
+  variants.push_back({std::string(simd_level_name(best)) + "-noforms",
+                      [best, forms_were_on] {
+                        set_simd_level(best);
+                        *forms_were_on = drawing_forms();
+                        set_drawing_forms(false);
+                      },
+                      [forms_were_on] { set_drawing_forms(*forms_were_on); }});
+  return variants;
+}
+
+Spread spread_of(std::vector<double> values) {
+  if (values.empty()) return {};
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {median, values.front(), values.back()};
+}
+
+Comparison compare_variants(Benchmark& benchmark, const std::vector<Variant>& variants, int rounds,
+                            const std::function<void(const Variant&, int round)>& after_run) {
+  const SceneState start(benchmark);
+  const ScopedSimdLevel saved_level(simd_level());
+  Comparison result;
+  result.rounds = rounds;
+  for (const Variant& variant : variants) result.variants.push_back({variant.name, {}, {}});
+
+  for (int round = -1; round < rounds; ++round) {  // round -1 warms up and is not counted
+    for (size_t v = 0; v < variants.size(); ++v) {
+      const Variant& variant = variants[v];
+      start.restore(benchmark);
+      variant.set_up();
+      const PerfSnapshot before = perf_snapshot();
+      const auto t0 = std::chrono::steady_clock::now();
+      try {
+        benchmark.run();
+      } catch (...) {
+        if (variant.tear_down) variant.tear_down();
+        start.restore(benchmark);
+        throw;
+      }
+      const auto t1 = std::chrono::steady_clock::now();
+      const auto stages = perf_seconds_since(before);
+      if (variant.tear_down) variant.tear_down();
+      if (round < 0) continue;
+
+      if (result.stages.empty())
+        for (const auto& stage : stages) result.stages.push_back(stage.first);
+      VariantTimes& times = result.variants[v];
+      times.stage_seconds.resize(result.stages.size());
+      for (size_t s = 0; s < result.stages.size() && s < stages.size(); ++s)
+        times.stage_seconds[s].push_back(stages[s].second);
+      times.run_seconds.push_back(std::chrono::duration<double>(t1 - t0).count());
+      if (after_run) after_run(variant, round);
+    }
+  }
+  start.restore(benchmark);
+  return result;
+}
+
+}  // namespace zsprite::cli

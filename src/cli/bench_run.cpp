@@ -1,0 +1,224 @@
+// zsprite bench: the window's set-up and button presses, headless; or every kernel level
+// compared in one process.
+#include <QDir>
+#include <QImageWriter>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "bench_chart.h"
+#include "bench_compare.h"
+#include "bench_options.h"
+#include "bench_report.h"
+#include "cli.h"
+#include "output_file.h"
+#include "qimage_bitmap.h"
+#include "zsprite/benchmark.h"
+#include "zsprite/cpu.h"
+#include "zsprite/global.h"
+#include "zsprite/perf.h"
+
+namespace zsprite::cli {
+namespace {
+
+// The picture area of the window.
+constexpr int32_t screen_width = 800, screen_height = 600;
+
+std::string unknown_level(const std::string& what, const std::string& name) {
+  return what + " '" + name + "' is not a kernel level; allowed: " + simd_level_names;
+}
+
+std::vector<uint8_t> raw_pixels(QImageBitmap& bitmap) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(bitmap.width()) * static_cast<size_t>(bitmap.height()) * 2);
+  for (int32_t y = 0; y < bitmap.height(); ++y) {
+    const uint16_t* row = bitmap.row(y);
+    for (int32_t x = 0; x < bitmap.width(); ++x) {
+      bytes.push_back(static_cast<uint8_t>(row[x]));
+      bytes.push_back(static_cast<uint8_t>(row[x] >> 8));
+    }
+  }
+  return bytes;
+}
+
+// {"runs": [{"ground": 0.0123456, ...}, ...]}: seconds of each stage within each run.
+void write_json(std::ostream& out,
+                const std::vector<std::vector<std::pair<std::string, double>>>& per_run,
+                bool comparable) {
+  out << "{\"runs\": [";
+  for (size_t run = 0; run < per_run.size(); ++run) {
+    out << (run ? ", {" : "{");
+    for (size_t i = 0; i < per_run[run].size(); ++i) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.9f", per_run[run][i].second);
+      out << (i ? ", " : "") << '"' << per_run[run][i].first << "\": " << seconds;
+    }
+    out << "}";
+  }
+  out << "]";
+  if (!comparable) out << ", \"timings_comparable\": false";
+  out << "}\n";
+}
+
+// Writes each frame as DIR/frame-NNN.png, numbered on across the runs. Light compression:
+// Qt's default takes about 2.5 times as long for files a sixth smaller, 30 times a run.
+class FramesWriter {
+ public:
+  FramesWriter(const std::string& dir, QImageBitmap& screen) : dir_(dir), screen_(screen) {}
+  void operator()(int) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03d.png", ++written_);
+    const std::string path = dir_ + "/" + name;
+    QImageWriter writer(QString::fromStdString(path), "png");
+    writer.setQuality(80);
+    if (!writer.write(screen_.image().convertToFormat(QImage::Format_RGB888)))
+      throw std::runtime_error(path + ": " + writer.errorString().toStdString());
+  }
+
+ private:
+  std::string dir_;
+  QImageBitmap& screen_;
+  int written_ = 0;
+};
+
+// Both frame files are written together: when either fails, neither appears. A "-" name is
+// standard output.
+int write_frame_files(const BenchOptions& options, QImageBitmap& screen, std::ostream& standard_output,
+                      std::ostream& err) {
+  std::string error;
+  std::vector<uint8_t> png, raw;
+  std::vector<Output> outputs;
+  if (!options.png.empty()) {
+    if (!encode_image(viewable(screen), image_format_for(options.png), &png, &error)) {
+      err << "zsprite bench: " << options.png << ": " << error << "\n";
+      return exit_failure;
+    }
+    outputs.push_back({options.png, &png});
+  }
+  if (!options.dump_frame.empty()) {
+    raw = raw_pixels(screen);
+    outputs.push_back({options.dump_frame, &raw});
+  }
+  if (!write_outputs(outputs, standard_output, &error)) {
+    err << "zsprite bench: " << error << "\n";
+    return exit_failure;
+  }
+  return exit_ok;
+}
+
+int compare(const BenchOptions& options, Benchmark& benchmark, std::ostream& out, std::ostream& err) {
+  const int rounds = options.rounds ? options.rounds : default_compare_rounds;
+  const Comparison comparison = compare_variants(benchmark, level_variants(), rounds);
+  const std::string processor = processor_name();
+  if (options.json)
+    print_comparison_json(out, comparison, processor);
+  else
+    print_comparison_table(out, comparison);
+  std::string error;
+  if (!options.chart.empty() && !write_chart(comparison, processor, options.chart, &error)) {
+    err << "zsprite bench: " << error << "\n";
+    return exit_failure;
+  }
+  return exit_ok;
+}
+
+}  // namespace
+
+std::string bench_options_problem(const BenchOptions& options) {
+  SimdLevel level;
+  if (!options.simd.empty() && !simd_level_from_name(options.simd, &level))
+    return unknown_level("--simd", options.simd);
+  if (!options.png.empty() && image_format_for(options.png).empty())
+    return "--png " + options.png +
+           ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, ...)";
+  if (options.png == "-" && options.dump_frame == "-")
+    return "--png and --dump-frame cannot both be standard output (-)";
+  if (options.compare) {
+    if (!options.simd.empty()) return "--compare runs every kernel level; --simd does not go with it";
+    if (options.runs) return "--compare runs --rounds of every level; --runs does not go with it";
+    if (options.per_run) return "--per-run does not go with --compare, whose figures are per run";
+    if (!options.frames_dir.empty())
+      return "--frames does not go with --compare: writing frames upsets the timings";
+  } else {
+    if (options.rounds) return "--rounds needs --compare";
+    if (!options.chart.empty()) return "--chart needs --compare";
+  }
+  return "";
+}
+
+int run_bench(const BenchOptions& options, std::ostream& standard_output, std::ostream& err) {
+  // With the frame on standard output, the reports go to stderr.
+  std::ostream& out = options.png == "-" || options.dump_frame == "-" ? err : standard_output;
+  if (const char* variable = std::getenv("ZSPRITE_SIMD")) {
+    SimdLevel level;
+    if (!simd_level_from_name(variable, &level)) {
+      err << "zsprite bench: " << unknown_level("ZSPRITE_SIMD", variable) << "\n";
+      return exit_usage;
+    }
+  }
+  if (!options.data_dir.empty()) {
+    // one line for the directory rather than a warning for each of its three files
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.data_dir, ec)) {
+      err << "zsprite bench: " << options.data_dir << ": "
+          << (ec ? ec.message() : std::string("not a directory")) << "\n";
+      return exit_failure;
+    }
+  }
+  ScopedColourMode colour_mode(options.rgb565);
+  std::optional<ScopedSimdLevel> forced_level;
+  if (SimdLevel level; simd_level_from_name(options.simd, &level)) forced_level.emplace(level);
+  try {
+    QImageBitmap screen(screen_width, screen_height);
+    Benchmark benchmark;
+    benchmark.data_dir = options.data_dir;
+    benchmark.set_up(screen, load_background);
+
+    std::string kernels = simd_level_name(simd_level());
+    if (options.compare) {
+      kernels.clear();
+      for (const Variant& variant : level_variants())
+        kernels += (kernels.empty() ? "" : ", ") + variant.name;
+      kernels += " compared";
+    }
+    err << "zsprite bench: " << status_line(benchmark, kernels) << "\n";
+    for (const std::string& warning : benchmark.warnings())
+      err << "zsprite bench: warning: " << warning << "\n";
+    // One second against a sleep, before the first timing; only bench and the window time anything.
+    if (!perf_calibrated()) perf_calibrate();
+
+    if (options.compare) {
+      if (int status = compare(options, benchmark, out, err); status != exit_ok) return status;
+      return write_frame_files(options, screen, standard_output, err);
+    }
+
+    if (!options.frames_dir.empty()) {
+      if (!QDir().mkpath(QString::fromStdString(options.frames_dir))) {
+        err << "zsprite bench: " << options.frames_dir << ": cannot make the directory\n";
+        return exit_failure;
+      }
+      benchmark.after_frame = FramesWriter(options.frames_dir, screen);
+      err << "zsprite bench: frames go to " << options.frames_dir
+          << " between frames; the timings of this run are not comparable with others\n";
+    }
+
+    std::vector<std::vector<std::pair<std::string, double>>> per_run;
+    const int runs = options.runs ? options.runs : 1;
+    for (int run = 0; run < runs; ++run) {
+      const PerfSnapshot before = perf_snapshot();
+      std::string report = benchmark.run();
+      if (options.json)
+        per_run.push_back(perf_seconds_since(before));
+      else
+        out << (options.per_run ? perf_report_since(before) : report) << "\n";
+    }
+    if (options.json) write_json(out, per_run, options.frames_dir.empty());
+    return write_frame_files(options, screen, standard_output, err);
+  } catch (const std::exception& e) {
+    err << "zsprite bench: " << e.what() << "\n";
+    return exit_failure;
+  }
+}
+
+}  // namespace zsprite::cli
