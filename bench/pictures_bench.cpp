@@ -44,7 +44,8 @@ struct Scene {
         size_t k = size_t(j) * side + size_t(i);
         double u = (i - 49.5) / 50.0, v = (j - 49.5) / 44.0;
         bool inside = u * u + v * v < 1.0;
-        int16_t index = static_cast<int16_t>(i % 40 < 24 ? 1 + (j / 8 * 7 + i / 40) % 255 : 1 + rng() % 255);
+        int16_t index =
+            static_cast<int16_t>(i % 40 < 24 ? 1 + (j / 8 * 7 + i / 40) % 255 : 1 + rng() % 255);
         indexed.index[k] = inside ? index : -1;
         colour.colour[k] = static_cast<uint16_t>(rng());
         colour.opacity[k] = inside ? (i % 40 < 24 ? 8 : static_cast<uint8_t>(1 + rng() % 8)) : 0;
@@ -62,7 +63,8 @@ struct Scene {
         bool inside = hole_left == 0;
         if (hole_left > 0) --hole_left;
         bool blocks = (j / 5) % 2 == 0;
-        int16_t index = static_cast<int16_t>(blocks ? 1 + (j / 5 * 21 + i / 5 * 7) % 255 : 1 + rng() % 255);
+        int16_t index =
+            static_cast<int16_t>(blocks ? 1 + (j / 5 * 21 + i / 5 * 7) % 255 : 1 + rng() % 255);
         indexed.index[k] = inside ? index : -1;
         colour.colour[k] = static_cast<uint16_t>(rng());
         colour.opacity[k] = inside ? (blocks ? 8 : static_cast<uint8_t>(1 + rng() % 8)) : 0;
@@ -78,7 +80,8 @@ struct Encoding {
   bool mode565;
 };
 
-void draw_picture(benchmark::State& state, Family family, Encoding enc, bool clipped, SimdLevel level) {
+void draw_picture(benchmark::State& state, Family family, Encoding enc, bool clipped,
+                  SimdLevel level) {
   static const Scene bands(Family::bands), short_runs(Family::short_runs);
   const Scene& scene = family == Family::bands ? bands : short_runs;
   rgb565 = enc.mode565;
@@ -107,8 +110,8 @@ void draw_picture(benchmark::State& state, Family family, Encoding enc, bool cli
     draw_pic(layer.get(), 20, 20, set.get(), 1, &palette);
     benchmark::ClobberMemory();
   }
-  state.counters["Mpixel/s"] =
-      benchmark::Counter(double(visible) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] = benchmark::Counter(
+      double(visible) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
   state.counters["stream_bytes"] = double(stream.size());
   rgb565 = false;
 }

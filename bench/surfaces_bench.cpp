@@ -4,8 +4,8 @@
 // baseline's median in the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -28,7 +28,9 @@ class ScreenBitmap : public Bitmap16 {
   ScreenBitmap() : pixels_(static_cast<size_t>(kWidth) * kHeight, 0) {}
   int32_t width() const override { return kWidth; }
   int32_t height() const override { return kHeight; }
-  uint16_t* row(int32_t i) override { return pixels_.data() + static_cast<size_t>(kHeight - 1 - i) * kWidth; }
+  uint16_t* row(int32_t i) override {
+    return pixels_.data() + static_cast<size_t>(kHeight - 1 - i) * kWidth;
+  }
 
  private:
   std::vector<uint16_t> pixels_;
@@ -47,7 +49,9 @@ void fill_entries(TZLayer& zlayer, unsigned seed) {
     zlayer.data[i] = rng() % 8 == 0 ? 0 : (rng() % 200) << 16 | (rng() & 0x7FFF);
 }
 
-void set_bytes(benchmark::State& state, int64_t bytes) { state.SetBytesProcessed(state.iterations() * bytes); }
+void set_bytes(benchmark::State& state, int64_t bytes) {
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
 
 // clear_layer against memset of the same bytes.
 void BM_clear_layer(benchmark::State& state) {
@@ -87,7 +91,8 @@ void BM_memcpy_rows(benchmark::State& state) {
   for (auto _ : state) {
     for (int32_t i = 0; i < kHeight; ++i)
       std::memcpy(win->rows[static_cast<size_t>(i)],
-                  reinterpret_cast<unsigned char*>(layer->data) + int64_t{i} * layer->pitch, kWidth * 2);
+                  reinterpret_cast<unsigned char*>(layer->data) + int64_t{i} * layer->pitch,
+                  kWidth * 2);
     benchmark::ClobberMemory();
   }
   set_bytes(state, int64_t{kWidth} * 2 * kHeight);
@@ -144,7 +149,8 @@ void BM_stamps(benchmark::State& state) {
   for (int32_t r = 0; r < 24; ++r)
     for (int32_t c = 0; c < 24; ++c) {
       int32_t dx = 2 * c - 23, dy = 2 * r - 23;
-      sprite->data[r * 24 + c] = dx * dx + dy * dy <= 23 * 23 ? static_cast<uint16_t>(rng() | 1) : 0;
+      sprite->data[r * 24 + c] =
+          dx * dx + dy * dy <= 23 * 23 ? static_cast<uint16_t>(rng() | 1) : 0;
     }
   struct Stamp {
     int32_t x, y;
@@ -183,7 +189,8 @@ BENCHMARK(BM_memcpy_zlayer);
 BENCHMARK(BM_paste_zlayer2zlayer);
 BENCHMARK(BM_paste_zlayer2layer);
 BENCHMARK(BM_stamps)
-    ->ArgsProduct({{static_cast<int>(SimdLevel::scalar), static_cast<int>(SimdLevel::avx2)}, {kWidth, 40}})
+    ->ArgsProduct({{static_cast<int>(SimdLevel::scalar), static_cast<int>(SimdLevel::avx2)},
+                   {kWidth, 40}})
     ->Unit(benchmark::kMicrosecond);
 
 // Keeps the median of every benchmark while printing as usual.
@@ -217,8 +224,10 @@ void print_ratios(const std::map<std::string, double>& medians) {
   const Ratio ratios[] = {
       {"clear_layer / memset", "BM_clear_layer", "BM_memset_layer", "<= 1.05"},
       {"paste_layer2win / memcpy of rows", "BM_paste_layer2win", "BM_memcpy_rows", "<= 1.05"},
-      {"paste_zlayer2zlayer / memcpy of dest", "BM_paste_zlayer2zlayer", "BM_memcpy_zlayer", "<= 1.05"},
-      {"paste_zlayer2layer / memcpy of source", "BM_paste_zlayer2layer", "BM_memcpy_zlayer", "<= 0.75"},
+      {"paste_zlayer2zlayer / memcpy of dest", "BM_paste_zlayer2zlayer", "BM_memcpy_zlayer",
+       "<= 1.05"},
+      {"paste_zlayer2layer / memcpy of source", "BM_paste_zlayer2layer", "BM_memcpy_zlayer",
+       "<= 0.75"},
       {"stamps scalar / vectorised", "BM_stamps/0/800", "BM_stamps/3/800", ">= 4"},
       {"  the same, corners within 40 x 40", "BM_stamps/0/40", "BM_stamps/3/40", "(no target)"},
   };

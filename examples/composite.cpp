@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     struct Placement {
       int32_t x, y;
       uint16_t pic, z;
-    } placements[] = {{40, 40, 1, 5}, {70, 60, 2, 9}, {100, 70, 1, 3}, {200, 100, 2, 1},
-                      {220, 110, 1, 7}, {290, 170, 1, 4}};
+    } placements[] = {{40, 40, 1, 5},   {70, 60, 2, 9},   {100, 70, 1, 3},
+                      {200, 100, 2, 1}, {220, 110, 1, 7}, {290, 170, 1, 4}};
     for (const Placement& p : placements) {
       zsprite::clear_layer(sprite.get(), 0);  // pixel 0 is never stamped
       zsprite::draw_pic(sprite.get(), kSprite / 2, kSprite / 2, set.get(), p.pic, &palette);

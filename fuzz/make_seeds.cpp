@@ -26,7 +26,8 @@ namespace {
 
 void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     std::fprintf(stderr, "%s: cannot write\n", path.c_str());
     std::exit(1);
@@ -41,7 +42,8 @@ IndexedPicture indexed(uint16_t dx, uint16_t dy, bool zero_free) {
       int cx = i - dx / 2, cy = j - dy / 2;
       int r2 = cx * cx + cy * cy, outer = (dx * dx + dy * dy) / 8;
       int16_t v = -1;
-      if (r2 <= outer && r2 > outer / 9) v = static_cast<int16_t>(j % 3 == 0 ? 7 : (i * 5 + j) % 256);
+      if (r2 <= outer && r2 > outer / 9)
+        v = static_cast<int16_t>(j % 3 == 0 ? 7 : (i * 5 + j) % 256);
       if (zero_free && v == 0) v = 1;
       pic.index.push_back(v);
     }
@@ -66,7 +68,8 @@ MaskPicture mask(uint16_t dx, uint16_t dy) {
 }
 
 std::vector<uint8_t> seed(uint8_t flags, int8_t x, int8_t y, std::vector<uint8_t> file) {
-  std::vector<uint8_t> bytes = {flags, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 3, 2, 40, 30};
+  std::vector<uint8_t> bytes = {flags, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 3, 2, 40,
+                                30};
   bytes.insert(bytes.end(), file.begin(), file.end());
   return bytes;
 }
@@ -77,8 +80,9 @@ QImage pattern(int width, int height) {
   QImage image(width, height, QImage::Format_RGB888);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      image.setPixelColor(x, y, (x + y) % 7 == 0 ? QColor(255, 255, 255)
-                                                 : QColor(x * 255 / width, y * 255 / height, 90));
+      image.setPixelColor(
+          x, y,
+          (x + y) % 7 == 0 ? QColor(255, 255, 255) : QColor(x * 255 / width, y * 255 / height, 90));
   return image;
 }
 
@@ -156,7 +160,8 @@ std::vector<uint8_t> gif(int width, int height, bool transparent) {
   int count = 0;
   auto put = [&](uint32_t code) {
     bits |= code << count;
-    for (count += 3; count >= 8; count -= 8, bits >>= 8) codes.push_back(static_cast<uint8_t>(bits));
+    for (count += 3; count >= 8; count -= 8, bits >>= 8)
+      codes.push_back(static_cast<uint8_t>(bits));
   };
   for (int i = 0; i < width * height; ++i) {
     if (i % 2 == 0) put(4);
@@ -167,7 +172,8 @@ std::vector<uint8_t> gif(int width, int height, bool transparent) {
   for (size_t at = 0; at < codes.size(); at += 255) {
     size_t n = std::min<size_t>(255, codes.size() - at);
     out.push_back(static_cast<uint8_t>(n));
-    out.insert(out.end(), codes.begin() + static_cast<long>(at), codes.begin() + static_cast<long>(at + n));
+    out.insert(out.end(), codes.begin() + static_cast<long>(at),
+               codes.begin() + static_cast<long>(at + n));
   }
   out.push_back(0);
   out.push_back(0x3B);
@@ -185,11 +191,14 @@ void write_pack_image_seeds(const fs::path& dir) {
   };
   QImage alpha(12, 9, QImage::Format_ARGB32);
   for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 12; ++x) alpha.setPixel(x, y, qRgba(x * 20, y * 28, 200 - x * 9, (x * 23 + y * 5) % 256));
+    for (int x = 0; x < 12; ++x)
+      alpha.setPixel(x, y, qRgba(x * 20, y * 28, 200 - x * 9, (x * 23 + y * 5) % 256));
   alpha.setText("hotspot", "4,8");
   const std::vector<uint8_t> png = encoded_by_qimage(alpha, "PNG");
-  const std::vector<uint8_t> indexed = encoded_by_qimage(pattern(10, 7).convertToFormat(QImage::Format_Indexed8), "PNG");
-  for (uint8_t e = 0; e < 6; ++e) save(std::string("png_") + "ACMQSX"[e], e, 127, e == 3 ? 3 : 0, png);
+  const std::vector<uint8_t> indexed =
+      encoded_by_qimage(pattern(10, 7).convertToFormat(QImage::Format_Indexed8), "PNG");
+  for (uint8_t e = 0; e < 6; ++e)
+    save(std::string("png_") + "ACMQSX"[e], e, 127, e == 3 ? 3 : 0, png);
   save("png_indexed_X", 5, 0, 2, indexed);
   save("bmp_C", 1, 0, 1, bmp_by_qimage(pattern(9, 5)));
   save("bmp16_Q", 3, 0, 0, bmp_565(pattern(7, 6), true));
@@ -200,7 +209,8 @@ void write_pack_image_seeds(const fs::path& dir) {
 // Each seed: colour-mode byte, layer width and height bytes, then the BMP.
 void write_background_seeds(const fs::path& dir) {
   fs::create_directories(dir);
-  auto save = [&](const char* name, uint8_t mode, uint8_t dx, uint8_t dy, std::vector<uint8_t> bmp) {
+  auto save = [&](const char* name, uint8_t mode, uint8_t dx, uint8_t dy,
+                  std::vector<uint8_t> bmp) {
     std::vector<uint8_t> bytes = {mode, dx, dy};
     bytes.insert(bytes.end(), bmp.begin(), bmp.end());
     write_file(dir / name, bytes);
@@ -233,9 +243,11 @@ int main(int argc, char** argv) {
       EncodedPicture pic{dx, dy, static_cast<int16_t>(-dx / 2), static_cast<int16_t>(-dy), {}};
       switch (type) {
         case 'A': pic.stream = encode_a(colour(dx, dy)); break;
-        case 'C': case 'X': pic.stream = encode_x(indexed(dx, dy, false)); break;
+        case 'C':
+        case 'X': pic.stream = encode_x(indexed(dx, dy, false)); break;
         case 'Q': pic.stream = encode_q(indexed(dx, dy, true)); break;
-        case 'M': case 'S': pic.stream = encode_s(mask(dx, dy)); break;
+        case 'M':
+        case 'S': pic.stream = encode_s(mask(dx, dy)); break;
       }
       pics.push_back(std::move(pic));
     }
@@ -245,10 +257,12 @@ int main(int argc, char** argv) {
   }
 
   std::array<uint16_t, 256> colours{};
-  for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint16_t>(i * 0x0101 ^ 0x0820);
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = static_cast<uint16_t>(i * 0x0101 ^ 0x0820);
   std::vector<uint8_t> palette = write_palette(colours);
   write_file(root / "palette" / "full", palette);
-  write_file(root / "palette" / "short", std::vector<uint8_t>(palette.begin(), palette.begin() + 100));
+  write_file(root / "palette" / "short",
+             std::vector<uint8_t>(palette.begin(), palette.begin() + 100));
 #ifdef ZSPRITE_SEEDS_BMP
   write_background_seeds(root / "background");
   write_pack_image_seeds(root / "pack_image");

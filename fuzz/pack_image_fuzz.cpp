@@ -36,15 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cli::IndexPalette palette;
   palette.first = settings.encoding == 'Q' ? 1 : 0;
   palette.count = 256 - palette.first;
-  for (size_t i = 0; i < 256; ++i) palette.colours565[i] = static_cast<uint16_t>(i * 0x0101 ^ 0x0820);
-  if ((data[2] & 2) && !cli::make_palette({image.pixels}, palette.first, settings.threshold, &palette, &error))
+  for (size_t i = 0; i < 256; ++i)
+    palette.colours565[i] = static_cast<uint16_t>(i * 0x0101 ^ 0x0820);
+  if ((data[2] & 2) &&
+      !cli::make_palette({image.pixels}, palette.first, settings.threshold, &palette, &error))
     return 0;
   EncodedPicture pic;
   pic.dx = static_cast<uint16_t>(image.pixels.width());
   pic.dy = static_cast<uint16_t>(image.pixels.height());
   pic.stream = cli::encode_picture(image.pixels, settings, palette);
   ScopedColourMode mode(true);
-  if (!load_pics_from_memory(write_pic_set(static_cast<uint8_t>(settings.encoding), {pic}), "fuzz", &error)) {
+  if (!load_pics_from_memory(write_pic_set(static_cast<uint8_t>(settings.encoding), {pic}), "fuzz",
+                             &error)) {
     std::fprintf(stderr, "pack made a set the loader refuses: %s\n", error.c_str());
     std::abort();
   }

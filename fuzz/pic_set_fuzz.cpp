@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint16_t>(i * 257);
   for (uint32_t id = 1; id <= set->pic_count; ++id) {
     try {
-      zsprite::draw_pic(layer.get(), placement.x, placement.y, set.get(),
-                        static_cast<uint16_t>(id), &palette);
+      zsprite::draw_pic(layer.get(), placement.x, placement.y, set.get(), static_cast<uint16_t>(id),
+                        &palette);
     } catch (const zsprite::EPicException&) {
       // An unknown encoding letter is reported by draw_pic; that is an answer, not a fault.
     }

@@ -89,7 +89,8 @@ Picture short_runs_picture(Rng& rng) {
   for (int j = 0; j < 100; ++j)
     for (int i = 0; i < 100; ++i) {
       const bool block_band = (j / 5) % 2 == 0;
-      const uint8_t index = block_band ? blocks[size_t(j / 5) * 20 + i / 5] : uint8_t(1 + rng.below(255));
+      const uint8_t index =
+          block_band ? blocks[size_t(j / 5) * 20 + i / 5] : uint8_t(1 + rng.below(255));
       p.index[size_t(j) * 100 + i] = std::hypot(i - cx, j - cy) <= r ? index : 0;
     }
   return p;
@@ -134,7 +135,8 @@ std::vector<Picture> sample_pictures() {
                     pic.dx, pic.dy);
     Picture p{pic.dx, pic.dy, std::vector<uint8_t>(px.size()), {}, {}};
     // Index 0 is a colour in 'X'; the peers' key is index 0, so it becomes index 1 there.
-    for (size_t k = 0; k < px.size(); ++k) p.index[k] = px[k] == 0xFFFF ? 0 : uint8_t(std::max<uint16_t>(px[k], 1));
+    for (size_t k = 0; k < px.size(); ++k)
+      p.index[k] = px[k] == 0xFFFF ? 0 : uint8_t(std::max<uint16_t>(px[k], 1));
     out.push_back(std::move(p));
   }
   return out;
@@ -169,7 +171,8 @@ struct ZspriteSets {
   std::unique_ptr<zsprite::TPicSet> x, c, q, a;
 };
 
-std::unique_ptr<zsprite::TPicSet> load_set(uint8_t type, const std::vector<zsprite::EncodedPicture>& pics) {
+std::unique_ptr<zsprite::TPicSet> load_set(uint8_t type,
+                                           const std::vector<zsprite::EncodedPicture>& pics) {
   std::string error;
   auto set = zsprite::load_pics_from_memory(zsprite::write_pic_set(type, pics), "family", &error);
   if (!set) {
@@ -204,15 +207,21 @@ SDL_Surface* checked(SDL_Surface* s) {
   return s;
 }
 
-SdlSurfaces make_sdl_surfaces(const Family& f, const std::array<uint16_t, 256>& palette, SDL_Surface* dest) {
+SdlSurfaces make_sdl_surfaces(const Family& f, const std::array<uint16_t, 256>& palette,
+                              SDL_Surface* dest) {
   SdlSurfaces out;
   SDL_Color colours[256];
-  for (int i = 0; i < 256; ++i) colours[i] = {red8(palette[size_t(i)]), green8(palette[size_t(i)]), blue8(palette[size_t(i)]), 255};
+  for (int i = 0; i < 256; ++i)
+    colours[i] = {red8(palette[size_t(i)]), green8(palette[size_t(i)]), blue8(palette[size_t(i)]),
+                  255};
   for (const Picture& p : f.pictures) {
-    SDL_Surface* s8 = checked(SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 8, SDL_PIXELFORMAT_INDEX8));
+    SDL_Surface* s8 =
+        checked(SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 8, SDL_PIXELFORMAT_INDEX8));
     SDL_SetPaletteColors(s8->format->palette, colours, 0, 256);
-    SDL_Surface* s16 = checked(SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 16, SDL_PIXELFORMAT_RGB565));
-    SDL_Surface* s32 = checked(SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_Surface* s16 =
+        checked(SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 16, SDL_PIXELFORMAT_RGB565));
+    SDL_Surface* s32 =
+        checked(SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888));
     for (int y = 0; y < p.h; ++y) {
       auto* r8 = static_cast<uint8_t*>(s8->pixels) + y * s8->pitch;
       auto* r16 = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s16->pixels) + y * s16->pitch);
@@ -222,7 +231,8 @@ SdlSurfaces make_sdl_surfaces(const Family& f, const std::array<uint16_t, 256>& 
         r8[x] = p.index[k];
         r16[x] = p.index[k] ? palette[p.index[k]] : kKey565;
         uint16_t c = p.colour565[k];
-        r32[x] = uint32_t{alpha8(p.eighths[k])} << 24 | uint32_t{red8(c)} << 16 | uint32_t{green8(c)} << 8 | blue8(c);
+        r32[x] = uint32_t{alpha8(p.eighths[k])} << 24 | uint32_t{red8(c)} << 16 |
+                 uint32_t{green8(c)} << 8 | blue8(c);
       }
     }
     SDL_SetColorKey(s8, SDL_TRUE, 0);
@@ -261,13 +271,15 @@ Stage& stage() {
 }
 
 void fill(uint16_t* pixels, int pitch_pixels, uint16_t colour) {
-  for (int y = 0; y < kDestHeight; ++y) std::fill_n(pixels + size_t(y) * pitch_pixels, kDestWidth, colour);
+  for (int y = 0; y < kDestHeight; ++y)
+    std::fill_n(pixels + size_t(y) * pitch_pixels, kDestWidth, colour);
 }
 
 void paint(uint16_t* pixels, int pitch_pixels) {
   for (int y = 0; y < kDestHeight; ++y)
     for (int x = 0; x < kDestWidth; ++x)
-      pixels[size_t(y) * pitch_pixels + x] = uint16_t((uint32_t(x * 37 + y * 91) * 2654435761u) >> 16);
+      pixels[size_t(y) * pitch_pixels + x] =
+          uint16_t((uint32_t(x * 37 + y * 91) * 2654435761u) >> 16);
 }
 
 enum class Kind { x, c, q, a, sdl_index8, sdl_rgb565_rle, sdl_argb_rle };
@@ -291,16 +303,21 @@ void run_case(benchmark::State& state, Case k) {
   SDL_Rect clip_rect{s.clip.x, s.clip.y, s.clip.dx, s.clip.dy};
   SDL_SetClipRect(s.sdl, k.clipped ? &clip_rect : nullptr);
   const std::vector<Position>& at = k.clipped ? s.clipped_positions : f.positions;
-  const zsprite::TPicSet* set = k.kind == Kind::x ? z.x.get() : k.kind == Kind::c ? z.c.get()
-                                : k.kind == Kind::q ? z.q.get() : z.a.get();
+  const zsprite::TPicSet* set = k.kind == Kind::x   ? z.x.get()
+                                : k.kind == Kind::c ? z.c.get()
+                                : k.kind == Kind::q ? z.q.get()
+                                                    : z.a.get();
   const bool onto_key = k.kind == Kind::c;
-  const bool to_sdl = k.kind == Kind::sdl_index8 || k.kind == Kind::sdl_rgb565_rle || k.kind == Kind::sdl_argb_rle;
+  const bool to_sdl =
+      k.kind == Kind::sdl_index8 || k.kind == Kind::sdl_rgb565_rle || k.kind == Kind::sdl_argb_rle;
   uint16_t* pixels = to_sdl ? static_cast<uint16_t*>(s.sdl->pixels) : layer->data;
   const int pitch_pixels = to_sdl ? s.sdl->pitch / 2 : layer->pitch / 2;
   zsprite::TPalette16 palette = s.palette;
   const size_t count = f.pictures.size();
-  if (onto_key) fill(pixels, pitch_pixels, 0x001F);
-  else paint(pixels, pitch_pixels);
+  if (onto_key)
+    fill(pixels, pitch_pixels, 0x001F);
+  else
+    paint(pixels, pitch_pixels);
   unsigned frame = 0;
   for (auto _ : state) {
     if (onto_key) {
@@ -314,20 +331,21 @@ void run_case(benchmark::State& state, Case k) {
       if (k.cycling && n % 40 == 0) {
         // Cycle entries 1..255 by one place: new contents at the same address.
         ++frame;
-        for (int i = 1; i < 256; ++i) palette[size_t(i)] = s.palette[size_t(1 + (i - 1 + frame) % 255)];
+        for (int i = 1; i < 256; ++i)
+          palette[size_t(i)] = s.palette[size_t(1 + (i - 1 + frame) % 255)];
       }
       switch (k.kind) {
         case Kind::sdl_index8:
         case Kind::sdl_rgb565_rle:
         case Kind::sdl_argb_rle: {
-          SDL_Surface* src = k.kind == Kind::sdl_index8 ? sdl.index8[id]
-                             : k.kind == Kind::sdl_rgb565_rle ? sdl.rgb565_rle[id] : sdl.argb_rle[id];
+          SDL_Surface* src = k.kind == Kind::sdl_index8       ? sdl.index8[id]
+                             : k.kind == Kind::sdl_rgb565_rle ? sdl.rgb565_rle[id]
+                                                              : sdl.argb_rle[id];
           SDL_Rect to{p.x, p.y, src->w, src->h};
           SDL_BlitSurface(src, nullptr, s.sdl, &to);
           break;
         }
-        default:
-          zsprite::draw_pic(layer, p.x, p.y, set, uint16_t(id + 1), &palette);
+        default: zsprite::draw_pic(layer, p.x, p.y, set, uint16_t(id + 1), &palette);
       }
     }
     benchmark::ClobberMemory();
@@ -344,15 +362,16 @@ void run_case(benchmark::State& state, Case k) {
       pixels_per_iteration += double(pic.w) * pic.h;
     }
   }
-  state.counters["Mpix/s"] = benchmark::Counter(double(state.iterations()) * pixels_per_iteration / 1e6,
-                                                benchmark::Counter::kIsRate);
+  state.counters["Mpix/s"] = benchmark::Counter(
+      double(state.iterations()) * pixels_per_iteration / 1e6, benchmark::Counter::kIsRate);
 }
 
 }  // namespace
 
 void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
   Stage& s = stage();
-  s.sdl = checked(SDL_CreateRGBSurfaceWithFormat(0, kDestWidth, kDestHeight, 16, SDL_PIXELFORMAT_RGB565));
+  s.sdl = checked(
+      SDL_CreateRGBSurfaceWithFormat(0, kDestWidth, kDestHeight, 16, SDL_PIXELFORMAT_RGB565));
   s.palette565 = palette565;
   for (int i = 0; i < 256; ++i) s.palette[size_t(i)] = palette565[size_t(i)];
   s.families = make_families(palette565);
@@ -366,7 +385,8 @@ void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
   const Family& shorts = s.families[0];
   for (int n = 0; n < kDraws; ++n) {
     const Picture& p = shorts.pictures[size_t(n) % shorts.pictures.size()];
-    Position at{s.clip.x - p.w / 2 + rng.below(s.clip.dx), s.clip.y - p.h / 2 + rng.below(s.clip.dy)};
+    Position at{s.clip.x - p.w / 2 + rng.below(s.clip.dx),
+                s.clip.y - p.h / 2 + rng.below(s.clip.dy)};
     at.x = std::clamp(at.x, 0, kDestWidth - p.w);
     at.y = std::clamp(at.y, 0, kDestHeight - p.h);
     s.clipped_positions.push_back(at);
@@ -377,8 +397,8 @@ void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
 
   for (size_t fi = 0; fi < s.families.size(); ++fi) {
     const std::string family = s.families[fi].name;
-    std::printf("family %s: %zu pictures, transparent %.0f%%\n", family.c_str(), s.families[fi].pictures.size(),
-                [&] {
+    std::printf("family %s: %zu pictures, transparent %.0f%%\n", family.c_str(),
+                s.families[fi].pictures.size(), [&] {
                   double clear = 0, all = 0;
                   for (const Picture& p : s.families[fi].pictures) {
                     clear += double(std::count(p.index.begin(), p.index.end(), 0));
@@ -389,32 +409,43 @@ void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
     auto add = [&](const std::string& name, Case k) {
       benchmark::RegisterBenchmark(name.c_str(), [k](benchmark::State& st) { run_case(st, k); });
     };
-    for (auto [kind, name] : {std::pair{Kind::x, "X"}, std::pair{Kind::c, "C"}, std::pair{Kind::q, "Q"}}) {
+    for (auto [kind, name] :
+         {std::pair{Kind::x, "X"}, std::pair{Kind::c, "C"}, std::pair{Kind::q, "Q"}}) {
       add("family_" + family + "/zsprite_" + name, {fi, kind, true, false, false});
       add("family_" + family + "/zsprite_" + name + "_stream", {fi, kind, false, false, false});
     }
     add("family_" + family + "/sdl2_index8_colorkey", {fi, Kind::sdl_index8, true, false, false});
-    add("family_" + family + "/ceiling_sdl2_rgb565_colorkey_rle", {fi, Kind::sdl_rgb565_rle, true, false, false});
+    add("family_" + family + "/ceiling_sdl2_rgb565_colorkey_rle",
+        {fi, Kind::sdl_rgb565_rle, true, false, false});
     add("family_" + family + "_alpha/zsprite_A", {fi, Kind::a, true, false, false});
     add("family_" + family + "_alpha/zsprite_A_stream", {fi, Kind::a, false, false, false});
-    add("family_" + family + "_alpha/sdl2_argb8888_blend_rle", {fi, Kind::sdl_argb_rle, true, false, false});
+    add("family_" + family + "_alpha/sdl2_argb8888_blend_rle",
+        {fi, Kind::sdl_argb_rle, true, false, false});
   }
-  for (auto [kind, name] : {std::pair{Kind::x, "X"}, std::pair{Kind::c, "C"}, std::pair{Kind::q, "Q"},
-                            std::pair{Kind::a, "A"}}) {
+  for (auto [kind, name] : {std::pair{Kind::x, "X"}, std::pair{Kind::c, "C"},
+                            std::pair{Kind::q, "Q"}, std::pair{Kind::a, "A"}}) {
     benchmark::RegisterBenchmark(("clipped_short/zsprite_" + std::string(name)).c_str(),
-                                 [kind](benchmark::State& st) { run_case(st, {0, kind, true, true, false}); });
+                                 [kind](benchmark::State& st) {
+                                   run_case(st, {0, kind, true, true, false});
+                                 });
     benchmark::RegisterBenchmark(("clipped_short/zsprite_" + std::string(name) + "_stream").c_str(),
-                                 [kind](benchmark::State& st) { run_case(st, {0, kind, false, true, false}); });
+                                 [kind](benchmark::State& st) {
+                                   run_case(st, {0, kind, false, true, false});
+                                 });
   }
-  benchmark::RegisterBenchmark("clipped_short/sdl2_index8_colorkey",
-                               [](benchmark::State& st) { run_case(st, {0, Kind::sdl_index8, true, true, false}); });
-  for (auto [kind, name] : {std::pair{Kind::x, "X"}, std::pair{Kind::c, "C"}, std::pair{Kind::q, "Q"}}) {
+  benchmark::RegisterBenchmark("clipped_short/sdl2_index8_colorkey", [](benchmark::State& st) {
+    run_case(st, {0, Kind::sdl_index8, true, true, false});
+  });
+  for (auto [kind, name] :
+       {std::pair{Kind::x, "X"}, std::pair{Kind::c, "C"}, std::pair{Kind::q, "Q"}}) {
     for (size_t fi : {size_t{0}, size_t{1}}) {
       const std::string group = "cycling_" + s.families[fi].name + "/zsprite_" + name;
-      benchmark::RegisterBenchmark(group.c_str(),
-                                   [kind, fi](benchmark::State& st) { run_case(st, {fi, kind, true, false, true}); });
-      benchmark::RegisterBenchmark((group + "_stream").c_str(),
-                                   [kind, fi](benchmark::State& st) { run_case(st, {fi, kind, false, false, true}); });
+      benchmark::RegisterBenchmark(group.c_str(), [kind, fi](benchmark::State& st) {
+        run_case(st, {fi, kind, true, false, true});
+      });
+      benchmark::RegisterBenchmark((group + "_stream").c_str(), [kind, fi](benchmark::State& st) {
+        run_case(st, {fi, kind, false, false, true});
+      });
     }
   }
 }

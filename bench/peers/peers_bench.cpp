@@ -42,7 +42,8 @@ enum SetId { kHard, kSoft, kRadial, kOpaque, kSetCount };
 const std::vector<AlphaSprite>& alpha_set(SetId id) {
   static const std::vector<AlphaSprite> opaque = [] {
     std::vector<AlphaSprite> out;
-    for (const auto& s : sprite_sets().hard) out.push_back(opaque_alpha_sprite(s, sprite_sets().palette565));
+    for (const auto& s : sprite_sets().hard)
+      out.push_back(opaque_alpha_sprite(s, sprite_sets().palette565));
     return out;
   }();
   return id == kSoft ? sprite_sets().soft : id == kRadial ? sprite_sets().radial : opaque;
@@ -71,7 +72,8 @@ void paint_colour(const RowFn& row, uint16_t colour) {
 
 std::vector<uint16_t> snapshot(const RowFn& row) {
   std::vector<uint16_t> pixels(kLayerPixels);
-  for (int y = 0; y < kDestHeight; ++y) std::memcpy(&pixels[size_t(y) * kDestWidth], row(y), kDestPitch);
+  for (int y = 0; y < kDestHeight; ++y)
+    std::memcpy(&pixels[size_t(y) * kDestWidth], row(y), kDestPitch);
   return pixels;
 }
 
@@ -121,14 +123,16 @@ struct Zsprite {
     for (SetId id : {kSoft, kRadial, kOpaque}) {
       std::vector<std::vector<uint8_t>> as;
       for (const auto& sprite : alpha_set(id))
-        as.push_back(zsprite::encode_a({kSpriteSize, kSpriteSize, sprite.colour565, sprite.eighths}));
+        as.push_back(
+            zsprite::encode_a({kSpriteSize, kSpriteSize, sprite.colour565, sprite.eighths}));
       a[id] = load('A', as);
     }
     window.dx = kDestWidth;
     window.dy = kDestHeight;
     window.w = kDestWidth;
     window.h = kDestHeight;
-    for (int y = 0; y < kDestHeight; ++y) window.rows.push_back(&window_pixels[size_t(y) * kDestWidth]);
+    for (int y = 0; y < kDestHeight; ++y)
+      window.rows.push_back(&window_pixels[size_t(y) * kDestWidth]);
     paint_background(row_of(copy_source.get()));
   }
 
@@ -143,8 +147,10 @@ struct Zsprite {
 
 // SDL2: surfaces need no video initialisation. Blits go through SDL_BlitSurface, as a user's do.
 struct Sdl {
-  SDL_Surface* dest = SDL_CreateRGBSurfaceWithFormat(0, kDestWidth, kDestHeight, 16, SDL_PIXELFORMAT_RGB565);
-  SDL_Surface* copy_source = SDL_CreateRGBSurfaceWithFormat(0, kDestWidth, kDestHeight, 16, SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* dest =
+      SDL_CreateRGBSurfaceWithFormat(0, kDestWidth, kDestHeight, 16, SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* copy_source =
+      SDL_CreateRGBSurfaceWithFormat(0, kDestWidth, kDestHeight, 16, SDL_PIXELFORMAT_RGB565);
   std::vector<SDL_Surface*> index8, rgb565_rle, argb[kSetCount], argb_rle[kSetCount];
 
   static SDL_Surface* checked(SDL_Surface* s) {
@@ -158,7 +164,8 @@ struct Sdl {
   // No RLE: SDL encodes runs only for blits that need no format conversion, so an 8-bit source
   // onto a 16-bit destination is always drawn pixel by pixel.
   static SDL_Surface* make_index8(const IndexedSprite& sprite) {
-    SDL_Surface* s = checked(SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 8, SDL_PIXELFORMAT_INDEX8));
+    SDL_Surface* s = checked(
+        SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 8, SDL_PIXELFORMAT_INDEX8));
     SDL_Color colours[256];
     for (int i = 0; i < 256; ++i) {
       uint16_t c = sprite_sets().palette565[size_t(i)];
@@ -166,13 +173,15 @@ struct Sdl {
     }
     SDL_SetPaletteColors(s->format->palette, colours, 0, 256);
     for (int y = 0; y < kSpriteSize; ++y)
-      std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &sprite[size_t(y) * kSpriteSize], kSpriteSize);
+      std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &sprite[size_t(y) * kSpriteSize],
+                  kSpriteSize);
     SDL_SetColorKey(s, SDL_TRUE, 0);
     return s;
   }
 
   static SDL_Surface* make_rgb565_key(const IndexedSprite& sprite) {
-    SDL_Surface* s = checked(SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 16, SDL_PIXELFORMAT_RGB565));
+    SDL_Surface* s = checked(
+        SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 16, SDL_PIXELFORMAT_RGB565));
     for (int y = 0; y < kSpriteSize; ++y) {
       auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
       for (int x = 0; x < kSpriteSize; ++x) {
@@ -186,7 +195,8 @@ struct Sdl {
   }
 
   static SDL_Surface* make_argb(const AlphaSprite& sprite, bool rle) {
-    SDL_Surface* s = checked(SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_Surface* s = checked(
+        SDL_CreateRGBSurfaceWithFormat(0, kSpriteSize, kSpriteSize, 32, SDL_PIXELFORMAT_ARGB8888));
     for (int y = 0; y < kSpriteSize; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
       for (int x = 0; x < kSpriteSize; ++x) {
@@ -217,7 +227,8 @@ struct Sdl {
     // SDL encodes runs at a surface's first blit onto a destination format: do it here, not
     // in the first timed iteration, and make sure it happened.
     std::vector<SDL_Surface*> run_length = rgb565_rle;
-    for (SetId id : {kSoft, kRadial, kOpaque}) run_length.insert(run_length.end(), argb_rle[id].begin(), argb_rle[id].end());
+    for (SetId id : {kSoft, kRadial, kOpaque})
+      run_length.insert(run_length.end(), argb_rle[id].begin(), argb_rle[id].end());
     for (SDL_Surface* s : run_length) {
       blit(s, 0, 0);
       if (!(s->flags & SDL_RLEACCEL)) std::printf("note: SDL2 declined to RLE-encode a sprite\n");
@@ -225,7 +236,9 @@ struct Sdl {
   }
 
   static RowFn row_of(SDL_Surface* s) {
-    return [s](int y) { return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch); };
+    return [s](int y) {
+      return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    };
   }
   RowFn dest_row() { return row_of(dest); }
   void blit(SDL_Surface* sprite, int x, int y) {
@@ -238,8 +251,9 @@ struct Sdl {
 struct Pixman {
   std::vector<uint16_t> dest_pixels = std::vector<uint16_t>(kLayerPixels);
   std::vector<uint16_t> copy_source = std::vector<uint16_t>(kLayerPixels);
-  pixman_image_t* dest = pixman_image_create_bits(PIXMAN_r5g6b5, kDestWidth, kDestHeight,
-                                                  reinterpret_cast<uint32_t*>(dest_pixels.data()), kDestPitch);
+  pixman_image_t* dest =
+      pixman_image_create_bits(PIXMAN_r5g6b5, kDestWidth, kDestHeight,
+                               reinterpret_cast<uint32_t*>(dest_pixels.data()), kDestPitch);
   std::vector<std::vector<uint32_t>> argb_pixels[kSetCount];
   std::vector<pixman_image_t*> argb[kSetCount];
   std::vector<std::vector<uint8_t>> mask_pixels;
@@ -263,7 +277,8 @@ struct Pixman {
       auto& pixels = mask_pixels.emplace_back(kSpritePixels);
       for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = sprite[k] ? 0xFF : 0;
       masks.push_back(pixman_image_create_bits(PIXMAN_a8, kSpriteSize, kSpriteSize,
-                                               reinterpret_cast<uint32_t*>(pixels.data()), kSpriteSize));
+                                               reinterpret_cast<uint32_t*>(pixels.data()),
+                                               kSpriteSize));
     }
     pixman_color_t quarter_black{0, 0, 0, 0x4000};
     shadow = pixman_image_create_solid_fill(&quarter_black);
@@ -274,7 +289,8 @@ struct Pixman {
     return [this](int y) { return &dest_pixels[size_t(y) * kDestWidth]; };
   }
   void over(pixman_image_t* source, pixman_image_t* mask, int x, int y) {
-    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, dest, 0, 0, 0, 0, x, y, kSpriteSize, kSpriteSize);
+    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, dest, 0, 0, 0, 0, x, y, kSpriteSize,
+                             kSpriteSize);
   }
 };
 
@@ -311,10 +327,10 @@ struct SpriteContender {
   std::string group, name;
   RowFn dest;
   std::function<void(SetId, int sprite, int x, int y)> draw;
-  std::vector<SetId> sets;            // which sets it is timed on (the group is suffixed)
-  bool zsprite = false;               // also timed with the scalar kernels forced
-  bool onto_key = false;              // 'C': the destination is the key colour at each start
-  bool equal_to_x = true;             // takes part in the equal-work check
+  std::vector<SetId> sets;  // which sets it is timed on (the group is suffixed)
+  bool zsprite = false;     // also timed with the scalar kernels forced
+  bool onto_key = false;    // 'C': the destination is the key colour at each start
+  bool equal_to_x = true;   // takes part in the equal-work check
 };
 
 // One whole-layer operation (fill or copy).
@@ -346,11 +362,12 @@ bool report_difference(const std::string& what, const std::string& reference,
   if (k < 0) return true;
   size_t differing = 0;
   for (size_t i = 0; i < got.size(); ++i) differing += got[i] != want[i];
-  std::fprintf(stderr,
-               "peers_bench: equal-work check FAILED: %s differs from %s at (%d, %d): 0x%04x instead "
-               "of 0x%04x (%zu pixels differ)\n",
-               what.c_str(), reference.c_str(), k % kDestWidth, k / kDestWidth, got[size_t(k)],
-               want[size_t(k)], differing);
+  std::fprintf(
+      stderr,
+      "peers_bench: equal-work check FAILED: %s differs from %s at (%d, %d): 0x%04x instead "
+      "of 0x%04x (%zu pixels differ)\n",
+      what.c_str(), reference.c_str(), k % kDestWidth, k / kDestWidth, got[size_t(k)],
+      want[size_t(k)], differing);
   return false;
 }
 
@@ -379,7 +396,8 @@ bool equal_work_check(const std::vector<SpriteContender>& sprites,
   const std::vector<uint16_t> want = draw_check_scene(x, kHard);
   const std::vector<uint16_t> want_on_key = draw_check_scene(x_on_key, kHard);
   std::vector<uint16_t> background(kLayerPixels);
-  for (int k = 0; k < kLayerPixels; ++k) background[size_t(k)] = background_pixel(k % kDestWidth, k / kDestWidth);
+  for (int k = 0; k < kLayerPixels; ++k)
+    background[size_t(k)] = background_pixel(k % kDestWidth, k / kDestWidth);
   if (want == background) {
     std::fprintf(stderr, "peers_bench: equal-work check FAILED: zsprite 'X' drew nothing\n");
     return false;
@@ -388,7 +406,8 @@ bool equal_work_check(const std::vector<SpriteContender>& sprites,
   for (const auto& c : sprites) {
     if (!c.equal_to_x || &c == &x) continue;
     SetId set = c.sets.front() == kHard ? kHard : kOpaque;
-    ok &= report_difference(c.name, "zsprite 'X'", draw_check_scene(c, set), c.onto_key ? want_on_key : want);
+    ok &= report_difference(c.name, "zsprite 'X'", draw_check_scene(c, set),
+                            c.onto_key ? want_on_key : want);
     ++compared;
   }
   // Fills and copies: every contender must leave what memset / memcpy leave.
@@ -407,13 +426,15 @@ bool equal_work_check(const std::vector<SpriteContender>& sprites,
       ++compared;
     }
   }
-  if (ok) std::printf("equal-work check: %d contenders give the same pixels as their reference\n", compared);
+  if (ok)
+    std::printf("equal-work check: %d contenders give the same pixels as their reference\n",
+                compared);
   return ok;
 }
 
 void count_pixels(benchmark::State& state, double pixels_per_iteration) {
-  state.counters["Mpix/s"] = benchmark::Counter(double(state.iterations()) * pixels_per_iteration / 1e6,
-                                                benchmark::Counter::kIsRate);
+  state.counters["Mpix/s"] = benchmark::Counter(
+      double(state.iterations()) * pixels_per_iteration / 1e6, benchmark::Counter::kIsRate);
 }
 
 void time_sprites(benchmark::State& state, const SpriteContender& c, SetId set, bool scalar) {
@@ -427,7 +448,8 @@ void time_sprites(benchmark::State& state, const SpriteContender& c, SetId set, 
       paint_colour(c.dest, kZspriteKey);
       state.ResumeTiming();
     }
-    for (int n = 0; n < kDraws; ++n) c.draw(set, n % kSpritesPerSet, positions[size_t(n)].x, positions[size_t(n)].y);
+    for (int n = 0; n < kDraws; ++n)
+      c.draw(set, n % kSpritesPerSet, positions[size_t(n)].x, positions[size_t(n)].y);
     benchmark::ClobberMemory();
   }
   count_pixels(state, double(kDraws) * kSpritePixels);
@@ -458,7 +480,8 @@ int main(int argc, char** argv) {
   static Allegro al;
 
   // Byte-addressed destinations of 'M' and its memset peer: 800 bytes used of each 1600-byte row.
-  static std::unique_ptr<zsprite::TLayer> mask_layer = zsprite::create_layer(kDestWidth, kDestHeight);
+  static std::unique_ptr<zsprite::TLayer> mask_layer =
+      zsprite::create_layer(kDestWidth, kDestHeight);
   static std::vector<uint8_t> memset_bytes(size_t(kDestPitch) * kDestHeight);
 
   const std::vector<SetId> hard{kHard}, alpha{kSoft, kRadial};
@@ -472,11 +495,17 @@ int main(int argc, char** argv) {
       {"palette", "sdl2_index8_colorkey", sdl.dest_row(),
        [](SetId, int n, int x, int y) { sdl.blit(sdl.index8[size_t(n)], x, y); }, hard},
       {"palette", "allegro_draw_sprite_8to16", al.dest_row(),
-       [](SetId, int n, int x, int y) { allegro::draw_sprite(al.dest, al.sprite8[size_t(n)], x, y); }, hard},
+       [](SetId, int n, int x, int y) {
+         allegro::draw_sprite(al.dest, al.sprite8[size_t(n)], x, y);
+       },
+       hard},
       {"palette", "ceiling_sdl2_rgb565_colorkey_rle", sdl.dest_row(),
        [](SetId, int n, int x, int y) { sdl.blit(sdl.rgb565_rle[size_t(n)], x, y); }, hard},
       {"palette", "ceiling_allegro_draw_rle_sprite16", al.dest_row(),
-       [](SetId, int n, int x, int y) { allegro::draw_rle_sprite(al.dest, al.rle16[size_t(n)], x, y); }, hard},
+       [](SetId, int n, int x, int y) {
+         allegro::draw_rle_sprite(al.dest, al.rle16[size_t(n)], x, y);
+       },
+       hard},
       {"alpha", "zsprite_A", z.dest_row(),
        [](SetId s, int n, int x, int y) { z.draw(z.a[s].get(), n, x, y); }, alpha, true},
       {"alpha", "sdl2_argb8888_blend", sdl.dest_row(),
@@ -488,13 +517,18 @@ int main(int argc, char** argv) {
       {"shadow", "zsprite_S", z.dest_row(),
        [](SetId, int n, int x, int y) { z.draw(z.s.get(), n, x, y); }, hard, true, false, false},
       {"shadow", "pixman_over_solid_a8_mask", px.dest_row(),
-       [](SetId, int n, int x, int y) { px.over(px.shadow, px.masks[size_t(n)], x, y); }, hard, false, false, false},
+       [](SetId, int n, int x, int y) { px.over(px.shadow, px.masks[size_t(n)], x, y); }, hard,
+       false, false, false},
       {"mask", "zsprite_M", Zsprite::row_of(mask_layer.get()),
-       [](SetId, int n, int x, int y) { zsprite::draw_pic(mask_layer.get(), x, y, z.m.get(), uint16_t(n + 1), nullptr); },
+       [](SetId, int n, int x, int y) {
+         zsprite::draw_pic(mask_layer.get(), x, y, z.m.get(), uint16_t(n + 1), nullptr);
+       },
        hard, true, false, false},
-      {"mask", "memset", [](int y) { return reinterpret_cast<uint16_t*>(&memset_bytes[size_t(y) * kDestPitch]); },
+      {"mask", "memset",
+       [](int y) { return reinterpret_cast<uint16_t*>(&memset_bytes[size_t(y) * kDestPitch]); },
        [](SetId, int, int x, int y) {
-         for (int r = 0; r < kSpriteSize; ++r) std::memset(&memset_bytes[size_t(y + r) * kDestPitch + size_t(x)], 0xFF, kSpriteSize);
+         for (int r = 0; r < kSpriteSize; ++r)
+           std::memset(&memset_bytes[size_t(y + r) * kDestPitch + size_t(x)], 0xFF, kSpriteSize);
        },
        hard, false, false, false},
   };
@@ -503,43 +537,59 @@ int main(int argc, char** argv) {
   const RowFn memcpy_row = [](int y) { return &memcpy_dest[size_t(y) * kDestWidth]; };
   const RowFn window_row = [](int y) { return z.window.rows[size_t(y)]; };
   std::vector<LayerContender> layers = {
-      {"fill", "zsprite_clear_layer", z.dest_row(), [] { zsprite::clear_layer(z.dest.get(), kFillColour); }, true},
-      {"fill", "memset", memcpy_row, [] { std::memset(memcpy_dest.data(), kFillColour & 0xFF, kLayerPixels * 2); }},
+      {"fill", "zsprite_clear_layer", z.dest_row(),
+       [] { zsprite::clear_layer(z.dest.get(), kFillColour); }, true},
+      {"fill", "memset", memcpy_row,
+       [] { std::memset(memcpy_dest.data(), kFillColour & 0xFF, kLayerPixels * 2); }},
       {"fill", "pixman_fill", px.dest_row(),
-       [] { pixman_fill(reinterpret_cast<uint32_t*>(px.dest_pixels.data()), kDestPitch / 4, 16, 0, 0, kDestWidth, kDestHeight, kFillColour); }},
-      {"fill", "sdl2_fillrect", sdl.dest_row(), [] { SDL_FillRect(sdl.dest, nullptr, kFillColour); }},
-      {"fill", "allegro_clear_to_color", al.dest_row(), [] { allegro::clear_to_color(al.dest, kFillColour); }},
-      {"copy", "zsprite_paste_layer2win", window_row, [] { zsprite::paste_layer2win(z.copy_source.get(), &z.window); }, true},
-      {"copy", "memcpy", memcpy_row, [] { std::memcpy(memcpy_dest.data(), px.copy_source.data(), kLayerPixels * 2); }},
+       [] {
+         pixman_fill(reinterpret_cast<uint32_t*>(px.dest_pixels.data()), kDestPitch / 4, 16, 0, 0,
+                     kDestWidth, kDestHeight, kFillColour);
+       }},
+      {"fill", "sdl2_fillrect", sdl.dest_row(),
+       [] { SDL_FillRect(sdl.dest, nullptr, kFillColour); }},
+      {"fill", "allegro_clear_to_color", al.dest_row(),
+       [] { allegro::clear_to_color(al.dest, kFillColour); }},
+      {"copy", "zsprite_paste_layer2win", window_row,
+       [] { zsprite::paste_layer2win(z.copy_source.get(), &z.window); }, true},
+      {"copy", "memcpy", memcpy_row,
+       [] { std::memcpy(memcpy_dest.data(), px.copy_source.data(), kLayerPixels * 2); }},
       {"copy", "pixman_blt", px.dest_row(),
        [] {
-         pixman_blt(reinterpret_cast<uint32_t*>(px.copy_source.data()), reinterpret_cast<uint32_t*>(px.dest_pixels.data()),
-                    kDestPitch / 4, kDestPitch / 4, 16, 16, 0, 0, 0, 0, kDestWidth, kDestHeight);
+         pixman_blt(reinterpret_cast<uint32_t*>(px.copy_source.data()),
+                    reinterpret_cast<uint32_t*>(px.dest_pixels.data()), kDestPitch / 4,
+                    kDestPitch / 4, 16, 16, 0, 0, 0, 0, kDestWidth, kDestHeight);
        }},
-      {"copy", "sdl2_blitsurface", sdl.dest_row(), [] { SDL_BlitSurface(sdl.copy_source, nullptr, sdl.dest, nullptr); }},
+      {"copy", "sdl2_blitsurface", sdl.dest_row(),
+       [] { SDL_BlitSurface(sdl.copy_source, nullptr, sdl.dest, nullptr); }},
       {"copy", "allegro_blit", al.dest_row(), [] { allegro::blit(al.copy_source, al.dest); }},
   };
 
-  std::printf("sprites: %d per set, %dx%d; transparent: hard %.0f%%, soft-edge %.0f%%, radial %.0f%%\n",
-              kSpritesPerSet, kSpriteSize, kSpriteSize, 100 * transparent_share(sets.hard),
-              100 * transparent_share(sets.soft), 100 * transparent_share(sets.radial));
+  std::printf(
+      "sprites: %d per set, %dx%d; transparent: hard %.0f%%, soft-edge %.0f%%, radial %.0f%%\n",
+      kSpritesPerSet, kSpriteSize, kSpriteSize, 100 * transparent_share(sets.hard),
+      100 * transparent_share(sets.soft), 100 * transparent_share(sets.radial));
   std::printf("zsprite kernels: %s; SDL %d.%d.%d, pixman %s, Allegro 4\n",
-              zsprite::simd_level_name(zsprite::detected_simd_level()), SDL_MAJOR_VERSION, SDL_MINOR_VERSION,
-              SDL_PATCHLEVEL, pixman_version_string());
+              zsprite::simd_level_name(zsprite::detected_simd_level()), SDL_MAJOR_VERSION,
+              SDL_MINOR_VERSION, SDL_PATCHLEVEL, pixman_version_string());
   if (!equal_work_check(sprites, layers)) return 1;
 
   for (const auto& c : sprites)
     for (SetId set : c.sets)
       for (bool scalar : {false, true}) {
         if (scalar && !c.zsprite) continue;
-        std::string name = c.group + "_" + set_suffix(set) + "/" + c.name + (scalar ? "_scalar" : "");
-        benchmark::RegisterBenchmark(name.c_str(), [&c, set, scalar](benchmark::State& s) { time_sprites(s, c, set, scalar); });
+        std::string name =
+            c.group + "_" + set_suffix(set) + "/" + c.name + (scalar ? "_scalar" : "");
+        benchmark::RegisterBenchmark(name.c_str(), [&c, set, scalar](benchmark::State& s) {
+          time_sprites(s, c, set, scalar);
+        });
       }
   for (const auto& c : layers)
     for (bool scalar : {false, true}) {
       if (scalar && !c.zsprite) continue;
       std::string name = c.group + "_800x600/" + c.name + (scalar ? "_scalar" : "");
-      benchmark::RegisterBenchmark(name.c_str(), [&c, scalar](benchmark::State& s) { time_layer(s, c, scalar); });
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [&c, scalar](benchmark::State& s) { time_layer(s, c, scalar); });
     }
   peers::register_family_benchmarks(sets.palette565);
   benchmark::Initialize(&argc, argv);

@@ -34,8 +34,12 @@ struct Blob {
 
   explicit Blob(Rng& rng)
       : radius(45.0),
-        wobble1(0.04 + 0.06 * rng.unit()), lobes1(3 + rng.below(4)), phase1(2 * kPi * rng.unit()),
-        wobble2(0.02 + 0.03 * rng.unit()), lobes2(7 + rng.below(5)), phase2(2 * kPi * rng.unit()) {}
+        wobble1(0.04 + 0.06 * rng.unit()),
+        lobes1(3 + rng.below(4)),
+        phase1(2 * kPi * rng.unit()),
+        wobble2(0.02 + 0.03 * rng.unit()),
+        lobes2(7 + rng.below(5)),
+        phase2(2 * kPi * rng.unit()) {}
 
   double depth(int i, int j) const {
     double x = i - kCentre, y = j - kCentre;
@@ -107,7 +111,8 @@ AlphaSprite make_radial(Rng& rng) {
     int i = k % kSpriteSize, j = k / kSpriteSize;
     double d = std::hypot(i - kCentre, j - kCentre);
     sprite.eighths[k] =
-        d >= kRadius ? 0 : static_cast<uint8_t>(std::clamp(std::ceil(8 * (1 - d / kRadius)), 1.0, 8.0));
+        d >= kRadius ? 0
+                     : static_cast<uint8_t>(std::clamp(std::ceil(8 * (1 - d / kRadius)), 1.0, 8.0));
     sprite.colour565[k] = field_colour(rng, i, j, tint);
   }
   return sprite;

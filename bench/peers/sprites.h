@@ -7,10 +7,10 @@
 
 namespace peers {
 
-constexpr int kSpriteSize = 100;       // every sprite is 100 x 100
+constexpr int kSpriteSize = 100;  // every sprite is 100 x 100
 constexpr int kSpritePixels = kSpriteSize * kSpriteSize;
-constexpr int kSpritesPerSet = 8;      // draws cycle through the set
-constexpr int kDraws = 1000;           // draws per benchmark iteration
+constexpr int kSpritesPerSet = 8;  // draws cycle through the set
+constexpr int kDraws = 1000;       // draws per benchmark iteration
 constexpr int kDestWidth = 800;
 constexpr int kDestHeight = 600;
 // Colour key of the 16-bit peers (Allegro's 16-bit mask colour); no palette entry holds it.
@@ -41,13 +41,16 @@ const SpriteSets& sprite_sets();
 
 // 8-bit channels from a 5-6-5 pixel, bits replicated, so that truncating back gives the pixel.
 inline uint8_t red8(uint16_t c) { return static_cast<uint8_t>((c >> 11) << 3 | (c >> 13)); }
-inline uint8_t green8(uint16_t c) { return static_cast<uint8_t>(((c >> 5) & 63) << 2 | ((c >> 9) & 3)); }
+inline uint8_t green8(uint16_t c) {
+  return static_cast<uint8_t>(((c >> 5) & 63) << 2 | ((c >> 9) & 3));
+}
 inline uint8_t blue8(uint16_t c) { return static_cast<uint8_t>((c & 31) << 3 | ((c >> 2) & 7)); }
 // Opacity in eighths as an 8-bit alpha.
 inline uint8_t alpha8(uint8_t eighths) { return static_cast<uint8_t>(eighths * 255 / 8); }
 
 // The opaque hard-edged sprite as an alpha sprite (opacity 8 or 0), for the equal-work check.
-AlphaSprite opaque_alpha_sprite(const IndexedSprite& sprite, const std::array<uint16_t, 256>& palette565);
+AlphaSprite opaque_alpha_sprite(const IndexedSprite& sprite,
+                                const std::array<uint16_t, 256>& palette565);
 
 // Fraction of transparent pixels over a set, for the report.
 double transparent_share(const std::vector<IndexedSprite>& set);

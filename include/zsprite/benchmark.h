@@ -15,9 +15,8 @@ namespace zsprite {
 /// Loads the background image file_name and returns it drawn, unscaled at (0, 0), onto a new
 /// width x height bitmap in the pixel format of the colour mode. Throws std::runtime_error with
 /// a one-line message naming the file when it cannot be loaded.
-using BackgroundLoader =
-    std::function<std::unique_ptr<Bitmap16>(const std::string& file_name, int32_t width,
-                                            int32_t height)>;
+using BackgroundLoader = std::function<std::unique_ptr<Bitmap16>(const std::string& file_name,
+                                                                 int32_t width, int32_t height)>;
 
 /// The benchmark's surfaces and data, its set-up and its run.
 class Benchmark {

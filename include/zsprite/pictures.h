@@ -53,9 +53,9 @@ class FormsHolder {
 struct TPicSet {
   std::vector<uint8_t> image;  ///< the whole file as read
   uint16_t pic_count = 0;
-  uint8_t pic_type = 0;        ///< 'A', 'C', 'M', 'Q', 'S' or 'X'
-  std::vector<TPic> pics;      ///< picture n (counted from 1) is pics[n - 1]
-  detail::FormsHolder forms;   ///< engine-internal acceleration; never part of a file
+  uint8_t pic_type = 0;       ///< 'A', 'C', 'M', 'Q', 'S' or 'X'
+  std::vector<TPic> pics;     ///< picture n (counted from 1) is pics[n - 1]
+  detail::FormsHolder forms;  ///< engine-internal acceleration; never part of a file
 };
 
 /// 256 colours in the colour mode in force when the palette was loaded.
@@ -133,17 +133,17 @@ ZSPRITE_API void blit_m(const uint8_t* data, void* dest_data, uint32_t dest_pitc
 /// 'C' (palette runs) stored only onto pixels holding the key colour 0x001F.
 ZSPRITE_API void blit_c(const uint8_t* data, void* dest_data, uint32_t dest_pitch,
                         const TPalette16* palette, int32_t x, int32_t y, uint16_t dx, uint16_t dy,
-                        int16_t ox, int16_t oy, uint16_t clip_x, uint16_t clip_y,
-                        uint16_t clip_dx, uint16_t clip_dy);
+                        int16_t ox, int16_t oy, uint16_t clip_x, uint16_t clip_y, uint16_t clip_dx,
+                        uint16_t clip_dy);
 /// 'Q' (one palette index a pixel, 0 transparent).
 ZSPRITE_API void blit_q(const uint8_t* data, void* dest_data, uint32_t dest_pitch,
                         const TPalette16* palette, int32_t x, int32_t y, uint16_t dx, uint16_t dy,
-                        int16_t ox, int16_t oy, uint16_t clip_x, uint16_t clip_y,
-                        uint16_t clip_dx, uint16_t clip_dy);
+                        int16_t ox, int16_t oy, uint16_t clip_x, uint16_t clip_y, uint16_t clip_dx,
+                        uint16_t clip_dy);
 /// 'X' (palette runs).
 ZSPRITE_API void blit_x(const uint8_t* data, void* dest_data, uint32_t dest_pitch,
                         const TPalette16* palette, int32_t x, int32_t y, uint16_t dx, uint16_t dy,
-                        int16_t ox, int16_t oy, uint16_t clip_x, uint16_t clip_y,
-                        uint16_t clip_dx, uint16_t clip_dy);
+                        int16_t ox, int16_t oy, uint16_t clip_x, uint16_t clip_y, uint16_t clip_dx,
+                        uint16_t clip_dy);
 
 }  // namespace zsprite

@@ -41,7 +41,7 @@ struct ZSPRITE_API TLayer {
 struct ZSPRITE_API TZLayer {
   int32_t dx = 0, dy = 0, pitch = 0;
   uint32_t* data = nullptr;
-  TClip* clip = nullptr;  ///< read by no operation
+  TClip* clip = nullptr;           ///< read by no operation
   int32_t field6 = 1, field7 = 0;  ///< set at creation, read by no operation
 
   TZLayer() = default;
@@ -63,8 +63,8 @@ struct TWin {
 class ZSPRITE_API Bitmap16 {
  public:
   virtual ~Bitmap16() = default;
-  virtual int32_t width() const = 0;      ///< in pixels
-  virtual int32_t height() const = 0;     ///< in rows
+  virtual int32_t width() const = 0;     ///< in pixels
+  virtual int32_t height() const = 0;    ///< in rows
   virtual uint16_t* row(int32_t i) = 0;  ///< address of the first pixel of row i (0 = top)
 };
 

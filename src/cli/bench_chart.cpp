@@ -28,7 +28,8 @@ class FontSupport {
  public:
   FontSupport() {
     if (QGuiApplication::instance()) return;
-    QtMessageHandler saved = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QtMessageHandler saved =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     app_ = std::make_unique<QGuiApplication>(argc_, argv_);
     qInstallMessageHandler(saved);
   }
@@ -44,7 +45,13 @@ class FontSupport {
 
 std::string figure(double ms) {
   char text[32];
-  std::snprintf(text, sizeof text, ms >= 100 ? "%.0f" : ms >= 10 ? "%.1f" : ms >= 1 ? "%.2f" : ms >= 0.01 ? "%.3f" : "%.4f", ms);
+  std::snprintf(text, sizeof text,
+                ms >= 100    ? "%.0f"
+                : ms >= 10   ? "%.1f"
+                : ms >= 1    ? "%.2f"
+                : ms >= 0.01 ? "%.3f"
+                             : "%.4f",
+                ms);
   return text;
 }
 
@@ -71,9 +78,10 @@ void paint_chart(QPainter& p, const Comparison& c, const std::string& processor)
   QFont small = base;
   small.setPixelSize(12);
   p.setFont(small);
-  p.drawText(QRect(0, 36, width, 18), Qt::AlignCenter,
-             QStringLiteral("median ms per run of %1 interleaved rounds; the thin line spans min to max")
-                 .arg(c.rounds));
+  p.drawText(
+      QRect(0, 36, width, 18), Qt::AlignCenter,
+      QStringLiteral("median ms per run of %1 interleaved rounds; the thin line spans min to max")
+          .arg(c.rounds));
 
   // Legend: a swatch per variant, centred under the title.
   const QFontMetrics metrics(small);
@@ -123,7 +131,8 @@ void paint_chart(QPainter& p, const Comparison& c, const std::string& processor)
   p.save();
   p.translate(16, (top + bottom) / 2);
   p.rotate(-90);
-  p.drawText(QRect(-150, -10, 300, 20), Qt::AlignCenter, QStringLiteral("ms per run (logarithmic)"));
+  p.drawText(QRect(-150, -10, 300, 20), Qt::AlignCenter,
+             QStringLiteral("ms per run (logarithmic)"));
   p.restore();
 
   const int stages = static_cast<int>(c.stages.size());

@@ -12,36 +12,45 @@ class BenchCommand : public Command {
  public:
   const char* name() const override { return "bench"; }
   const char* description() const override {
-    return "Runs the benchmark headless: set-up, then N presses of the window's button; or compares "
+    return "Runs the benchmark headless: set-up, then N presses of the window's button; or "
+           "compares "
            "every kernel level";
   }
 
   void define(CLI::App& app) override {
-    app.add_option("--data", options_.data_dir, "Directory of arab.gmx, arab.p16 and ground.bmp (default: here)")
+    app.add_option("--data", options_.data_dir,
+                   "Directory of arab.gmx, arab.p16 and ground.bmp (default: here)")
         ->type_name("DIR");
-    app.add_option("--runs", options_.runs, "Presses of the button (at least 1), each printing its report line")
+    app.add_option("--runs", options_.runs,
+                   "Presses of the button (at least 1), each printing its report line")
         ->type_name("N")
         ->check(CLI::Range(1, INT32_MAX).description(""));
     app.add_flag("--rgb565", options_.rgb565, "5-6-5 pixels instead of 5-5-5");
     app.add_option("--simd", options_.simd,
                    "Kernel level: scalar, sse2 or avx2 (default: ZSPRITE_SIMD, else the best)")
         ->type_name("LEVEL");
-    app.add_flag("--per-run", options_.per_run, "Each report line holds its own run's seconds, not the totals");
-    app.add_option("--png", options_.png,
-                   "Writes the final screen as an image in the format of the extension (.png, .bmp, .jpg, "
-                   ".ppm, ...; PNG without one); - for PNG on standard output")
+    app.add_flag("--per-run", options_.per_run,
+                 "Each report line holds its own run's seconds, not the totals");
+    app.add_option(
+           "--png", options_.png,
+           "Writes the final screen as an image in the format of the extension (.png, .bmp, .jpg, "
+           ".ppm, ...; PNG without one); - for PNG on standard output")
         ->type_name("FILE");
-    app.add_option("--dump-frame", options_.dump_frame,
-                   "Writes the final screen as raw little-endian 16-bit pixels, top row first; - for "
-                   "standard output")
+    app.add_option(
+           "--dump-frame", options_.dump_frame,
+           "Writes the final screen as raw little-endian 16-bit pixels, top row first; - for "
+           "standard output")
         ->type_name("FILE");
-    app.add_option("--frames", options_.frames_dir,
-                   "Writes every frame as DIR/frame-001.png...; the timings are then not comparable")
+    app.add_option(
+           "--frames", options_.frames_dir,
+           "Writes every frame as DIR/frame-001.png...; the timings are then not comparable")
         ->type_name("DIR");
-    app.add_flag("--json", options_.json, "One JSON object of each run's seconds per stage instead of the reports");
+    app.add_flag("--json", options_.json,
+                 "One JSON object of each run's seconds per stage instead of the reports");
     app.add_flag("--compare", options_.compare,
                  "Runs every kernel level in turn, --rounds times, and prints a table of them");
-    app.add_option("--rounds", options_.rounds, "With --compare: rounds of runs (at least 1; default 5)")
+    app.add_option("--rounds", options_.rounds,
+                   "With --compare: rounds of runs (at least 1; default 5)")
         ->type_name("K")
         ->check(CLI::Range(1, INT32_MAX).description(""));
     app.add_option("--chart", options_.chart, "With --compare: a bar chart of the stages by level")

@@ -11,7 +11,7 @@ struct BenchOptions {
   bool rgb565 = false;
   std::string png, dump_frame;
   bool json = false;
-  std::string simd;    // a kernel level name; empty: ZSPRITE_SIMD, else the best level
+  std::string simd;      // a kernel level name; empty: ZSPRITE_SIMD, else the best level
   bool per_run = false;  // report lines of each run's own seconds instead of running totals
   bool compare = false;  // every kernel level in turn, then a table (or JSON) of them
   int rounds = 0;        // 0: not given (5); with --compare only

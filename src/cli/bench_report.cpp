@@ -54,7 +54,8 @@ std::vector<Row> rows_of(const Comparison& comparison) {
   for (size_t s = 0; s < comparison.stages.size(); ++s) {
     Row row{comparison.stages[s], {}};
     for (const VariantTimes& v : comparison.variants)
-      row.samples.push_back(s < v.stage_seconds.size() ? in_ms(v.stage_seconds[s]) : std::vector<double>{});
+      row.samples.push_back(s < v.stage_seconds.size() ? in_ms(v.stage_seconds[s])
+                                                       : std::vector<double>{});
     rows.push_back(row);
   }
   Row run{"run", {}}, per_frame{"ms/frame", {}}, fps{"frames/s", {}, true};
@@ -99,8 +100,8 @@ std::string status_line(const Benchmark& benchmark, const std::string& kernels) 
   std::string levels;
   for (SimdLevel level : supported_simd_levels())
     levels += std::string(levels.empty() ? "" : " ") + simd_level_name(level);
-  std::string line = version_text() + ": kernels " + kernels + " (this processor: " + levels + "), colour " +
-                     (rgb565 ? "5-6-5" : "5-5-5") + ", data " +
+  std::string line = version_text() + ": kernels " + kernels + " (this processor: " + levels +
+                     "), colour " + (rgb565 ? "5-6-5" : "5-5-5") + ", data " +
                      (benchmark.data_dir.empty() ? "." : benchmark.data_dir) + ", ";
   if (benchmark.pic_set)
     line += std::string("set '") + static_cast<char>(benchmark.pic_set->pic_type) + "' of " +
@@ -164,11 +165,10 @@ void print_comparison_json(std::ostream& out, const Comparison& comparison,
   const std::vector<Row> rows = rows_of(comparison);
   auto figures = [&](const Row& row, size_t v, const char* unit) {
     Spread spread = spread_of(row.samples[v]);
-    std::string text = std::string("{\"median_") + unit + "\": " + json_number(spread.median) +
-                       ", \"min_" + unit + "\": " + json_number(spread.min) + ", \"max_" + unit +
-                       "\": " + json_number(spread.max) +
-                       ", \"speedup\": " + json_number(speed_up(row, v, baseline)) + ", \"runs_" +
-                       unit + "\": [";
+    std::string text =
+        std::string("{\"median_") + unit + "\": " + json_number(spread.median) + ", \"min_" + unit +
+        "\": " + json_number(spread.min) + ", \"max_" + unit + "\": " + json_number(spread.max) +
+        ", \"speedup\": " + json_number(speed_up(row, v, baseline)) + ", \"runs_" + unit + "\": [";
     for (size_t i = 0; i < row.samples[v].size(); ++i)
       text += (i ? ", " : "") + json_number(row.samples[v][i]);
     return text + "]}";

@@ -84,8 +84,8 @@ class FramesWriter {
 
 // Both frame files are written together: when either fails, neither appears. A "-" name is
 // standard output.
-int write_frame_files(const BenchOptions& options, QImageBitmap& screen, std::ostream& standard_output,
-                      std::ostream& err) {
+int write_frame_files(const BenchOptions& options, QImageBitmap& screen,
+                      std::ostream& standard_output, std::ostream& err) {
   std::string error;
   std::vector<uint8_t> png, raw;
   std::vector<Output> outputs;
@@ -107,7 +107,8 @@ int write_frame_files(const BenchOptions& options, QImageBitmap& screen, std::os
   return exit_ok;
 }
 
-int compare(const BenchOptions& options, Benchmark& benchmark, std::ostream& out, std::ostream& err) {
+int compare(const BenchOptions& options, Benchmark& benchmark, std::ostream& out,
+            std::ostream& err) {
   const int rounds = options.rounds ? options.rounds : default_compare_rounds;
   const Comparison comparison = compare_variants(benchmark, level_variants(), rounds);
   const std::string processor = processor_name();
@@ -131,11 +132,13 @@ std::string bench_options_problem(const BenchOptions& options) {
     return unknown_level("--simd", options.simd);
   if (!options.png.empty() && image_format_for(options.png).empty())
     return "--png " + options.png +
-           ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, ...)";
+           ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, "
+           "...)";
   if (options.png == "-" && options.dump_frame == "-")
     return "--png and --dump-frame cannot both be standard output (-)";
   if (options.compare) {
-    if (!options.simd.empty()) return "--compare runs every kernel level; --simd does not go with it";
+    if (!options.simd.empty())
+      return "--compare runs every kernel level; --simd does not go with it";
     if (options.runs) return "--compare runs --rounds of every level; --runs does not go with it";
     if (options.per_run) return "--per-run does not go with --compare, whose figures are per run";
     if (!options.frames_dir.empty())

@@ -10,7 +10,8 @@ enum ExitStatus : int { exit_ok = 0, exit_failure = 1, exit_usage = 2 };
 
 // args: everything after the program name ("bench", "--runs", "2", ...). An input named "-"
 // is read from in, an output named "-" written to out.
-int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err);
 // The same with std::cin as the input.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

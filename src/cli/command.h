@@ -2,8 +2,8 @@
 // One subcommand of `zsprite`: its options are declared on its own CLI11 app and bound to the
 // command's members, so the usage line, --help and the parse all come from one declaration.
 #include <CLI/CLI.hpp>
-#include <memory>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -28,7 +28,9 @@ struct Context {
     err << "zsprite " << command << ": " << why << "\n";
     return exit_failure;
   }
-  void warning(const std::string& what) const { err << "zsprite " << command << ": warning: " << what << "\n"; }
+  void warning(const std::string& what) const {
+    err << "zsprite " << command << ": warning: " << what << "\n";
+  }
 };
 
 class Command {

@@ -12,7 +12,8 @@ namespace {
 std::string usage_item(const CLI::Option* option) {
   std::string item;
   if (option->nonpositional()) {
-    item = option->get_snames().empty() ? "--" + option->get_lnames().front() : "-" + option->get_snames().front();
+    item = option->get_snames().empty() ? "--" + option->get_lnames().front()
+                                        : "-" + option->get_snames().front();
     if (!option->get_type_name().empty()) item += " " + option->get_type_name();
   } else {
     item = option->get_name(true);
@@ -33,7 +34,8 @@ std::string synopsis(const CLI::App* app) {
 
 std::string usage_of(const CLI::App* app) {
   std::vector<const CLI::App*> commands;
-  for (const CLI::App* sub : const_cast<CLI::App*>(app)->get_subcommands({})) commands.push_back(sub);
+  for (const CLI::App* sub : const_cast<CLI::App*>(app)->get_subcommands({}))
+    commands.push_back(sub);
   if (commands.empty()) return "usage: " + synopsis(app) + "\n";
   std::string text = "usage:\n";
   for (const CLI::App* sub : commands) text += "  " + synopsis(sub) + "\n";
@@ -50,12 +52,13 @@ class UsageFormatter : public CLI::Formatter {
   std::string make_usage(const CLI::App* app, std::string) const override { return usage_of(app); }
 
   // The usage first, as in the usage errors, then what the command does and its options.
-  std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+  std::string make_help(const CLI::App* app, std::string name,
+                        CLI::AppFormatMode mode) const override {
     if (mode == CLI::AppFormatMode::Sub) return CLI::Formatter::make_help(app, name, mode);
     std::string text = make_usage(app, name);
     if (!app->get_description().empty()) text += "\n" + app->get_description() + "\n";
-    return text + make_positionals(app) + make_groups(app, mode) + make_subcommands(app, mode) + "\n" +
-           make_footer(app);
+    return text + make_positionals(app) + make_groups(app, mode) + make_subcommands(app, mode) +
+           "\n" + make_footer(app);
   }
 };
 
@@ -65,9 +68,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   return run(args, std::cin, out, err);
 }
 
-int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-  std::unique_ptr<Command> commands[] = {make_bench_command(), make_sample_command(), make_pack_command(),
-                                         make_unpack_command(), make_info_command(), make_render_command()};
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
+  std::unique_ptr<Command> commands[] = {make_bench_command(), make_sample_command(),
+                                         make_pack_command(),  make_unpack_command(),
+                                         make_info_command(),  make_render_command()};
   CLI::App app("A software renderer of 16-bit sprites: its benchmark, and tools for picture sets.",
                "zsprite");
   app.formatter(std::make_shared<UsageFormatter>());
@@ -97,11 +102,14 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     std::vector<CLI::App*> chosen = app.get_subcommands();
     if (chosen.empty()) {
       std::string problem = e.what();
-      if (args.empty()) problem = "no command given";
-      else if (!args[0].empty() && args[0][0] != '-') problem = "unknown command '" + args[0] + "'";
+      if (args.empty())
+        problem = "no command given";
+      else if (!args[0].empty() && args[0][0] != '-')
+        problem = "unknown command '" + args[0] + "'";
       err << "zsprite: " << problem << "\n" << usage_of(&app);
     } else {
-      err << "zsprite " << chosen.front()->get_name() << ": " << e.what() << "\n" << usage_of(chosen.front());
+      err << "zsprite " << chosen.front()->get_name() << ": " << e.what() << "\n"
+          << usage_of(chosen.front());
     }
     return exit_usage;
   }

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "colour565.h"
 #include "captured_stderr.h"
+#include "colour565.h"
 #include "input_file.h"
 
 namespace zsprite::cli {
@@ -31,11 +31,12 @@ std::string png_chunks_problem(const std::vector<uint8_t>& bytes) {
   if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) return "";
   size_t at = 8;
   while (bytes.size() - at >= 8) {
-    const uint64_t length = uint64_t{bytes[at]} << 24 | uint64_t{bytes[at + 1]} << 16 | uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    const uint64_t length = uint64_t{bytes[at]} << 24 | uint64_t{bytes[at + 1]} << 16 |
+                            uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
     const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
     if (length + 12 > bytes.size() - at)
-      return "PNG chunk '" + type + "' at byte " + std::to_string(at) + " claims " + std::to_string(length) +
-             " bytes, more than the file holds";
+      return "PNG chunk '" + type + "' at byte " + std::to_string(at) + " claims " +
+             std::to_string(length) + " bytes, more than the file holds";
     if (type == "IEND") break;
     at += 12 + length;
   }
@@ -44,8 +45,8 @@ std::string png_chunks_problem(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-bool decode_source_image(const std::vector<uint8_t>& bytes, const std::string& name, SourceImage* image,
-                         std::string* error) {
+bool decode_source_image(const std::vector<uint8_t>& bytes, const std::string& name,
+                         SourceImage* image, std::string* error) {
   if (std::string problem = png_chunks_problem(bytes); !problem.empty()) {
     *error = name + ": " + problem;
     return false;

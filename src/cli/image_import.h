@@ -12,8 +12,8 @@ namespace zsprite::cli {
 
 struct SourceImage {
   std::string file;
-  QImage pixels;                       // QImage::Format_ARGB32, straight (not premultiplied) alpha
-  std::optional<QPoint> hot_spot;      // from the text key "hotspot" = "X,Y"
+  QImage pixels;                   // QImage::Format_ARGB32, straight (not premultiplied) alpha
+  std::optional<QPoint> hot_spot;  // from the text key "hotspot" = "X,Y"
 };
 
 // False with *error = "FILE: problem" when the file cannot be read as an image or does not fit
@@ -23,8 +23,8 @@ bool read_source_image(const std::string& file, std::istream& standard_input, So
 
 // The same from bytes in memory, in any format QImage recognises from them; name stands for the
 // file in the errors.
-bool decode_source_image(const std::vector<uint8_t>& bytes, const std::string& name, SourceImage* image,
-                         std::string* error);
+bool decode_source_image(const std::vector<uint8_t>& bytes, const std::string& name,
+                         SourceImage* image, std::string* error);
 
 // Nearest 5-6-5 colour of an 8-bit-per-channel colour (each channel rounded).
 uint16_t to565(QRgb colour);

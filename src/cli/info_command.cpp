@@ -11,7 +11,6 @@
 namespace zsprite::cli {
 namespace {
 
-
 std::string ratio(const TPic& pic) {
   if (pic.size == 0) return "-";
   char text[32];
@@ -27,11 +26,14 @@ class InfoCommand : public Command {
  public:
   const char* name() const override { return "info"; }
   const char* description() const override {
-    return "Lists a picture set: encoding, pictures with size, offsets, stream bytes and ratio, the loader's verdict";
+    return "Lists a picture set: encoding, pictures with size, offsets, stream bytes and ratio, "
+           "the loader's verdict";
   }
 
   void define(CLI::App& app) override {
-    app.add_option("SET.gmx", path_, "The set listed; - for standard input")->required()->type_name("");
+    app.add_option("SET.gmx", path_, "The set listed; - for standard input")
+        ->required()
+        ->type_name("");
     app.footer("Exit status 1 when the file cannot be read or the loader refuses it.");
   }
 
@@ -59,12 +61,13 @@ int InfoCommand::run(const Context& context) {
     const uint8_t type = container.pic_type;
     const uint16_t count = container.pic_count;
     out << "encoding: ";
-    if (type >= 0x20 && type < 0x7F) out << "'" << static_cast<char>(type) << "'\n";
-    else out << "byte " << unsigned{type} << "\n";
+    if (type >= 0x20 && type < 0x7F)
+      out << "'" << static_cast<char>(type) << "'\n";
+    else
+      out << "byte " << unsigned{type} << "\n";
     out << "pictures: " << count << "\n";
     const std::vector<TPic>& entries = container.pics;
-    if (!entries.empty())
-      out << "      #       size     offset   stream bytes   ratio\n";
+    if (!entries.empty()) out << "      #       size     offset   stream bytes   ratio\n";
     for (size_t n = 0; n < entries.size(); ++n) {
       const TPic& pic = entries[n];
       std::string offset = std::to_string(pic.ox) + "," + std::to_string(pic.oy);
@@ -73,7 +76,8 @@ int InfoCommand::run(const Context& context) {
           << padded(std::to_string(pic.size), 15) << padded(ratio(pic), 8) << "\n";
     }
     if (entries.size() < count)
-      out << "(pictures " << entries.size() + 1 << " to " << count << " lie past the end of the file)\n";
+      out << "(pictures " << entries.size() + 1 << " to " << count
+          << " lie past the end of the file)\n";
   }
   if (!set) {
     out << "loader: refused: " << error << "\n";
@@ -87,7 +91,8 @@ int InfoCommand::run(const Context& context) {
   if (set->pic_type == 'C' || set->pic_type == 'Q' || set->pic_type == 'X') {
     const TPalette16 any_palette{};
     prepare_drawing_forms(*set, &any_palette);
-    out << ", and " << drawing_forms_bytes(*set) - form_bytes << " per palette drawn with (3 at most)";
+    out << ", and " << drawing_forms_bytes(*set) - form_bytes
+        << " per palette drawn with (3 at most)";
   }
   out << "\n";
   return exit_ok;

@@ -20,7 +20,8 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>* bytes, std::
   bytes->clear();
   uint8_t chunk[65536];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes->insert(bytes->end(), chunk, chunk + got);
   bool failed = std::ferror(file) != 0;
   int read_errno = errno;
   std::fclose(file);
@@ -53,25 +54,26 @@ bool read_palette_file(const std::string& path, std::array<uint16_t, 256>* colou
              " bytes is too short for a palette (256 colours, 512 bytes)";
     return false;
   }
-  for (size_t n = 0; n < 256; ++n)
-    (*colours565)[n] = detail::read_le16(bytes.data() + 2 * n);
+  for (size_t n = 0; n < 256; ++n) (*colours565)[n] = detail::read_le16(bytes.data() + 2 * n);
   return true;
 }
 
-bool palette_file_for(const std::string& set_path, const std::string& given, uint8_t pic_type, std::string* path,
-                      std::string* problem) {
+bool palette_file_for(const std::string& set_path, const std::string& given, uint8_t pic_type,
+                      std::string* path, std::string* problem) {
   if (!given.empty()) {
     *path = given;
     return true;
   }
   const std::string letter(1, static_cast<char>(pic_type));
   if (set_path == "-") {
-    *problem = "encoding '" + letter + "' needs a palette: -p PALETTE.p16 (a set on standard input has none beside it)";
+    *problem = "encoding '" + letter +
+               "' needs a palette: -p PALETTE.p16 (a set on standard input has none beside it)";
     return false;
   }
   *path = std::filesystem::path(set_path).replace_extension(".p16").string();
   if (std::filesystem::exists(*path)) return true;
-  *problem = set_path + ": encoding '" + letter + "' needs a palette: -p PALETTE.p16 (there is no " + *path + ")";
+  *problem = set_path + ": encoding '" + letter +
+             "' needs a palette: -p PALETTE.p16 (there is no " + *path + ")";
   return false;
 }
 

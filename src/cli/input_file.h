@@ -24,7 +24,7 @@ bool read_palette_file(const std::string& path, std::array<uint16_t, 256>* colou
 
 // The palette of an indexed set: `given` (-p), else the .p16 of the same name beside the set.
 // False with *problem (a usage error) when neither is there.
-bool palette_file_for(const std::string& set_path, const std::string& given, uint8_t pic_type, std::string* path,
-                      std::string* problem);
+bool palette_file_for(const std::string& set_path, const std::string& given, uint8_t pic_type,
+                      std::string* path, std::string* problem);
 
 }  // namespace zsprite::cli

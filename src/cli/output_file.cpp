@@ -19,7 +19,9 @@ struct Pending {
   std::string temporary;  // Route::renamed, once written
 };
 
-std::string reason(const std::string& path, int error_number) { return path + ": " + std::strerror(error_number); }
+std::string reason(const std::string& path, int error_number) {
+  return path + ": " + std::strerror(error_number);
+}
 
 // Replacing a symlink would cut the link, and a device or a FIFO cannot be renamed over, so
 // those are opened and written where they are.
@@ -48,8 +50,8 @@ bool write_all(int fd, const std::vector<uint8_t>& bytes) {
 }
 
 // Opens path with flags and writes the bytes; false with *error naming `named`.
-bool write_file(const std::string& path, int flags, const std::vector<uint8_t>& bytes, const std::string& named,
-                std::string* error) {
+bool write_file(const std::string& path, int flags, const std::vector<uint8_t>& bytes,
+                const std::string& named, std::string* error) {
   int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) {
     *error = reason(named, errno);
@@ -63,9 +65,11 @@ bool write_file(const std::string& path, int flags, const std::vector<uint8_t>& 
   return written;
 }
 
-bool write_standard_output(std::ostream& out, const std::vector<uint8_t>& bytes, std::string* error) {
+bool write_standard_output(std::ostream& out, const std::vector<uint8_t>& bytes,
+                           std::string* error) {
   errno = 0;
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.flush();
   if (out) return true;
   *error = std::string("standard output: ") + (errno ? std::strerror(errno) : "cannot write");
@@ -74,7 +78,8 @@ bool write_standard_output(std::ostream& out, const std::vector<uint8_t>& bytes,
 
 }  // namespace
 
-bool write_outputs(const std::vector<Output>& outputs, std::ostream& standard_output, std::string* error) {
+bool write_outputs(const std::vector<Output>& outputs, std::ostream& standard_output,
+                   std::string* error) {
   std::vector<Pending> pending;
   for (const Output& output : outputs) pending.push_back({&output, route_of(output.path), {}});
   auto discard = [&] {
@@ -85,7 +90,8 @@ bool write_outputs(const std::vector<Output>& outputs, std::ostream& standard_ou
   for (size_t i = 0; i < pending.size(); ++i) {
     Pending& p = pending[i];
     if (p.route != Route::renamed) continue;
-    std::string temporary = p.output->path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(i);
+    std::string temporary =
+        p.output->path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(i);
     if (!write_file(temporary, O_CREAT | O_EXCL, *p.output->bytes, p.output->path, error)) {
       ::unlink(temporary.c_str());
       discard();
@@ -98,7 +104,8 @@ bool write_outputs(const std::vector<Output>& outputs, std::ostream& standard_ou
     if (p.route == Route::standard_output)
       written = write_standard_output(standard_output, *p.output->bytes, error);
     else if (p.route == Route::through)
-      written = write_file(p.output->path, O_CREAT | O_TRUNC, *p.output->bytes, p.output->path, error);
+      written =
+          write_file(p.output->path, O_CREAT | O_TRUNC, *p.output->bytes, p.output->path, error);
     if (!written) {
       discard();
       return false;

@@ -19,7 +19,8 @@ struct Output {
 // first, and renamed only when every one of them, and every output written through, has
 // succeeded. On failure *error is one line naming the file and the system's reason, and no
 // temporary file is left; an output written through may hold part of its bytes.
-bool write_outputs(const std::vector<Output>& outputs, std::ostream& standard_output, std::string* error);
+bool write_outputs(const std::vector<Output>& outputs, std::ostream& standard_output,
+                   std::string* error);
 
 // One output that is never "-".
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);

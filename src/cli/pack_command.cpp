@@ -41,8 +41,8 @@ bool parse_int(const std::string& text, int* value) {
 bool parse_offset(const std::string& text, QPoint* point) {
   size_t comma = text.find(',');
   int x = 0, y = 0;
-  if (comma == std::string::npos || !parse_int(text.substr(0, comma), &x) || !parse_int(text.substr(comma + 1), &y) ||
-      x < -32768 || x > 32767 || y < -32768 || y > 32767)
+  if (comma == std::string::npos || !parse_int(text.substr(0, comma), &x) ||
+      !parse_int(text.substr(comma + 1), &y) || x < -32768 || x > 32767 || y < -32768 || y > 32767)
     return false;
   *point = QPoint(x, y);
   return true;
@@ -64,11 +64,15 @@ std::string check(PackOptions* options) {
     return "--make-palette is not in this build (made without libimagequant); give -p PALETTE.p16";
   if (options->images.size() > 0xFFFF) return "more than 65535 images";
   if (indexed && options->palette_in.empty() == options->palette_out.empty())
-    return std::string("encoding '") + e + "' needs exactly one of -p PALETTE.p16 and --make-palette OUT.p16";
-  if (!indexed && (!options->palette_in.empty() || !options->palette_out.empty() || options->dither))
-    return std::string("-p, --make-palette and --dither apply to the encodings C, Q and X, not '") + e + "'";
+    return std::string("encoding '") + e +
+           "' needs exactly one of -p PALETTE.p16 and --make-palette OUT.p16";
+  if (!indexed &&
+      (!options->palette_in.empty() || !options->palette_out.empty() || options->dither))
+    return std::string("-p, --make-palette and --dither apply to the encodings C, Q and X, not '") +
+           e + "'";
   if (e == 'A' && options->threshold)
-    return "--threshold applies to the encodings C, M, Q, S and X, not 'A' (its alpha is kept in eighths)";
+    return "--threshold applies to the encodings C, M, Q, S and X, not 'A' (its alpha is kept in "
+           "eighths)";
   if (std::count(options->images.begin(), options->images.end(), "-") > 1)
     return "standard input (-) can be only one of the images";
   if (options->output == "-" && options->palette_out == "-")
@@ -98,23 +102,27 @@ class PackCommand : public Command {
 
   void define(CLI::App& app) override {
     PackOptions& o = options_;
-    app.add_option("-e,--encoding", o.encoding_letter,
-                   "A alpha-blended, C key-colour, M mask, Q raw indexed, S shadow, X run-length indexed")
+    app.add_option(
+           "-e,--encoding", o.encoding_letter,
+           "A alpha-blended, C key-colour, M mask, Q raw indexed, S shadow, X run-length indexed")
         ->type_name("A|C|M|Q|S|X")
         ->required()
         ->check(CLI::IsMember({"A", "C", "M", "Q", "S", "X"}).description(""));
-    CLI::Option* palette = app.add_option("-p,--palette", o.palette_in,
-                                          "C, Q, X: map every pixel to the nearest colour of this palette")
-                               ->type_name("PALETTE.p16");
-    CLI::Option* make = app.add_option("--make-palette", o.palette_out,
-                                       "C, Q, X: make a palette from the images and write it here (exact when "
-                                       "they hold few enough colours, else quantized)")
-                            ->type_name("OUT.p16");
+    CLI::Option* palette =
+        app.add_option("-p,--palette", o.palette_in,
+                       "C, Q, X: map every pixel to the nearest colour of this palette")
+            ->type_name("PALETTE.p16");
+    CLI::Option* make =
+        app.add_option("--make-palette", o.palette_out,
+                       "C, Q, X: make a palette from the images and write it here (exact when "
+                       "they hold few enough colours, else quantized)")
+            ->type_name("OUT.p16");
     palette->excludes(make);
     app.add_flag("--dither", o.dither, "C, Q, X: Floyd-Steinberg dithering while mapping");
-    app.add_option("--threshold", o.threshold,
-                   "C, M, Q, S, X: pixels with alpha above T (0..254) are opaque, or inside for M and S "
-                   "(default 127 for M and S, 0 for C, Q and X)")
+    app.add_option(
+           "--threshold", o.threshold,
+           "C, M, Q, S, X: pixels with alpha above T (0..254) are opaque, or inside for M and S "
+           "(default 127 for M and S, 0 for C, Q and X)")
         ->type_name("T")
         ->check(CLI::Range(0, 254).description(""));
     app.add_option("--offset", o.offset_text, "Every picture's ox,oy")
@@ -122,12 +130,17 @@ class PackCommand : public Command {
         ->check(CLI::Validator(
             [](std::string& text) {
               QPoint point;
-              return parse_offset(text, &point) ? std::string()
-                                                : "needs X,Y, two whole numbers from -32768 to 32767";
+              return parse_offset(text, &point)
+                         ? std::string()
+                         : "needs X,Y, two whole numbers from -32768 to 32767";
             },
             ""));
-    app.add_option("-o,--output", o.output, "The set written; - for standard output")->type_name("SET.gmx")->required();
-    app.add_option("IMAGE", o.images, "The images, one picture each; - for standard input")->required()->type_name("");
+    app.add_option("-o,--output", o.output, "The set written; - for standard output")
+        ->type_name("SET.gmx")
+        ->required();
+    app.add_option("IMAGE", o.images, "The images, one picture each; - for standard input")
+        ->required()
+        ->type_name("");
     app.footer(footer);
   }
 
@@ -141,19 +154,22 @@ int PackCommand::run(const Context& context) {
   PackOptions& options = options_;
   if (std::string problem = check(&options); !problem.empty()) return context.usage_error(problem);
   // When a file goes to standard output, the lines saying what was written go to stderr.
-  std::ostream& report = options.output == "-" || options.palette_out == "-" ? context.err : context.out;
+  std::ostream& report =
+      options.output == "-" || options.palette_out == "-" ? context.err : context.out;
   std::ostream& err = context.err;
   std::string error;
   auto fail = [&](const std::string& why) { return context.failure(why); };
 
   EncodeSettings settings;
   settings.encoding = options.encoding;
-  settings.threshold = options.threshold.value_or(settings.encoding == 'S' || settings.encoding == 'M' ? 127 : 0);
+  settings.threshold =
+      options.threshold.value_or(settings.encoding == 'S' || settings.encoding == 'M' ? 127 : 0);
   settings.dither = options.dither;
   IndexPalette palette;
   palette.first = options.encoding == 'Q' ? 1 : 0;
   palette.count = 256 - palette.first;
-  if (!options.palette_in.empty() && !read_palette_file(options.palette_in, &palette.colours565, &error))
+  if (!options.palette_in.empty() &&
+      !read_palette_file(options.palette_in, &palette.colours565, &error))
     return fail(error);
 
   const size_t total = options.images.size();
@@ -191,8 +207,8 @@ int PackCommand::run(const Context& context) {
   outputs.push_back({options.output, &set});
   if (!write_outputs(outputs, context.out, &error)) return fail(error);
   if (!options.palette_out.empty())
-    report << "wrote " << options.palette_out << ": " << palette.count << " colours from index " << palette.first
-           << "\n";
+    report << "wrote " << options.palette_out << ": " << palette.count << " colours from index "
+           << palette.first << "\n";
   report << "wrote " << options.output << ": " << total << (total == 1 ? " picture" : " pictures")
          << ", encoding '" << options.encoding << "', " << set.size() << " bytes\n";
   return exit_ok;

@@ -23,8 +23,8 @@ struct LiqDeleter {
 
 // The quantizer sees the colours as the 5-6-5 values they will become, weighted by how
 // often they occur, so its palette is chosen for what the set can hold.
-bool quantize(const std::map<uint16_t, unsigned>& counts, int capacity, std::vector<uint16_t>* chosen,
-              std::string* error) {
+bool quantize(const std::map<uint16_t, unsigned>& counts, int capacity,
+              std::vector<uint16_t>* chosen, std::string* error) {
   std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
   if (!attr || liq_set_max_colors(attr.get(), capacity) != LIQ_OK ||
       liq_set_min_posterization(attr.get(), 2) != LIQ_OK) {
@@ -58,7 +58,8 @@ bool quantize(const std::map<uint16_t, unsigned>& counts, int capacity, std::vec
   return true;
 }
 #else
-bool quantize(const std::map<uint16_t, unsigned>&, int, std::vector<uint16_t>*, std::string* error) {
+bool quantize(const std::map<uint16_t, unsigned>&, int, std::vector<uint16_t>*,
+              std::string* error) {
   *error = "built without libimagequant: no colour quantizer";
   return false;
 }
@@ -72,7 +73,8 @@ int squared_distance(int r, int g, int b, QRgb c) {
 class NearestColour {
  public:
   explicit NearestColour(const IndexPalette& palette) : first_(palette.first) {
-    for (int n = 0; n < palette.count; ++n) expanded_.push_back(from565(palette.colours565[first_ + n]));
+    for (int n = 0; n < palette.count; ++n)
+      expanded_.push_back(from565(palette.colours565[first_ + n]));
   }
   int operator()(int r, int g, int b) {
     int key = r << 16 | g << 8 | b;
@@ -104,8 +106,8 @@ bool palette_making_built() {
 #endif
 }
 
-bool make_palette(const std::vector<QImage>& images, int first, int threshold, IndexPalette* palette,
-                  std::string* error) {
+bool make_palette(const std::vector<QImage>& images, int first, int threshold,
+                  IndexPalette* palette, std::string* error) {
   std::map<uint16_t, unsigned> counts;
   for (const QImage& image : images)
     for (int y = 0; y < image.height(); ++y) {
@@ -127,7 +129,8 @@ bool make_palette(const std::vector<QImage>& images, int first, int threshold, I
   return true;
 }
 
-IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette, int threshold, bool dither) {
+IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette, int threshold,
+                              bool dither) {
   IndexedPicture pic;
   pic.dx = static_cast<uint16_t>(pixels.width());
   pic.dy = static_cast<uint16_t>(pixels.height());

@@ -25,12 +25,13 @@ bool palette_making_built();
 
 // The opaque colours (alpha > threshold) of all images in at most 256 - first entries from
 // index first: every distinct 5-6-5 colour when they fit, else the quantizer's choice.
-bool make_palette(const std::vector<QImage>& images, int first, int threshold, IndexPalette* palette,
-                  std::string* error);
+bool make_palette(const std::vector<QImage>& images, int first, int threshold,
+                  IndexPalette* palette, std::string* error);
 
 // Alpha up to threshold becomes transparent (-1); every other pixel the index of its nearest
 // colour.
-IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette, int threshold, bool dither);
+IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette, int threshold,
+                              bool dither);
 
 // How pack turns one image into a stream.
 struct EncodeSettings {

@@ -77,7 +77,8 @@ class Sheet {
 
   void fill(int32_t x, int32_t y, int32_t dx, int32_t dy, uint16_t colour) {
     for (int32_t row = std::max(y, 0); row < std::min(y + dy, layer_.dy); ++row)
-      for (int32_t col = std::max(x, 0); col < std::min(x + dx, layer_.dx); ++col) pixel(col, row) = colour;
+      for (int32_t col = std::max(x, 0); col < std::min(x + dx, layer_.dx); ++col)
+        pixel(col, row) = colour;
   }
 
   void number(int32_t x, int32_t y, unsigned n) {
@@ -106,8 +107,8 @@ class Sheet {
 };
 
 // Draws picture n with its box's top-left at (left, top), inside the cell given as the clip.
-void draw_one(Sheet& sheet, TLayer& layer, const TPicSet& set, uint16_t n, const TPalette16* palette,
-              int32_t left, int32_t top, const RenderOptions& options) {
+void draw_one(Sheet& sheet, TLayer& layer, const TPicSet& set, uint16_t n,
+              const TPalette16* palette, int32_t left, int32_t top, const RenderOptions& options) {
   const TPic& pic = set.pics[n - 1u];
   const int32_t x = left - pic.ox, y = top - pic.oy;
   if (set.pic_type == 'M') {
@@ -152,27 +153,34 @@ class RenderCommand : public Command {
 
   void define(CLI::App& app) override {
     RenderOptions& o = options_;
-    app.add_option("SET.gmx", o.set, "The set drawn; - for standard input")->required()->type_name("");
+    app.add_option("SET.gmx", o.set, "The set drawn; - for standard input")
+        ->required()
+        ->type_name("");
     app.add_option("-p,--palette", o.palette,
                    "Colours of C, Q, X sets (default: the .p16 of the same name beside the set)")
         ->type_name("PALETTE.p16");
-    app.add_option("--background", o.background_text, "A plain background instead of the checkerboard")
+    app.add_option("--background", o.background_text,
+                   "A plain background instead of the checkerboard")
         ->type_name("RRGGBB")
         ->check(CLI::Validator(
             [](std::string& text) {
               uint16_t colour;
-              return parse_background(text, &colour) ? std::string() : "needs six hex digits RRGGBB";
+              return parse_background(text, &colour) ? std::string()
+                                                     : "needs six hex digits RRGGBB";
             },
             ""));
-    app.add_flag("--grid", o.grid,
-                 "Cell lines, each picture's box, and its origin (the drawing position) as a red cross");
+    app.add_flag(
+        "--grid", o.grid,
+        "Cell lines, each picture's box, and its origin (the drawing position) as a red cross");
     app.add_option("--pic", o.pic, "Only picture N, with a 6-pixel margin and no number")
         ->type_name("N")
         ->check(CLI::Range(1, 0xFFFF).description(""));
-    app.add_option("-o,--output", o.output,
-                   "The image written, in the format of its extension (.png, .bmp, .jpg, .ppm, ...; PNG "
-                   "without one); - for PNG on standard output")
-        ->type_name("OUT.png")->required();
+    app.add_option(
+           "-o,--output", o.output,
+           "The image written, in the format of its extension (.png, .bmp, .jpg, .ppm, ...; PNG "
+           "without one); - for PNG on standard output")
+        ->type_name("OUT.png")
+        ->required();
     app.footer(footer);
   }
 
@@ -192,8 +200,9 @@ int RenderCommand::run(const Context& context) {
 
   const std::string format = image_format_for(options.output);
   if (format.empty())
-    return context.usage_error("-o " + options.output +
-                               ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, ...)");
+    return context.usage_error(
+        "-o " + options.output +
+        ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, ...)");
   const std::string set_name = input_name(options.set);
   ScopedColourMode mode(true);  // 'A' colour words stay as stored, palettes too
   std::vector<uint8_t> bytes;
@@ -236,7 +245,8 @@ int RenderCommand::run(const Context& context) {
   const int32_t rows = (count + columns - 1) / columns;
   const int64_t sheet_dx = int64_t{columns} * cell_dx, sheet_dy = int64_t{rows} * cell_dy;
   if (sheet_dx > sheet_limit || sheet_dy > sheet_limit)
-    return fail(set_name + ": a sheet of " + std::to_string(sheet_dx) + "x" + std::to_string(sheet_dy) +
+    return fail(set_name + ": a sheet of " + std::to_string(sheet_dx) + "x" +
+                std::to_string(sheet_dy) +
                 " pixels is too large to draw; render single pictures with --pic N");
 
   auto layer = create_layer(static_cast<int32_t>(sheet_dx), static_cast<int32_t>(sheet_dy));
@@ -248,8 +258,8 @@ int RenderCommand::run(const Context& context) {
     cell = {k % columns * cell_dx, k / columns * cell_dy, cell_dx, cell_dy};
     if (options.grid && !options.pic) sheet.outline(cell.x, cell.y, cell.dx, cell.dy, grid_colour);
     if (!options.pic) sheet.number(cell.x + pad, cell.y + pad / 2, n);
-    draw_one(sheet, *layer, *set, n, indexed ? &palette : nullptr, cell.x + pad, cell.y + pad + label,
-             options);
+    draw_one(sheet, *layer, *set, n, indexed ? &palette : nullptr, cell.x + pad,
+             cell.y + pad + label, options);
   }
   layer->clip = nullptr;
 
@@ -257,7 +267,8 @@ int RenderCommand::run(const Context& context) {
   for (int32_t y = 0; y < layer->dy; ++y)
     std::memcpy(bitmap.row(y), layer->data + y * (layer->pitch / 2), size_t{2} * layer->dx);
   std::vector<uint8_t> encoded;
-  if (!encode_image(viewable(bitmap), format, &encoded, &error)) return fail(options.output + ": " + error);
+  if (!encode_image(viewable(bitmap), format, &encoded, &error))
+    return fail(options.output + ": " + error);
   if (!write_outputs({{options.output, &encoded}}, context.out, &error)) return fail(error);
   // with the image on standard output, the line saying so goes to stderr
   (options.output == "-" ? context.err : context.out)

@@ -26,7 +26,9 @@ class Dice {
  public:
   explicit Dice(uint32_t seed) : state_(seed) {}
   uint32_t next() { return hash32(state_ += 0x9e3779b9u); }
-  int range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+  int range(int lo, int hi) {
+    return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1));
+  }
   double unit() { return (next() >> 8) / 16777216.0; }
 
  private:
@@ -35,16 +37,31 @@ class Dice {
 
 // Palette ramps: index = ramp * 16 + shade, shade 0 darkest .. 15 lightest.
 enum Ramp : int {
-  grey, skin, wood, leaf, grass, red, blue, gold, sand, stone, purple, clay, cloth, teal, leather, rose
+  grey,
+  skin,
+  wood,
+  leaf,
+  grass,
+  red,
+  blue,
+  gold,
+  sand,
+  stone,
+  purple,
+  clay,
+  cloth,
+  teal,
+  leather,
+  rose
 };
 struct Rgb {
   int r, g, b;
 };
 constexpr Rgb ramp_colours[16] = {
-    {200, 200, 200}, {224, 172, 128}, {150, 100, 56},  {54, 130, 50},   {110, 180, 60},
-    {200, 44, 40},   {48, 86, 200},   {230, 190, 50},  {220, 196, 140}, {140, 140, 150},
-    {130, 60, 170},  {200, 110, 60},  {236, 230, 214}, {40, 160, 160},  {100, 64, 40},
-    {230, 120, 150}};
+    {200, 200, 200}, {224, 172, 128}, {150, 100, 56}, {54, 130, 50},
+    {110, 180, 60},  {200, 44, 40},   {48, 86, 200},  {230, 190, 50},
+    {220, 196, 140}, {140, 140, 150}, {130, 60, 170}, {200, 110, 60},
+    {236, 230, 214}, {40, 160, 160},  {100, 64, 40},  {230, 120, 150}};
 
 Rgb shade_of(int index) {
   Rgb base = ramp_colours[index / 16];
@@ -63,9 +80,11 @@ int clamp_shade(double s) { return std::clamp(static_cast<int>(s), 1, 15); }
 struct Canvas {
   int w, h;
   std::vector<int16_t> px;
-  Canvas(int width, int height) : w(width), h(height), px(static_cast<size_t>(width * height), -1) {}
+  Canvas(int width, int height)
+      : w(width), h(height), px(static_cast<size_t>(width * height), -1) {}
   void set(int x, int y, int ramp, int shade) {
-    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y * w + x)] = static_cast<int16_t>(ramp * 16 + shade);
+    if (x >= 0 && y >= 0 && x < w && y < h)
+      px[static_cast<size_t>(y * w + x)] = static_cast<int16_t>(ramp * 16 + shade);
   }
   bool opaque(int x, int y) const {
     return x >= 0 && y >= 0 && x < w && y < h && px[static_cast<size_t>(y * w + x)] >= 0;
@@ -99,8 +118,10 @@ void column(Canvas& c, double x0, double y0, double x1, double y1, int ramp, dou
 void stroke(Canvas& c, double x0, double y0, double x1, double y1, double r, int ramp, int shade0,
             int shade1) {
   double lx = x1 - x0, ly = y1 - y0, len2 = lx * lx + ly * ly;
-  int xa = static_cast<int>(std::min(x0, x1) - r) - 1, xb = static_cast<int>(std::max(x0, x1) + r) + 1;
-  int ya = static_cast<int>(std::min(y0, y1) - r) - 1, yb = static_cast<int>(std::max(y0, y1) + r) + 1;
+  int xa = static_cast<int>(std::min(x0, x1) - r) - 1,
+      xb = static_cast<int>(std::max(x0, x1) + r) + 1;
+  int ya = static_cast<int>(std::min(y0, y1) - r) - 1,
+      yb = static_cast<int>(std::max(y0, y1) + r) + 1;
   for (int y = ya; y <= yb; ++y)
     for (int x = xa; x <= xb; ++x) {
       double px = x + 0.5 - x0, py = y + 0.5 - y0;
@@ -119,8 +140,10 @@ void triangle(Canvas& c, double ax, double ay, double bx, double by, double qx, 
   };
   double area = edge(ax, ay, bx, by, qx, qy);
   if (area == 0) return;
-  int xa = static_cast<int>(std::min({ax, bx, qx})), xb = static_cast<int>(std::max({ax, bx, qx})) + 1;
-  int ya = static_cast<int>(std::min({ay, by, qy})), yb = static_cast<int>(std::max({ay, by, qy})) + 1;
+  int xa = static_cast<int>(std::min({ax, bx, qx})),
+      xb = static_cast<int>(std::max({ax, bx, qx})) + 1;
+  int ya = static_cast<int>(std::min({ay, by, qy})),
+      yb = static_cast<int>(std::max({ay, by, qy})) + 1;
   for (int y = ya; y <= yb; ++y)
     for (int x = xa; x <= xb; ++x) {
       double px = x + 0.5, py = y + 0.5;
@@ -204,11 +227,13 @@ Canvas palm(Dice& d) {
   double lean = d.range(-10, 10), cx = w / 2.0;
   for (int i = 0; i < 14; ++i) {
     double t = i / 13.0;
-    ellipse(c, cx + lean * (1 - t) * (1 - t), h - 4 - t * (h * 0.72), 4.5 - t, 3.5, i % 2 ? wood : leather, 1);
+    ellipse(c, cx + lean * (1 - t) * (1 - t), h - 4 - t * (h * 0.72), 4.5 - t, 3.5,
+            i % 2 ? wood : leather, 1);
   }
   double top_x = cx, top_y = h * 0.26;
   for (int f = 0; f < 7; ++f) {
-    double ex = top_x + (f - 3) * w / 7.5, ey = top_y + (f == 3 ? -top_y + 2 : std::abs(f - 3) * 6 - 8);
+    double ex = top_x + (f - 3) * w / 7.5,
+           ey = top_y + (f == 3 ? -top_y + 2 : std::abs(f - 3) * 6 - 8);
     double mx = (top_x + ex) / 2, my = std::min(top_y, ey) - 6;
     stroke(c, top_x, top_y, mx, my, 2.4, leaf, 5, 9);
     stroke(c, mx, my, ex, ey + 8, 1.8, leaf, 9, 12);
@@ -235,7 +260,8 @@ Canvas barrel(Dice& d) {
   Canvas c(w, h);
   column(c, 1, 5, w - 1, h - 4, wood);
   ellipse(c, w / 2.0, h - 4.5, w / 2.0 - 1, 3.5, wood, -2);
-  for (double band : {0.25, 0.75}) column(c, 1, 5 + (h - 9) * band - 1.5, w - 1, 5 + (h - 9) * band + 1.5, grey, -4);
+  for (double band : {0.25, 0.75})
+    column(c, 1, 5 + (h - 9) * band - 1.5, w - 1, 5 + (h - 9) * band + 1.5, grey, -4);
   ellipse(c, w / 2.0, 5.5, w / 2.0 - 1, 4, wood, 3);
   ellipse(c, w / 2.0, 5.5, w / 2.0 - 4, 2.5, leather, -1);
   outline(c);
@@ -283,7 +309,8 @@ Canvas bush(Dice& d) {
   int w = d.range(36, 70), h = w * 2 / 3;
   Canvas c(w, h);
   for (int i = 0; i < 7; ++i)
-    ellipse(c, w * (0.22 + 0.56 * d.unit()), h * (0.4 + 0.3 * d.unit()), w * 0.2, h * 0.28, i % 2 ? leaf : grass);
+    ellipse(c, w * (0.22 + 0.56 * d.unit()), h * (0.4 + 0.3 * d.unit()), w * 0.2, h * 0.28,
+            i % 2 ? leaf : grass);
   const int petals[] = {red, gold, rose, purple, cloth};
   int flower = petals[d.range(0, 4)];
   for (int i = 0; i < 6; ++i) ellipse(c, d.range(5, w - 6), d.range(4, h - 8), 2.2, 2.2, flower, 2);
@@ -362,20 +389,16 @@ EncodedPicture encode(const Canvas& c, char encoding, const std::array<uint16_t,
           size_t i = static_cast<size_t>(y * c.w + x);
           if (c.px[i] < 0) continue;
           pic.colour[i] = colours[static_cast<size_t>(c.px[i])];
-          bool edge = !c.opaque(x - 1, y) || !c.opaque(x + 1, y) || !c.opaque(x, y - 1) || !c.opaque(x, y + 1);
+          bool edge = !c.opaque(x - 1, y) || !c.opaque(x + 1, y) || !c.opaque(x, y - 1) ||
+                      !c.opaque(x, y + 1);
           pic.opacity[i] = edge ? 4 : 8;  // soft rim
         }
       out.stream = encode_a(pic);
       break;
     }
-    case 'S':
-      out.stream = encode_s(MaskPicture{out.dx, out.dy, shadow(c)});
-      break;
-    case 'M':
-      out.stream = encode_s(MaskPicture{out.dx, out.dy, silhouette(c)});
-      break;
-    default:
-      throw std::invalid_argument(std::string("unknown encoding '") + encoding + "'");
+    case 'S': out.stream = encode_s(MaskPicture{out.dx, out.dy, shadow(c)}); break;
+    case 'M': out.stream = encode_s(MaskPicture{out.dx, out.dy, silhouette(c)}); break;
+    default: throw std::invalid_argument(std::string("unknown encoding '") + encoding + "'");
   }
   return out;
 }
@@ -385,7 +408,9 @@ double noise(int x, int y, int cell, uint32_t seed) {
   int gx = x / cell, gy = y / cell;
   double fx = static_cast<double>(x % cell) / cell, fy = static_cast<double>(y % cell) / cell;
   auto at = [seed](int i, int j) {
-    return hash32(static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u ^ seed) / 4294967296.0;
+    return hash32(static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u ^
+                  seed) /
+           4294967296.0;
   };
   double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
   double top = at(gx, gy) + (at(gx + 1, gy) - at(gx, gy)) * sx;
@@ -481,8 +506,8 @@ std::array<uint16_t, 256> sample_palette() {
   std::array<uint16_t, 256> colours{};
   for (int i = 1; i < 256; ++i) {
     const Rgb c = shade_of(i);
-    colours[static_cast<size_t>(i)] =
-        cli::to565_truncated(static_cast<unsigned>(c.r), static_cast<unsigned>(c.g), static_cast<unsigned>(c.b));
+    colours[static_cast<size_t>(i)] = cli::to565_truncated(
+        static_cast<unsigned>(c.r), static_cast<unsigned>(c.g), static_cast<unsigned>(c.b));
   }
   return colours;  // entry 0 stays black, the colour that never reaches the scene
 }
@@ -490,7 +515,8 @@ std::array<uint16_t, 256> sample_palette() {
 SampleData make_sample_data(char encoding) {
   const std::array<uint16_t, 256> colours = sample_palette();
   std::vector<EncodedPicture> pics;
-  for (int n = 1; n <= sample_picture_count; ++n) pics.push_back(encode(picture(n), encoding, colours));
+  for (int n = 1; n <= sample_picture_count; ++n)
+    pics.push_back(encode(picture(n), encoding, colours));
   SampleData data;
   data.pic_set = write_pic_set(static_cast<uint8_t>(encoding), pics);
   data.palette = write_palette(colours);

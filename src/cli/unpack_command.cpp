@@ -34,7 +34,8 @@ using detail::key_colour;
 
 // The picture drawn with its top-left pixel at (0, 0) of a layer of its size that held
 // `under`; the layer's pixels row by row ('M': its bytes, one per pixel).
-std::vector<uint16_t> drawn_on(const TPicSet& set, uint16_t n, const TPalette16* palette, uint16_t under) {
+std::vector<uint16_t> drawn_on(const TPicSet& set, uint16_t n, const TPalette16* palette,
+                               uint16_t under) {
   const TPic& pic = set.pics[n - 1u];
   auto layer = create_layer(pic.dx, pic.dy);
   clear_layer(layer.get(), under);
@@ -52,8 +53,15 @@ std::vector<uint16_t> drawn_on(const TPicSet& set, uint16_t n, const TPalette16*
 // What a pixel code of weight w adds of the destination d (5-6-5 masks).
 uint16_t weighted(uint16_t d, int w) {
   const uint16_t h = (d & 0xF7DE) >> 1, q = (d & 0xE79C) >> 2, e = (d & 0xC718) >> 3;
-  const uint16_t by_weight[9] = {0, e, q, static_cast<uint16_t>(q + e), h, static_cast<uint16_t>(h + e),
-                                 static_cast<uint16_t>(h + q), static_cast<uint16_t>(d - e), d};
+  const uint16_t by_weight[9] = {0,
+                                 e,
+                                 q,
+                                 static_cast<uint16_t>(q + e),
+                                 h,
+                                 static_cast<uint16_t>(h + e),
+                                 static_cast<uint16_t>(h + q),
+                                 static_cast<uint16_t>(d - e),
+                                 d};
   return by_weight[w];
 }
 
@@ -69,10 +77,12 @@ QRgb alpha_pixel(uint16_t on_black, uint16_t on_white) {
   for (int w = 0; w < 8; ++w) {
     if (weighted(0xFFFF, w) != added) continue;
     const unsigned opacity = 8 - static_cast<unsigned>(w);
-    const unsigned r = unscaled(on_black >> 11, opacity, 31), g = unscaled((on_black >> 5) & 0x3F, opacity, 63),
+    const unsigned r = unscaled(on_black >> 11, opacity, 31),
+                   g = unscaled((on_black >> 5) & 0x3F, opacity, 63),
                    b = unscaled(on_black & 0x1F, opacity, 31);
     const QRgb colour = from565(static_cast<uint16_t>(r << 11 | g << 5 | b));
-    return qRgba(qRed(colour), qGreen(colour), qBlue(colour), static_cast<int>((opacity * 255 + 4) / 8));
+    return qRgba(qRed(colour), qGreen(colour), qBlue(colour),
+                 static_cast<int>((opacity * 255 + 4) / 8));
   }
   // weight 8: the destination stays whole; a colour word added to it has no straight form
   return qRgba(0, 0, 0, 0);
@@ -105,7 +115,9 @@ QImage picture_image(const TPicSet& set, uint16_t n, const TPalette16* palette) 
     default:  // 'Q', 'X'
       first = drawn_on(set, n, palette, 0x0000);
       second = drawn_on(set, n, palette, 0xFFFF);
-      pixel = [&](size_t i) { return first[i] == 0x0000 && second[i] == 0xFFFF ? transparent : from565(first[i]); };
+      pixel = [&](size_t i) {
+        return first[i] == 0x0000 && second[i] == 0xFFFF ? transparent : from565(first[i]);
+      };
       break;
   }
   for (int y = 0; y < pic.dy; ++y) {
@@ -120,7 +132,8 @@ class UnpackCommand : public Command {
  public:
   const char* name() const override { return "unpack"; }
   const char* description() const override {
-    return "Writes every picture of a set as an RGBA PNG with its hot spot, which pack turns back into the set";
+    return "Writes every picture of a set as an RGBA PNG with its hot spot, which pack turns back "
+           "into the set";
   }
 
   void define(CLI::App& app) override {
@@ -128,7 +141,8 @@ class UnpackCommand : public Command {
     app.add_option("-p,--palette", palette_,
                    "Colours of C, Q, X sets (default: the .p16 of the same name beside the set)")
         ->type_name("PALETTE.p16");
-    app.add_option("-o,--output", dir_, "Directory written (made when missing): 00001.png, 00002.png, ...")
+    app.add_option("-o,--output", dir_,
+                   "Directory written (made when missing): 00001.png, 00002.png, ...")
         ->type_name("DIR")
         ->required();
     app.footer(
@@ -153,7 +167,8 @@ class UnpackCommand : public Command {
     TPalette16 palette{};
     if (indexed) {
       std::string path;
-      if (!palette_file_for(set_, palette_, set->pic_type, &path, &error)) return context.usage_error(error);
+      if (!palette_file_for(set_, palette_, set->pic_type, &path, &error))
+        return context.usage_error(error);
       if (!read_palette_file(path, &palette, &error)) return context.failure(error);
     }
 
@@ -162,9 +177,11 @@ class UnpackCommand : public Command {
     for (uint16_t n = 1; n <= set->pic_count; ++n) {
       const TPic& pic = set->pics[n - 1u];
       if (pic.dx == 0 || pic.dy == 0)
-        return context.failure(set_name + ": picture " + std::to_string(n) + " is " + std::to_string(pic.dx) +
-                               "x" + std::to_string(pic.dy) + " pixels, and an image cannot be empty");
-      if (!encode_image(picture_image(*set, n, indexed ? &palette : nullptr), "png", &encoded[n - 1u], &error))
+        return context.failure(set_name + ": picture " + std::to_string(n) + " is " +
+                               std::to_string(pic.dx) + "x" + std::to_string(pic.dy) +
+                               " pixels, and an image cannot be empty");
+      if (!encode_image(picture_image(*set, n, indexed ? &palette : nullptr), "png",
+                        &encoded[n - 1u], &error))
         return context.failure(set_name + ": picture " + std::to_string(n) + ": " + error);
       char name[16];
       std::snprintf(name, sizeof name, "%05u.png", unsigned{n});
@@ -174,8 +191,8 @@ class UnpackCommand : public Command {
     std::filesystem::create_directories(dir_, ec);
     if (ec) return context.failure(dir_ + ": " + ec.message());
     if (!write_outputs(outputs, context.out, &error)) return context.failure(error);
-    context.out << "wrote " << set->pic_count << (set->pic_count == 1 ? " picture" : " pictures") << " of "
-                << set_name << " to " << dir_ << "\n";
+    context.out << "wrote " << set->pic_count << (set->pic_count == 1 ? " picture" : " pictures")
+                << " of " << set_name << " to " << dir_ << "\n";
     return exit_ok;
   }
 

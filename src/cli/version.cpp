@@ -1,5 +1,5 @@
-#include "command.h"
 #include "zsprite/version.h"
+#include "command.h"
 
 namespace zsprite::cli {
 

@@ -115,8 +115,7 @@ void draw_alpha_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const
             c += done;
             continue;
           }
-          row[c] = blend_alpha_pixel<Masks>(b, read_le16(stream + 1),
-                                            row[c]);
+          row[c] = blend_alpha_pixel<Masks>(b, read_le16(stream + 1), row[c]);
           stream += 3;
           ++c;
           continue;

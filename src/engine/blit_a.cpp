@@ -17,7 +17,8 @@ ColourModeKernels alpha_kernels_scalar() {
 }
 
 KernelTable<ColourModeKernels> alpha_table(alpha_kernels_scalar,
-                                           ZSPRITE_X86_KERNELS(alpha_kernels_sse2, alpha_kernels_avx2));
+                                           ZSPRITE_X86_KERNELS(alpha_kernels_sse2,
+                                                               alpha_kernels_avx2));
 
 }  // namespace
 }  // namespace detail

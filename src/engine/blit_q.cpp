@@ -17,14 +17,15 @@ namespace {
 
 RawRowFn raw_row_scalar() { return raw_row_plain; }
 
-KernelTable<RawRowFn> raw_row_table(raw_row_scalar, ZSPRITE_X86_KERNELS(raw_row_sse2, raw_row_avx2));
+KernelTable<RawRowFn> raw_row_table(raw_row_scalar,
+                                    ZSPRITE_X86_KERNELS(raw_row_sse2, raw_row_avx2));
 
 }  // namespace
 }  // namespace detail
 
 void blit_q(const uint8_t* data, void* dest_data, uint32_t dest_pitch, const TPalette16* palette,
-            int32_t x, int32_t y, uint16_t dx, uint16_t dy, int16_t ox, int16_t oy,
-            uint16_t clip_x, uint16_t clip_y, uint16_t clip_dx, uint16_t clip_dy) {
+            int32_t x, int32_t y, uint16_t dx, uint16_t dy, int16_t ox, int16_t oy, uint16_t clip_x,
+            uint16_t clip_y, uint16_t clip_dx, uint16_t clip_dy) {
   detail::ClipWindow w;
   if (!detail::compute_clip_window(x, y, dx, dy, ox, oy, clip_x, clip_y, clip_dx, clip_dy, w))
     return;

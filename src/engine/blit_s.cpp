@@ -18,8 +18,9 @@ ColourModeKernels shadow_kernels_scalar() {
           draw_mask_runs<ShadeWith<shade_span_plain<half_mask_555>>>};
 }
 
-KernelTable<ColourModeKernels> shadow_table(
-    shadow_kernels_scalar, ZSPRITE_X86_KERNELS(shadow_kernels_sse2, shadow_kernels_avx2));
+KernelTable<ColourModeKernels> shadow_table(shadow_kernels_scalar,
+                                            ZSPRITE_X86_KERNELS(shadow_kernels_sse2,
+                                                                shadow_kernels_avx2));
 
 }  // namespace
 }  // namespace detail

@@ -6,7 +6,9 @@
 
 namespace zsprite::detail {
 
-static inline uint16_t read_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+static inline uint16_t read_le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 static inline uint32_t read_le32(const uint8_t* p) {
   return uint32_t{read_le16(p)} | uint32_t{read_le16(p + 2)} << 16;

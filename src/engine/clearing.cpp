@@ -21,17 +21,15 @@ void clear_zlayer(TZLayer* zlayer, uint16_t value1, uint16_t value2, int32_t mod
   auto count = static_cast<std::size_t>(entries);
   uint32_t* data = zlayer->data;
   switch (mode) {
-    case 0:
-      fill_dwords(data, uint32_t{value1} << 16 | value2, count);
-      break;
+    case 0: fill_dwords(data, uint32_t{value1} << 16 | value2, count); break;
     case 1:
       for (std::size_t i = 0; i < count; ++i) data[i] = (data[i] & 0xFFFF0000u) | value1;
       break;
     case 2:
-      for (std::size_t i = 0; i < count; ++i) data[i] = uint32_t{value2} << 16 | (data[i] & 0xFFFFu);
+      for (std::size_t i = 0; i < count; ++i)
+        data[i] = uint32_t{value2} << 16 | (data[i] & 0xFFFFu);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

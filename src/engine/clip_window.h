@@ -19,8 +19,8 @@ struct ClipWindow {
 
 // False when nothing of the picture is visible; then the stream must not be read.
 static inline bool compute_clip_window(int32_t x, int32_t y, uint16_t dx, uint16_t dy, int16_t ox,
-                                int16_t oy, uint16_t clip_x, uint16_t clip_y, uint16_t clip_dx,
-                                uint16_t clip_dy, ClipWindow& w) {
+                                       int16_t oy, uint16_t clip_x, uint16_t clip_y,
+                                       uint16_t clip_dx, uint16_t clip_dy, ClipWindow& w) {
   uint16_t left = clip_x, top = clip_y;
   uint16_t right = static_cast<uint16_t>(clip_x + clip_dx - 1);
   uint16_t bottom = static_cast<uint16_t>(clip_y + clip_dy - 1);

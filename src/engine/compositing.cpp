@@ -41,11 +41,12 @@ auto overlap(int32_t x, int32_t y, const Source& source, Dest& dest) {
   using DestItem = std::remove_pointer_t<decltype(dest.data)>;
   AxisOverlap cols = overlap_axis(x, source.dx, dest.dx);
   AxisOverlap rows = overlap_axis(y, source.dy, dest.dy);
-  if (cols.length < 1 || rows.length < 1) return Overlap<SourceItem, DestItem>{nullptr, nullptr, 0, 0};
+  if (cols.length < 1 || rows.length < 1)
+    return Overlap<SourceItem, DestItem>{nullptr, nullptr, 0, 0};
   auto* source_first = reinterpret_cast<const unsigned char*>(source.data + cols.source_first) +
                        rows.source_first * source.pitch;
-  auto* dest_first = reinterpret_cast<unsigned char*>(dest.data + cols.dest_first) +
-                     rows.dest_first * dest.pitch;
+  auto* dest_first =
+      reinterpret_cast<unsigned char*>(dest.data + cols.dest_first) + rows.dest_first * dest.pitch;
   return Overlap<SourceItem, DestItem>{reinterpret_cast<const SourceItem*>(source_first),
                                        reinterpret_cast<DestItem*>(dest_first),
                                        static_cast<std::size_t>(cols.length), rows.length};
@@ -77,7 +78,8 @@ void paste_layer2zlayer(int32_t x, int32_t y, TLayer* layer, uint16_t z, TZLayer
   if (!layer) throw ELayerException("paste_layer2zlayer: layer=nil");
   if (!zlayer) throw ELayerException("paste_layer2zlayer: zlayer=nil");
   auto o = overlap(x, y, *layer, *zlayer);
-  detail::row_kernels().rows_layer2zlayer(o.source, layer->pitch, o.dest, zlayer->pitch, o.count, o.rows, z);
+  detail::row_kernels().rows_layer2zlayer(o.source, layer->pitch, o.dest, zlayer->pitch, o.count,
+                                          o.rows, z);
 }
 
 void paste_zlayer2zlayer(int32_t x, int32_t y, TZLayer* layer, TZLayer* zlayer) {

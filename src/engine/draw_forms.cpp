@@ -64,25 +64,26 @@ struct Kernels {
 };
 
 Kernels scalar_kernels() {
-  return {{walk_copy_spans<copy_span_plain, false>, walk_copy_spans<key_span_plain, false>,
-           walk_alpha_spans<AlphaMasks565, copy_span_plain, nullptr>,
-           walk_alpha_spans<AlphaMasks555, copy_span_plain, nullptr>},
-          {copy_span_plain, key_span_plain, nullptr, nullptr},
-          {draw_palette_runs<StoreAlways>, draw_palette_runs<StoreOnKey>},
-          {draw_mask_runs<ShadeWith<shade_span_plain<half_mask_565>>>,
-           draw_mask_runs<ShadeWith<shade_span_plain<half_mask_555>>>},
-          {draw_alpha_runs<AlphaMasks565, OneAlphaCode>, draw_alpha_runs<AlphaMasks555, OneAlphaCode>},
-          draw_mask_runs<SetMaskBytesPlain>};
+  return {
+      {walk_copy_spans<copy_span_plain, false>, walk_copy_spans<key_span_plain, false>,
+       walk_alpha_spans<AlphaMasks565, copy_span_plain, nullptr>,
+       walk_alpha_spans<AlphaMasks555, copy_span_plain, nullptr>},
+      {copy_span_plain, key_span_plain, nullptr, nullptr},
+      {draw_palette_runs<StoreAlways>, draw_palette_runs<StoreOnKey>},
+      {draw_mask_runs<ShadeWith<shade_span_plain<half_mask_565>>>,
+       draw_mask_runs<ShadeWith<shade_span_plain<half_mask_555>>>},
+      {draw_alpha_runs<AlphaMasks565, OneAlphaCode>, draw_alpha_runs<AlphaMasks555, OneAlphaCode>},
+      draw_mask_runs<SetMaskBytesPlain>};
 }
 
 #if defined(ZSPRITE_X86)
 Kernels sse2_kernels() {
-  return {form_kernels_sse2(), span_stores_sse2(), palette_run_kernels_sse2(),
+  return {form_kernels_sse2(),   span_stores_sse2(),   palette_run_kernels_sse2(),
           shadow_kernels_sse2(), alpha_kernels_sse2(), mask_kernel_sse2()};
 }
 
 Kernels avx2_kernels() {
-  return {form_kernels_avx2(), span_stores_avx2(), palette_run_kernels_avx2(),
+  return {form_kernels_avx2(),   span_stores_avx2(),   palette_run_kernels_avx2(),
           shadow_kernels_avx2(), alpha_kernels_avx2(), mask_kernel_avx2()};
 }
 #endif
@@ -99,8 +100,8 @@ struct RowStart {
 struct PicForm {
   const uint8_t* data = nullptr;  // the stream it was made from; nullptr: no form
   uint16_t dx = 0, dy = 0;
-  uint32_t first_row = 0;   // this picture's row_first entries: dy + 1 from here
-  uint32_t start_row = 0;   // its row_start entries: dy from here (run encodings)
+  uint32_t first_row = 0;  // this picture's row_first entries: dy + 1 from here
+  uint32_t start_row = 0;  // its row_start entries: dy from here (run encodings)
 };
 
 struct SetForm {
@@ -194,7 +195,8 @@ void decode_picture(uint8_t type, const TPic& pic, std::vector<BuildPixel>& px,
         if (b & 0x80) {
           s += 2;
           // Opacity 8 leaves nothing of the destination: the colour word is the pixel.
-          px[p] = BuildPixel{(b & 0x0F) == 8 ? BuildPixel::opaque : BuildPixel::translucent, offset};
+          px[p] =
+              BuildPixel{(b & 0x0F) == 8 ? BuildPixel::opaque : BuildPixel::translucent, offset};
           p += 1;
         } else {
           p += b ? b : 128;
@@ -280,7 +282,8 @@ bool add_picture(SetForm& form, const TPic& pic, std::vector<BuildPixel>& px,
         }
         uint32_t end = i + 1;
         while (end < pic.dx && row[end].kind != BuildPixel::none) ++end;
-        form.spans.push_back(FormSpan{uint16_t(i), uint16_t(end - i), uint32_t(form.indices.size())});
+        form.spans.push_back(
+            FormSpan{uint16_t(i), uint16_t(end - i), uint32_t(form.indices.size())});
         for (uint32_t k = i; k < end; ++k) form.indices.push_back(uint8_t(row[k].value));
         i = end;
       }
@@ -346,9 +349,9 @@ class DrawingForms {
     std::unique_ptr<uint16_t[]> colours;
   };
 
-  std::mutex mutex;                          // building only
+  std::mutex mutex;  // building only
   std::atomic<const SetForm*> form{nullptr};
-  std::atomic<bool> refused{false};          // the set cannot have forms
+  std::atomic<bool> refused{false};  // the set cannot have forms
   std::unique_ptr<SetForm> owned;
   Slot slots[slot_count];
   std::atomic<uint32_t> last_hit{0};

@@ -36,21 +36,21 @@ constexpr uint32_t translucent_span = 0x80000000u;
 // The visible part of one picture, settled before the first pixel.
 struct FormDraw {
   const FormSpan* spans;
-  const uint32_t* row_first;   // spans of picture row j: [row_first[j], row_first[j + 1])
-  const uint16_t* colours;     // colour of span pixel `at`
-  const uint16_t* lanes;       // 'A': colours and opacities of blended spans (form_walk.h)
-  uint8_t* dest;               // first byte of the first visible destination row
+  const uint32_t* row_first;  // spans of picture row j: [row_first[j], row_first[j + 1])
+  const uint16_t* colours;    // colour of span pixel `at`
+  const uint16_t* lanes;      // 'A': colours and opacities of blended spans (form_walk.h)
+  uint8_t* dest;              // first byte of the first visible destination row
   uint32_t pitch;
-  int32_t px;                  // destination column of picture column 0
-  int32_t first_row, rows;     // visible picture rows
-  int32_t left, right;         // visible picture columns, inclusive
-  bool whole_rows;             // every column visible: no span needs cutting
+  int32_t px;               // destination column of picture column 0
+  int32_t first_row, rows;  // visible picture rows
+  int32_t left, right;      // visible picture columns, inclusive
+  bool whole_rows;          // every column visible: no span needs cutting
 };
 using FormWalkFn = void (*)(const FormDraw& f);
 
 struct FormKernels {
-  FormWalkFn copy = nullptr;   // 'X', 'Q'
-  FormWalkFn key = nullptr;    // 'C': only onto the key colour 0x001F
+  FormWalkFn copy = nullptr;  // 'X', 'Q'
+  FormWalkFn key = nullptr;   // 'C': only onto the key colour 0x001F
   FormWalkFn alpha565 = nullptr, alpha555 = nullptr;
 };
 FormKernels form_kernels_sse2();

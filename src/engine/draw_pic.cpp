@@ -38,12 +38,12 @@ void draw_pic(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_set, 
     return;
   switch (type) {
     case 'A':
-      (rgb565 ? blit_a565 : blit_a555)(pic.data, dest, pitch, x, y, pic.dx, pic.dy, pic.ox,
-                                       pic.oy, cx, cy, cdx, cdy);
+      (rgb565 ? blit_a565 : blit_a555)(pic.data, dest, pitch, x, y, pic.dx, pic.dy, pic.ox, pic.oy,
+                                       cx, cy, cdx, cdy);
       break;
     case 'S':
-      (rgb565 ? blit_s565 : blit_s555)(pic.data, dest, pitch, x, y, pic.dx, pic.dy, pic.ox,
-                                       pic.oy, cx, cy, cdx, cdy);
+      (rgb565 ? blit_s565 : blit_s555)(pic.data, dest, pitch, x, y, pic.dx, pic.dy, pic.ox, pic.oy,
+                                       cx, cy, cdx, cdy);
       break;
     case 'M':  // a mask is placed at (x, y): its offsets are not applied
       blit_m(pic.data, dest, pitch, x, y, pic.dx, pic.dy, 0, 0, cx, cy, cdx, cdy);

@@ -35,7 +35,8 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
     const FormSpan* s = f.spans + f.row_first[j];
     const FormSpan* const last = f.spans + f.row_first[j + 1];
     if (f.whole_rows) {
-      for (; s != last; ++s) span(origin + (f.px + s->x), s->at, 0, int32_t{s->n}, f.right - s->x + 1);
+      for (; s != last; ++s)
+        span(origin + (f.px + s->x), s->at, 0, int32_t{s->n}, f.right - s->x + 1);
       continue;
     }
     for (; s != last; ++s) {
@@ -54,9 +55,8 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
 template <void (*Store)(uint16_t*, const uint16_t*, int32_t), bool ReadsDest>
 void walk_copy_spans(const FormDraw& f) {
   const uint16_t* colours = f.colours;
-  for_each_visible_span<ReadsDest>(f, [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t) {
-    Store(dst, colours + at + cut, n);
-  });
+  for_each_visible_span<ReadsDest>(f, [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n,
+                                                int32_t) { Store(dst, colours + at + cut, n); });
 }
 
 // 'A': opaque spans copied, blended ones (translucent pixels with short opaque stretches

@@ -51,7 +51,9 @@ std::unique_ptr<TPicSet> refuse(std::string* error, const std::string& line) {
 
 }  // namespace
 
-uint16_t rgb565to555(uint16_t c) { return static_cast<uint16_t>((c & 0x001F) | ((c & 0xFFC0) >> 1)); }
+uint16_t rgb565to555(uint16_t c) {
+  return static_cast<uint16_t>((c & 0x001F) | ((c & 0xFFC0) >> 1));
+}
 
 void convert_pic_a(uint8_t* data, uint32_t size) {
   uint32_t at = 0;
@@ -84,7 +86,8 @@ std::unique_ptr<TPicSet> load_pics_from_memory(std::vector<uint8_t> image,
     std::string problem = detail::stream_problem(container.pic_type, container.pics[n - 1]);
     if (!problem.empty()) return refuse(error, says(n, problem));
   }
-  if (!container.problem.empty()) return refuse(error, says(container.problem_pic, container.problem));
+  if (!container.problem.empty())
+    return refuse(error, says(container.problem_pic, container.problem));
 
   set->pic_type = container.pic_type;
   set->pic_count = container.pic_count;
@@ -107,7 +110,8 @@ std::unique_ptr<TPicSet> load_pics(const std::string& name) { return load_pics(n
 std::unique_ptr<TPalette16> load_palette_from_memory(const uint8_t* bytes, size_t size) {
   auto palette = std::make_unique<TPalette16>();
   palette->fill(0);  // entries a short file does not hold in full
-  for (size_t n = 0; n < palette->size() && 2 * n + 1 < size; ++n) (*palette)[n] = detail::read_le16(bytes + 2 * n);
+  for (size_t n = 0; n < palette->size() && 2 * n + 1 < size; ++n)
+    (*palette)[n] = detail::read_le16(bytes + 2 * n);
   if (!rgb565)
     for (uint16_t& c : *palette) c = rgb565to555(c);
   return palette;

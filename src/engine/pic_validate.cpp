@@ -57,8 +57,8 @@ std::string alpha_problem(const TPic& pic, uint64_t pixels) {
     uint8_t b = pic.data[at];
     if (b & alpha_code::pixel) {
       if (pic.size - at < 3)
-        return "stream ends inside the colour word of pixel " + std::to_string(covered + 1) + " at byte " +
-               std::to_string(at) + " of " + std::to_string(pic.size);
+        return "stream ends inside the colour word of pixel " + std::to_string(covered + 1) +
+               " at byte " + std::to_string(at) + " of " + std::to_string(pic.size);
       at += 3;
       covered += 1;
     } else {
@@ -78,15 +78,11 @@ std::string stream_problem(uint8_t pic_type, const TPic& pic) {
       if (pic.size < pixels) return short_of(pic.size, pixels, pic.size);  // a byte a pixel
       return {};
     case 'C':
-    case 'X':
-      return palette_runs_problem(pic, pixels);
+    case 'X': return palette_runs_problem(pic, pixels);
     case 'M':
-    case 'S':
-      return mask_runs_problem(pic, pixels);
-    case 'A':
-      return alpha_problem(pic, pixels);
-    default:
-      return {};
+    case 'S': return mask_runs_problem(pic, pixels);
+    case 'A': return alpha_problem(pic, pixels);
+    default: return {};
   }
 }
 

@@ -25,15 +25,15 @@ constexpr int32_t transparent_index = -1;
 
 void expect_pixels(size_t got, uint16_t dx, uint16_t dy, const char* what) {
   if (got != size_t{dx} * dy)
-    throw std::invalid_argument(std::string(what) + ": " + std::to_string(got) +
-                                " entries for a " + std::to_string(dx) + "x" +
-                                std::to_string(dy) + " picture");
+    throw std::invalid_argument(std::string(what) + ": " + std::to_string(got) + " entries for a " +
+                                std::to_string(dx) + "x" + std::to_string(dy) + " picture");
 }
 
 // Each channel of a 5-6-5 colour times opacity/8, truncated; with the blend's weight of
 // (8 - opacity)/8 on the destination, no channel of the sum can overflow.
 uint16_t scale565(uint16_t c, unsigned opacity) {
-  unsigned r = (c >> 11) * opacity / 8, g = ((c >> 5) & 0x3F) * opacity / 8, b = (c & 0x1F) * opacity / 8;
+  unsigned r = (c >> 11) * opacity / 8, g = ((c >> 5) & 0x3F) * opacity / 8,
+           b = (c & 0x1F) * opacity / 8;
   return static_cast<uint16_t>(r << 11 | g << 5 | b);
 }
 
@@ -49,8 +49,8 @@ std::vector<uint8_t> encode_x(const IndexedPicture& pic) {
   expect_pixels(pic.index.size(), pic.dx, pic.dy, "encode_x");
   for (size_t i = 0; i < pic.index.size(); ++i)
     if (pic.index[i] < transparent_index || pic.index[i] > 255)
-      throw std::invalid_argument("encode_x: index " + std::to_string(pic.index[i]) +
-                                  " at pixel " + std::to_string(i) + " is not -1..255");
+      throw std::invalid_argument("encode_x: index " + std::to_string(pic.index[i]) + " at pixel " +
+                                  std::to_string(i) + " is not -1..255");
 
   // Maximal stretches of one value; then which opaque ones are worth a fill run.
   std::vector<Segment> segments;
@@ -152,7 +152,8 @@ std::vector<uint8_t> encode_s(const MaskPicture& pic) {
   for (size_t i = 0; i < pic.inside.size();) {
     bool inside = pic.inside[i] != 0;
     size_t n = 0;
-    while (i < pic.inside.size() && (pic.inside[i] != 0) == inside && n < mask_code::longest) ++i, ++n;
+    while (i < pic.inside.size() && (pic.inside[i] != 0) == inside && n < mask_code::longest)
+      ++i, ++n;
     out.push_back(static_cast<uint8_t>((inside ? mask_code::inside : 0) | n));
   }
   return out;

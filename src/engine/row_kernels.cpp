@@ -19,8 +19,8 @@ void copy_dwords_scalar(const void* src, void* dest, std::size_t count) {
   }
 }
 
-void rows_layer2zlayer_scalar(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
-                              std::size_t count, int64_t rows, uint16_t z) {
+void rows_layer2zlayer_scalar(const uint16_t* src, int64_t src_pitch, uint32_t* dst,
+                              int64_t dst_pitch, std::size_t count, int64_t rows, uint16_t z) {
   for_each_row(src, src_pitch, dst, dst_pitch, count, rows,
                [z](const uint16_t* s, uint32_t* d, std::size_t n) { stamp_pixels(s, d, n, z); });
 }
@@ -28,8 +28,8 @@ void rows_layer2zlayer_scalar(const uint16_t* src, int64_t src_pitch, uint32_t* 
 }  // namespace
 
 RowKernels scalar_row_kernels() {
-  return {fill_words, copy_dwords_scalar, stamp_pixels, merge_entries, flatten_pairs,
-          rows_layer2zlayer_scalar};
+  return {fill_words,    copy_dwords_scalar, stamp_pixels,
+          merge_entries, flatten_pairs,      rows_layer2zlayer_scalar};
 }
 
 namespace {

@@ -38,8 +38,8 @@ struct RowKernels {
   // row_layer2zlayer over `rows` rows, source and destination rows `src_pitch` and `dst_pitch`
   // bytes apart: the scene's stamps are rows so short that a call per row costs a good part
   // of the row.
-  void (*rows_layer2zlayer)(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
-                            std::size_t count, int64_t rows, uint16_t z);
+  void (*rows_layer2zlayer)(const uint16_t* src, int64_t src_pitch, uint32_t* dst,
+                            int64_t dst_pitch, std::size_t count, int64_t rows, uint16_t z);
 };
 
 const RowKernels& row_kernels();  // the table of the level in force
@@ -99,7 +99,8 @@ static inline void flatten_pairs(const uint32_t* src, uint16_t* dst, std::size_t
 // The vector fills store whole vectors from the first vector boundary `at` after `out`. The
 // word pattern must stay in phase with `out`, which need not sit on a word boundary: the
 // value, rotated by the bytes from `out` to `at`.
-static inline uint32_t words_in_phase(uint32_t value, const unsigned char* out, const unsigned char* at) {
+static inline uint32_t words_in_phase(uint32_t value, const unsigned char* out,
+                                      const unsigned char* at) {
   unsigned phase = static_cast<unsigned>(at - out) & 3;
   return phase ? (value >> (8 * phase) | value << (32 - 8 * phase)) : value;
 }
@@ -110,8 +111,8 @@ static inline uint32_t words_in_phase(uint32_t value, const unsigned char* out, 
 constexpr int64_t kPrefetchRows = 4;
 
 template <class SourceItem, class DestItem, class RowKernel>
-static inline void for_each_row(const SourceItem* src, int64_t src_pitch, DestItem* dst, int64_t dst_pitch,
-                                std::size_t count, int64_t rows, RowKernel row) {
+static inline void for_each_row(const SourceItem* src, int64_t src_pitch, DestItem* dst,
+                                int64_t dst_pitch, std::size_t count, int64_t rows, RowKernel row) {
   const auto* source_row = reinterpret_cast<const unsigned char*>(src);
   auto* dest_row = reinterpret_cast<unsigned char*>(dst);
   const int64_t dest_row_last_byte = static_cast<int64_t>(count * sizeof(DestItem)) - 1;
@@ -121,7 +122,8 @@ static inline void for_each_row(const SourceItem* src, int64_t src_pitch, DestIt
       __builtin_prefetch(ahead, 1);
       __builtin_prefetch(ahead + dest_row_last_byte, 1);
     }
-    row(reinterpret_cast<const SourceItem*>(source_row), reinterpret_cast<DestItem*>(dest_row), count);
+    row(reinterpret_cast<const SourceItem*>(source_row), reinterpret_cast<DestItem*>(dest_row),
+        count);
     source_row += src_pitch;
     dest_row += dst_pitch;
   }

@@ -16,13 +16,15 @@ TSetContainer read_set_container(const uint8_t* bytes, size_t size) {
   };
 
   if (file_size < 6) {
-    problem(0, "file of " + std::to_string(file_size) + " bytes is too short for a picture-set header");
+    problem(
+        0, "file of " + std::to_string(file_size) + " bytes is too short for a picture-set header");
     return set;
   }
   const uint16_t header_length = read_le16(bytes + 4);
   if (9 + uint64_t{header_length} > file_size) {
     problem(0, "header block of " + std::to_string(header_length) +
-                   " bytes runs past the end of the file (" + std::to_string(file_size) + " bytes)");
+                   " bytes runs past the end of the file (" + std::to_string(file_size) +
+                   " bytes)");
     return set;
   }
   set.header_complete = true;

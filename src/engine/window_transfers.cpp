@@ -30,7 +30,8 @@ void paste_layer2win(TLayer* layer, TWin* win) {
   if (size.words <= 0) throw ELayerException("paste_layer2win: len=0");
   auto copy = detail::row_kernels().copy_dwords;
   for (int32_t i = 0; i < size.rows; ++i)
-    copy(layer_row(*layer, i), win->rows[static_cast<std::size_t>(i)], static_cast<std::size_t>(size.words));
+    copy(layer_row(*layer, i), win->rows[static_cast<std::size_t>(i)],
+         static_cast<std::size_t>(size.words));
 }
 
 void paste_win2layer(TWin* win, TLayer* layer) {
@@ -40,7 +41,8 @@ void paste_win2layer(TWin* win, TLayer* layer) {
   if (size.words <= 0) throw ELayerException("paste_win2layer: len=0");
   auto copy = detail::row_kernels().copy_dwords;
   for (int32_t i = 0; i < size.rows; ++i)
-    copy(win->rows[static_cast<std::size_t>(i)], layer_row(*layer, i), static_cast<std::size_t>(size.words));
+    copy(win->rows[static_cast<std::size_t>(i)], layer_row(*layer, i),
+         static_cast<std::size_t>(size.words));
 }
 
 }  // namespace zsprite

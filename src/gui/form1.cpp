@@ -15,7 +15,11 @@ QString ms_text(double seconds) {
   const double ms = seconds * 1000;
   char text[32];
   std::snprintf(text, sizeof text,
-                ms >= 100 ? "%.0f ms" : ms >= 10 ? "%.1f ms" : ms >= 1 ? "%.2f ms" : "%.3g ms", ms);
+                ms >= 100  ? "%.0f ms"
+                : ms >= 10 ? "%.1f ms"
+                : ms >= 1  ? "%.2f ms"
+                           : "%.3g ms",
+                ms);
   return QString::fromLatin1(text);
 }
 
@@ -111,8 +115,9 @@ void Form1::button2_click() {
   QStringList parts;
   for (const auto& [name, seconds] : perf_seconds_since(before))
     parts << QString::fromStdString(name) + " " + ms_text(seconds);
-  stages_->setText(QStringLiteral("Last run, %1 kernels: ").arg(QLatin1String(simd_level_name(level))) +
-                   parts.join(QStringLiteral(", ")));
+  stages_->setText(
+      QStringLiteral("Last run, %1 kernels: ").arg(QLatin1String(simd_level_name(level))) +
+      parts.join(QStringLiteral(", ")));
 }
 
 // Enter runs the benchmark as Space does; the button only takes Enter inside a dialog.

@@ -26,8 +26,8 @@ class Form1 : public QWidget {
 
   PictureArea* image1() const { return image1_; }
   QPushButton* button2() const { return button2_; }
-  QComboBox* kernels() const { return kernels_; }     // the levels this processor has
-  QLabel* stages() const { return stages_; }          // the last run's stages, or its error
+  QComboBox* kernels() const { return kernels_; }  // the levels this processor has
+  QLabel* stages() const { return stages_; }       // the last run's stages, or its error
   Benchmark& benchmark() { return benchmark_; }
   QImageBitmap* screen_bitmap() const { return screen_bitmap_.get(); }
 

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "form1.h"
-#include "zsprite/version.h"
 #include "zsprite/cpu.h"
 #include "zsprite/perf.h"
+#include "zsprite/version.h"
 
 namespace {
 
@@ -34,9 +34,10 @@ int main(int argc, char** argv) {
     }
   }
   zsprite::SimdLevel level;
-  if (const char* wanted = std::getenv("ZSPRITE_SIMD"); wanted && !zsprite::simd_level_from_name(wanted, &level)) {
-    std::fprintf(stderr, "zsprite-gui: ZSPRITE_SIMD '%s' is not a kernel level; allowed: %s\n", wanted,
-                 zsprite::simd_level_names);
+  if (const char* wanted = std::getenv("ZSPRITE_SIMD");
+      wanted && !zsprite::simd_level_from_name(wanted, &level)) {
+    std::fprintf(stderr, "zsprite-gui: ZSPRITE_SIMD '%s' is not a kernel level; allowed: %s\n",
+                 wanted, zsprite::simd_level_names);
     return 2;
   }
 

@@ -32,7 +32,8 @@ std::string capture_stderr(const std::function<void()>& work) {
   std::rewind(sink);
   char chunk[512];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, sink)) > 0 && text.size() < 65536) text.append(chunk, got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, sink)) > 0 && text.size() < 65536)
+    text.append(chunk, got);
   std::fclose(sink);
   return text;
 }

@@ -15,8 +15,7 @@ namespace zsprite {
 
 QImage::Format pixel_format() { return rgb565 ? QImage::Format_RGB16 : QImage::Format_RGB555; }
 
-QImageBitmap::QImageBitmap(int32_t width, int32_t height)
-    : image_(width, height, pixel_format()) {
+QImageBitmap::QImageBitmap(int32_t width, int32_t height) : image_(width, height, pixel_format()) {
   if (width > 0 && height > 0 && image_.isNull()) throw std::bad_alloc();
   image_.fill(0u);
 }
@@ -48,9 +47,9 @@ std::unique_ptr<Bitmap16> load_background(const std::string& file_name, int32_t 
   QImage loaded;
   std::string complaint = first_complaint(capture_stderr([&] { loaded = reader.read(); }));
   if (loaded.isNull()) {
-    std::string why = !QFile::exists(path)  ? std::string("cannot open the file")
-                      : complaint.empty() ? reader.errorString().toStdString()
-                                          : complaint;
+    std::string why = !QFile::exists(path) ? std::string("cannot open the file")
+                      : complaint.empty()  ? reader.errorString().toStdString()
+                                           : complaint;
     throw std::runtime_error(file_name + ": " + why);
   }
   return draw_on_new_bitmap(loaded, width, height);
@@ -59,8 +58,8 @@ std::unique_ptr<Bitmap16> load_background(const std::string& file_name, int32_t 
 std::unique_ptr<Bitmap16> load_background_from_memory(const uint8_t* data, size_t size,
                                                       const std::string& name, int32_t width,
                                                       int32_t height, const char* format) {
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                             static_cast<qsizetype>(size));
+  QByteArray bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
@@ -68,7 +67,8 @@ std::unique_ptr<Bitmap16> load_background_from_memory(const uint8_t* data, size_
   QImage loaded;
   std::string complaint = first_complaint(capture_stderr([&] { loaded = reader.read(); }));
   if (loaded.isNull())
-    throw std::runtime_error(name + ": " + (complaint.empty() ? reader.errorString().toStdString() : complaint));
+    throw std::runtime_error(name + ": " +
+                             (complaint.empty() ? reader.errorString().toStdString() : complaint));
   return draw_on_new_bitmap(loaded, width, height);
 }
 
@@ -95,6 +95,8 @@ bool encode_image(const QImage& image, const std::string& format, std::vector<ui
   return true;
 }
 
-QImage viewable(const QImageBitmap& bitmap) { return bitmap.image().convertToFormat(QImage::Format_RGB888); }
+QImage viewable(const QImageBitmap& bitmap) {
+  return bitmap.image().convertToFormat(QImage::Format_RGB888);
+}
 
 }  // namespace zsprite

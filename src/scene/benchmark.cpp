@@ -68,7 +68,8 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   // Such a set loads, as it must, and the run fails at its first draw_pic with a message that
   // cannot name the file; this says which file and letter.
   if (pic_set && !is_drawn_encoding(pic_set->pic_type))
-    warnings_.push_back(data_path + pic_set_file + ": encoding " + encoding_name(pic_set->pic_type) +
+    warnings_.push_back(data_path + pic_set_file + ": encoding " +
+                        encoding_name(pic_set->pic_type) +
                         " is not one the engine draws (A, C, M, Q, S, X)");
   palette = load_palette(palette_file);
   if (!palette) warnings_.push_back(data_path + palette_file + ": cannot open the file");

@@ -103,8 +103,8 @@ std::vector<std::pair<std::string, double>> perf_seconds() {
   std::vector<std::pair<std::string, double>> seconds;
   for (const TPerfTimer& timer : perf_timers) {
     if (timer.name.empty()) break;
-    seconds.emplace_back(timer.name, static_cast<double>(timer.total) /
-                                         static_cast<double>(cycles_per_second));
+    seconds.emplace_back(timer.name,
+                         static_cast<double>(timer.total) / static_cast<double>(cycles_per_second));
   }
   return seconds;
 }
@@ -144,7 +144,8 @@ std::string perf_report_since(const PerfSnapshot& before) {
 std::vector<std::pair<std::string, double>> perf_seconds_since(const PerfSnapshot& before) {
   std::vector<std::pair<std::string, double>> seconds;
   for (const auto& [name, cycles] : cycles_since(before))
-    seconds.emplace_back(name, static_cast<double>(cycles) / static_cast<double>(cycles_per_second));
+    seconds.emplace_back(name,
+                         static_cast<double>(cycles) / static_cast<double>(cycles_per_second));
   return seconds;
 }
 

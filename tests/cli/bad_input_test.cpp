@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 struct BadInput {
   std::vector<std::string> args;  // "@" stands for the case's scratch directory
   int status;
-  std::string named;  // what the message must name ("@" expanded); "usage" for usage errors
+  std::string named;   // what the message must name ("@" expanded); "usage" for usage errors
   bool warns = false;  // a set-up warning comes before the failure's line
 };
 
@@ -96,8 +96,10 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
       {{"pack"}, 2, "usage"},
       {{"pack", "-e", "A", "@/img.png"}, 2, "usage"},
       {{"pack", "-e", "Q", "-o", "@/o.gmx", "@/img.png"}, 2, "usage"},
-      {{"pack", "-e", "X", "-p", "@/arab.p16", "--make-palette", "@/p.p16", "-o", "@/o.gmx", "@/img.png"},
-       2, "usage"},
+      {{"pack", "-e", "X", "-p", "@/arab.p16", "--make-palette", "@/p.p16", "-o", "@/o.gmx",
+        "@/img.png"},
+       2,
+       "usage"},
       {{"pack", "-e", "A", "--dither", "-o", "@/o.gmx", "@/img.png"}, 2, "usage"},
       {{"pack", "-e", "M", "--threshold", "255", "-o", "@/o.gmx", "@/img.png"}, 2, "usage"},
       {{"pack", "-e", "A", "--offset", "40000,0", "-o", "@/o.gmx", "@/img.png"}, 2, "usage"},
@@ -106,33 +108,39 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
       {{"render", "@/arab.gmx"}, 2, "usage"},
       {{"render", "@/arab.gmx", "--pic", "one", "-o", "@/o.png"}, 2, "usage"},
       {{"render", "@/arab.gmx", "--background", "red", "-o", "@/o.png"}, 2, "usage"},
-      {{"render", "@/arab.gmx", "-o", "@/o.xyz"}, 2, "usage"},           // no image format of that name
-      {{"render", "-", "-o", "@/o.png"}, 2, "usage"},                    // 'X' from stdin: no palette beside it
+      {{"render", "@/arab.gmx", "-o", "@/o.xyz"}, 2, "usage"},  // no image format of that name
+      {{"render", "-", "-o", "@/o.png"}, 2, "usage"},  // 'X' from stdin: no palette beside it
       {{"bench", "--data", "@", "--png", "@/frame.gmx"}, 2, "usage"},
       {{"bench", "--data", "@", "--png", "-", "--dump-frame", "-"}, 2, "usage"},
-      {{"pack", "-e", "A", "--threshold", "5", "-o", "@/o.gmx", "@/img.png"}, 2, "usage"},  // 'A' keeps alpha
+      {{"pack", "-e", "A", "--threshold", "5", "-o", "@/o.gmx", "@/img.png"},
+       2,
+       "usage"},  // 'A' keeps alpha
       {{"pack", "-e", "S", "-o", "@/o.gmx", "-", "-"}, 2, "usage"},
       {{"pack", "-e", "X", "--make-palette", "-", "-o", "-", "@/img.png"}, 2, "usage"},
       {{"unpack", "@/arab.gmx"}, 2, "usage"},
-      {{"unpack", "-", "-o", "@/pics"}, 2, "usage"},                    // 'X' from stdin: no palette beside it
+      {{"unpack", "-", "-o", "@/pics"}, 2, "usage"},  // 'X' from stdin: no palette beside it
       // files that cannot be read
       {{"bench", "--data", "@/missing"}, 1, "@/missing: No such file or directory"},
       {{"bench", "--data", "@/img.png"}, 1, "@/img.png: not a directory"},
-      {{"info", "-"}, 1, "standard input: "},                            // nothing on stdin
+      {{"info", "-"}, 1, "standard input: "},  // nothing on stdin
       {{"unpack", "@/bad/arab.gmx", "-o", "@/pics"}, 1, "@/bad/arab.gmx"},
       {{"unpack", "@/arab.gmx", "-p", "@/missing.p16", "-o", "@/pics"}, 1, "@/missing.p16"},
       {{"unpack", "@/arab.gmx", "-o", "@/old.png"}, 1, "@/old.png"},  // a file stands there
       {{"bench", "--data", "@/bad"}, 1, "@/bad/arab.gmx", true},
       {{"pack", "-e", "A", "-o", "@/o.gmx", "@/missing.png"}, 1, "@/missing.png"},
       {{"pack", "-e", "A", "-o", "@/o.gmx", "@/img.png", "@/old.png"}, 1, "@/old.png"},
-      {{"pack", "-e", "X", "-p", "@/bad/arab.gmx", "-o", "@/o.gmx", "@/img.png"}, 1, "@/bad/arab.gmx"},
+      {{"pack", "-e", "X", "-p", "@/bad/arab.gmx", "-o", "@/o.gmx", "@/img.png"},
+       1,
+       "@/bad/arab.gmx"},
       {{"pack", "-e", "X", "-p", "@/dir", "-o", "@/o.gmx", "@/img.png"}, 1, "@/dir"},
       {{"info", "@/missing.gmx"}, 1, "@/missing.gmx"},
       {{"info", "@/bad/arab.gmx"}, 1, "@/bad/arab.gmx"},
       {{"info", "@/dir"}, 1, "@/dir"},
       {{"render", "@/bad/arab.gmx", "-o", "@/o.png"}, 1, "@/bad/arab.gmx"},
       {{"render", "@/arab.gmx", "-p", "@/missing.p16", "-o", "@/o.png"}, 1, "@/missing.p16"},
-      {{"render", "@/arab.gmx", "-p", "@/arab.p16", "--pic", "999", "-o", "@/old.png"}, 1, "@/arab.gmx"},
+      {{"render", "@/arab.gmx", "-p", "@/arab.p16", "--pic", "999", "-o", "@/old.png"},
+       1,
+       "@/arab.gmx"},
       // outputs that cannot be written
       {{"bench", "--data", "@", "--png", "@/dir"}, 1, "@/dir"},
       {{"bench", "--data", "@", "--png", "@/no/such/dir/out.png"}, 1, "@/no/such/dir/out.png"},
@@ -140,7 +148,9 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
       {{"pack", "-e", "A", "-o", "@/dir", "@/img.png"}, 1, "@/dir"},
       {{"pack", "-e", "X", "--make-palette", "@/dir", "-o", "@/o.gmx", "@/img.png"}, 1, "@/dir"},
       {{"render", "@/arab.gmx", "-p", "@/arab.p16", "-o", "@/dir"}, 1, "@/dir"},
-      {{"render", "@/arab.gmx", "-p", "@/arab.p16", "-o", "@/no/such/dir/o.png"}, 1, "@/no/such/dir/o.png"},
+      {{"render", "@/arab.gmx", "-p", "@/arab.p16", "-o", "@/no/such/dir/o.png"},
+       1,
+       "@/no/such/dir/o.png"},
       {{"bench", "--data", "@/bad", "--png", "@/old.png"}, 1, "@/bad/arab.gmx", true},
       {{"sample", "@/old.png"}, 1, "@/old.png"},
       {{"sample", "/proc/zsprite-sample"}, 1, "/proc/zsprite-sample"},
@@ -155,7 +165,9 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
     SCOPED_TRACE(trace);
     std::vector<std::string> before = listing(scratch);
 
-    CliResult r = run_cli(args, !c.args.empty() && (c.args[0] == "render" || c.args[0] == "unpack") ? read_file(scratch + "/arab.gmx") : "");
+    CliResult r = run_cli(args, !c.args.empty() && (c.args[0] == "render" || c.args[0] == "unpack")
+                                    ? read_file(scratch + "/arab.gmx")
+                                    : "");
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(expand(c.named, scratch)), std::string::npos) << r.err;
     if (c.status == 1) {

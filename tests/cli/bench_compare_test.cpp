@@ -44,8 +44,9 @@ std::map<std::string, uint64_t> ticks_of(const std::string& report) {
     size_t colon = item.find(':'), point = item.find('.');
     EXPECT_NE(point, std::string::npos) << item;
     EXPECT_EQ(item.size() - point - 1, 7u) << item;  // under 1 s a stage, so 7 digits
-    ticks[item.substr(0, colon)] = std::stoull(item.substr(colon + 1, point - colon - 1)) * 10000000 +
-                                   std::stoull(item.substr(point + 1));
+    ticks[item.substr(0, colon)] =
+        std::stoull(item.substr(colon + 1, point - colon - 1)) * 10000000 +
+        std::stoull(item.substr(point + 1));
   }
   return ticks;
 }
@@ -59,7 +60,8 @@ TEST_F(BenchTools, StatusLineSaysWhatRan) {
 
   for (SimdLevel level : supported_simd_levels()) {
     for (bool mode : {false, true}) {
-      std::vector<std::string> args = {"bench", "--data", sample_dir('X'), "--simd", simd_level_name(level)};
+      std::vector<std::string> args = {"bench", "--data", sample_dir('X'), "--simd",
+                                       simd_level_name(level)};
       if (mode) args.push_back("--rgb565");
       CliResult r = run_cli(args);
       ASSERT_EQ(r.status, 0) << r.err;
@@ -67,7 +69,9 @@ TEST_F(BenchTools, StatusLineSaysWhatRan) {
       ASSERT_EQ(err.size(), 1u) << r.err;
       const std::string& line = err[0];
       EXPECT_EQ(line.rfind("zsprite bench: zsprite ", 0), 0u) << line;
-      EXPECT_NE(line.find(std::string("kernels ") + simd_level_name(level) + " ("), std::string::npos) << line;
+      EXPECT_NE(line.find(std::string("kernels ") + simd_level_name(level) + " ("),
+                std::string::npos)
+          << line;
       EXPECT_NE(line.find(mode ? "5-6-5" : "5-5-5"), std::string::npos) << line;
       EXPECT_NE(line.find("data " + sample_dir('X')), std::string::npos) << line;
       EXPECT_NE(line.find("set 'X' of " + pictures), std::string::npos) << line;
@@ -115,7 +119,8 @@ TEST_F(BenchTools, UnknownLevelsAndOptionsThatDoNotGoTogetherAreUsageErrors) {
 // the sum may fall short by less than a tick a line).
 TEST_F(BenchTools, PerRunLinesSumToTheTotals) {
   const int runs = 3;
-  CliResult r = run_cli({"bench", "--data", sample_dir('X'), "--runs", std::to_string(runs), "--per-run"});
+  CliResult r =
+      run_cli({"bench", "--data", sample_dir('X'), "--runs", std::to_string(runs), "--per-run"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = lines_of(r.out);
   ASSERT_EQ(lines.size(), size_t(runs));
@@ -153,12 +158,14 @@ TEST_F(BenchTools, CompareRunsEveryLevelOnTheSameFrames) {
   variants.back().tear_down();
   EXPECT_TRUE(drawing_forms());
   int compared = 0;
-  cli::Comparison c = cli::compare_variants(benchmark, variants, rounds, [&](const cli::Variant& v, int) {
-    ++compared;
-    const bool stream_path = &v == &variants.back();
-    EXPECT_EQ(v.name, std::string(simd_level_name(simd_level())) + (stream_path ? "-noforms" : ""));
-    EXPECT_TRUE(pixels(screen) == first_scene) << v.name << ": the frame differs";
-  });
+  cli::Comparison c =
+      cli::compare_variants(benchmark, variants, rounds, [&](const cli::Variant& v, int) {
+        ++compared;
+        const bool stream_path = &v == &variants.back();
+        EXPECT_EQ(v.name,
+                  std::string(simd_level_name(simd_level())) + (stream_path ? "-noforms" : ""));
+        EXPECT_TRUE(pixels(screen) == first_scene) << v.name << ": the frame differs";
+      });
   EXPECT_TRUE(drawing_forms());
   EXPECT_EQ(compared, rounds * static_cast<int>(variants.size()));
   EXPECT_EQ(c.stages, stage_names);
@@ -178,10 +185,8 @@ TEST_F(BenchTools, SpreadIsTheMedianAndTheExtremes) {
     std::vector<double> values;
     cli::Spread expected;
   };
-  const Case cases[] = {{{}, {0, 0, 0}},
-                        {{4}, {4, 4, 4}},
-                        {{5, 1, 3}, {3, 1, 5}},
-                        {{8, 2, 4, 6}, {5, 2, 8}}};
+  const Case cases[] = {
+      {{}, {0, 0, 0}}, {{4}, {4, 4, 4}}, {{5, 1, 3}, {3, 1, 5}}, {{8, 2, 4, 6}, {5, 2, 8}}};
   for (const Case& c : cases) {
     cli::Spread s = cli::spread_of(c.values);
     EXPECT_EQ(s.median, c.expected.median);
@@ -192,7 +197,8 @@ TEST_F(BenchTools, SpreadIsTheMedianAndTheExtremes) {
 
 TEST_F(BenchTools, CompareTableAndJsonHoldEveryLevel) {
   const int rounds = 2;
-  CliResult table = run_cli({"bench", "--data", sample_dir('X'), "--compare", "--rounds", std::to_string(rounds)});
+  CliResult table = run_cli(
+      {"bench", "--data", sample_dir('X'), "--compare", "--rounds", std::to_string(rounds)});
   ASSERT_EQ(table.status, 0) << table.err;
   // every level, then the best again without drawing forms
   std::vector<std::string> names;
@@ -220,7 +226,8 @@ TEST_F(BenchTools, CompareTableAndJsonHoldEveryLevel) {
     EXPECT_EQ(cells.size(), 1 + 2 * levels + (levels - 1)) << lines[2 + i];
   }
 
-  CliResult json = run_cli({"bench", "--data", sample_dir('X'), "--compare", "--rounds", "3", "--json"});
+  CliResult json =
+      run_cli({"bench", "--data", sample_dir('X'), "--compare", "--rounds", "3", "--json"});
   ASSERT_EQ(json.status, 0) << json.err;
   QJsonParseError error;
   QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error).object();
@@ -259,7 +266,9 @@ cli::Comparison made_up_comparison() {
   const double ms[] = {1.3, 40, 0.2, 13, 12, 2.7, 0.0016, 27};
   for (int v = 0; v < 3; ++v) {
     cli::VariantTimes times{std::string("level") + char('a' + v), {}, {0.09, 0.1, 0.11}};
-    for (double m : ms) times.stage_seconds.push_back({m / 1000 / (v + 1), m / 1000 / (v + 1.2), m / 1000 / (v + 0.9)});
+    for (double m : ms)
+      times.stage_seconds.push_back(
+          {m / 1000 / (v + 1), m / 1000 / (v + 1.2), m / 1000 / (v + 0.9)});
     c.variants.push_back(times);
   }
   return c;
@@ -287,12 +296,14 @@ TEST_F(BenchTools, ChartHasABarPerStageAndLevel) {
   ASSERT_TRUE(cli::write_chart(made_up_comparison(), "Test CPU", png, &error)) << error;
   QImage image(QString::fromStdString(png));
   ASSERT_EQ(image.size(), cli::chart_size);
-  for (size_t v = 0; v < 3; ++v) EXPECT_EQ(bars_of_colour(image, cli::chart_colour(v)), 8) << "level " << v;
+  for (size_t v = 0; v < 3; ++v)
+    EXPECT_EQ(bars_of_colour(image, cli::chart_colour(v)), 8) << "level " << v;
   EXPECT_EQ(bars_of_colour(image, cli::chart_colour(3)), 0);
 
   // From the command, with the levels of this machine.
   const std::string made = dir.filePath("levels.png").toStdString();
-  CliResult r = run_cli({"bench", "--data", sample_dir('X'), "--compare", "--rounds", "1", "--chart", made});
+  CliResult r =
+      run_cli({"bench", "--data", sample_dir('X'), "--compare", "--rounds", "1", "--chart", made});
   ASSERT_EQ(r.status, 0) << r.err;
   QImage levels(QString::fromStdString(made));
   ASSERT_EQ(levels.size(), cli::chart_size);
@@ -313,8 +324,8 @@ TEST_F(BenchTools, ChartHasABarPerStageAndLevel) {
     EXPECT_FALSE(written);
     EXPECT_EQ(error.rfind(svg + ": ", 0), 0u) << error;
   }
-  CliResult bad = run_cli({"bench", "--data", sample_dir('X'), "--compare", "--rounds", "1", "--chart",
-                           "/nonexistent/dir/c.png"});
+  CliResult bad = run_cli({"bench", "--data", sample_dir('X'), "--compare", "--rounds", "1",
+                           "--chart", "/nonexistent/dir/c.png"});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("/nonexistent/dir/c.png: "), std::string::npos) << bad.err;
 }
@@ -323,8 +334,8 @@ TEST_F(BenchTools, FramesAreWrittenEveryFrameAndTheLastIsTheScreen) {
   QTemporaryDir dir;
   const QString frames = dir.filePath("frames");
   const std::string png = dir.filePath("last.png").toStdString();
-  CliResult r = run_cli({"bench", "--data", sample_dir('X'), "--runs", "2", "--frames", frames.toStdString(),
-                         "--png", png, "--json"});
+  CliResult r = run_cli({"bench", "--data", sample_dir('X'), "--runs", "2", "--frames",
+                         frames.toStdString(), "--png", png, "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("not comparable"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("\"timings_comparable\": false"), std::string::npos) << r.out;
@@ -344,10 +355,12 @@ TEST_F(BenchTools, FramesAreWrittenEveryFrameAndTheLastIsTheScreen) {
   ASSERT_EQ(after_one.size(), QSize(800, 600));
   for (int y = 0; y < 600; y += 37)
     for (int x = 0; x < 800; x += 41)
-      ASSERT_EQ(reinterpret_cast<const uint16_t*>(after_one.constScanLine(y))[x], expected[y * 800 + x])
+      ASSERT_EQ(reinterpret_cast<const uint16_t*>(after_one.constScanLine(y))[x],
+                expected[y * 800 + x])
           << x << "," << y;
 
-  CliResult unwritable = run_cli({"bench", "--data", sample_dir('X'), "--frames", "/proc/zsprite-frames"});
+  CliResult unwritable =
+      run_cli({"bench", "--data", sample_dir('X'), "--frames", "/proc/zsprite-frames"});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_NE(unwritable.err.find("/proc/zsprite-frames"), std::string::npos) << unwritable.err;
 }

@@ -87,7 +87,8 @@ TEST_F(Bench, ScalarKernelsPaintTheSameFrameAsVectorOnes) {
 }
 
 // A copy of the sample in dir with one file removed, or replaced by content.
-std::string broken_copy(const QTemporaryDir& dir, char encoding, const char* name, const char* content) {
+std::string broken_copy(const QTemporaryDir& dir, char encoding, const char* name,
+                        const char* content) {
   for (const char* file : {"arab.gmx", "arab.p16", "ground.bmp"})
     QFile::copy(QString::fromStdString(sample_dir(encoding) + "/" + file), dir.filePath(file));
   QFile::remove(dir.filePath(name));
@@ -154,9 +155,10 @@ TEST_F(BrokenData, UnknownEncodingLetterWarnsAtSetUp) {
 
     CliResult r = run_cli({"bench", "--data", data});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(without_status(r.err), "zsprite bench: warning: " + data + "/arab.gmx: encoding " + named +
-                         " is not one the engine draws (A, C, M, Q, S, X)\n"
-                         "zsprite bench: draw_pic: unknow pic type!\n");
+    EXPECT_EQ(without_status(r.err), "zsprite bench: warning: " + data + "/arab.gmx: encoding " +
+                                         named +
+                                         " is not one the engine draws (A, C, M, Q, S, X)\n"
+                                         "zsprite bench: draw_pic: unknow pic type!\n");
   }
 }
 
@@ -173,8 +175,8 @@ TEST_F(Bench, CommandPrintsOneReportPerRunAndWritesTheFrame) {
   const std::string png = out.filePath("frame.png").toStdString();
   const std::string raw = out.filePath("frame.raw").toStdString();
   set_random_state(0);
-  CliResult r = run_cli({"bench", "--data", sample_dir('X'), "--runs", "2", "--png", png,
-                         "--dump-frame", raw});
+  CliResult r = run_cli(
+      {"bench", "--data", sample_dir('X'), "--runs", "2", "--png", png, "--dump-frame", raw});
   ASSERT_EQ(r.status, 0) << r.err;
   // stderr: the one line that says what ran
   EXPECT_EQ(r.err.rfind("zsprite bench: zsprite ", 0), 0u) << r.err;
@@ -188,7 +190,8 @@ TEST_F(Bench, CommandPrintsOneReportPerRunAndWritesTheFrame) {
   EXPECT_NE(first, second);  // totals of both runs
 
   std::ifstream dump(raw, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(dump)),
+                             std::istreambuf_iterator<char>());
   std::vector<uint16_t> expected = frame_after(sample_dir('X'), 2);
   ASSERT_EQ(bytes.size(), expected.size() * 2);
   for (size_t i = 0; i < expected.size(); ++i)
@@ -231,7 +234,8 @@ TEST_F(Bench, UsageErrorsExitWithTwo) {
 }
 
 TEST_F(Bench, UnwritableOutputFailsNamingTheFile) {
-  CliResult r = run_cli({"bench", "--data", sample_dir('X'), "--dump-frame", "/nonexistent/dir/f.raw"});
+  CliResult r =
+      run_cli({"bench", "--data", sample_dir('X'), "--dump-frame", "/nonexistent/dir/f.raw"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("/nonexistent/dir/f.raw: "), std::string::npos) << r.err;
 }

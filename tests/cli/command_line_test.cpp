@@ -41,9 +41,11 @@ struct Files {
   Workspace ws;
   std::string dir;
   Files() {
-    dir = ws.save("img.png", make_image(3, 2, [](int x, int) { return qRgba(10, 20, 30, x * 100); }));
+    dir =
+        ws.save("img.png", make_image(3, 2, [](int x, int) { return qRgba(10, 20, 30, x * 100); }));
     dir.erase(dir.rfind('/'));
-    CliResult r = run_cli({"pack", "-e", "X", "--make-palette", dir + "/set.p16", "-o", dir + "/set.gmx", dir + "/img.png"});
+    CliResult r = run_cli({"pack", "-e", "X", "--make-palette", dir + "/set.p16", "-o",
+                           dir + "/set.gmx", dir + "/img.png"});
     if (r.status != 0) throw std::runtime_error(r.err);
     r = run_cli({"sample", dir + "/sample", "--encoding", "S"});
     if (r.status != 0) throw std::runtime_error(r.err);
@@ -70,18 +72,33 @@ TEST(CommandLine, CommonFormsWorkOnEveryCommand) {
       {{"info", "--help"}, "", "usage: zsprite info SET.gmx", ""},
       {{"render", "--help"}, "", "usage: zsprite render SET.gmx", ""},
       {{"unpack", "--help"}, "", "usage: zsprite unpack SET.gmx", ""},
-      {{"unpack", "-", "-p", "@/set.p16", "-o", "@/pics"}, "@/set.gmx", "wrote 1 picture of standard input", "@/pics/00001.png"},
+      {{"unpack", "-", "-p", "@/set.p16", "-o", "@/pics"},
+       "@/set.gmx",
+       "wrote 1 picture of standard input",
+       "@/pics/00001.png"},
       // --opt=value and a short option joined to its value
-      {{"sample", "--encoding=Q", "@/q"}, "", "wrote arab.gmx (40 pictures, encoding 'Q')", "@/q/arab.gmx"},
-      {{"pack", "-eS", "--output=@/s.gmx", "@/img.png"}, "", "wrote @/s.gmx: 1 picture, encoding 'S'", "@/s.gmx"},
-      {{"pack", "-e", "S", "--threshold=10", "-o@/t.gmx", "@/img.png"}, "", "wrote @/t.gmx", "@/t.gmx"},
+      {{"sample", "--encoding=Q", "@/q"},
+       "",
+       "wrote arab.gmx (40 pictures, encoding 'Q')",
+       "@/q/arab.gmx"},
+      {{"pack", "-eS", "--output=@/s.gmx", "@/img.png"},
+       "",
+       "wrote @/s.gmx: 1 picture, encoding 'S'",
+       "@/s.gmx"},
+      {{"pack", "-e", "S", "--threshold=10", "-o@/t.gmx", "@/img.png"},
+       "",
+       "wrote @/t.gmx",
+       "@/t.gmx"},
       {{"bench", "--data=@/sample", "--runs=1", "--dump-frame=@/f.raw"}, "", "ground:", "@/f.raw"},
       // "--" ends the options: names that begin with '-'
       {{"pack", "-e", "S", "-o", "@/d.gmx", "--", "@/img.png"}, "", "wrote @/d.gmx", "@/d.gmx"},
       {{"sample", "--encoding", "S", "--", "-dash"}, "", "wrote arab.gmx", "-dash/arab.gmx"},
       // "-": standard input, standard output
       {{"info", "-"}, "@/set.gmx", "standard input: ", ""},
-      {{"render", "-", "-p", "@/set.p16", "-o", "@/from-stdin.bmp"}, "@/set.gmx", "wrote @/from-stdin.bmp", "@/from-stdin.bmp"},
+      {{"render", "-", "-p", "@/set.p16", "-o", "@/from-stdin.bmp"},
+       "@/set.gmx",
+       "wrote @/from-stdin.bmp",
+       "@/from-stdin.bmp"},
       {{"render", "@/set.gmx", "-o", "-"}, "", png, ""},
       {{"pack", "-e", "Q", "-p", "@/set.p16", "-o", "-", "-"}, "@/img.png", "ZSPS", ""},
       {{"bench", "--data", "@/sample", "--png", "-"}, "", png, ""},
@@ -99,7 +116,8 @@ TEST(CommandLine, CommonFormsWorkOnEveryCommand) {
     if (relative) {
       ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(files.dir)));
     }
-    CliResult r = run_cli(args, form.input.empty() ? "" : file_bytes(expand(form.input, files.dir)));
+    CliResult r =
+        run_cli(args, form.input.empty() ? "" : file_bytes(expand(form.input, files.dir)));
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string begins = expand(form.out_begins, files.dir);
     EXPECT_EQ(r.out.substr(0, begins.size()), begins) << r.out.substr(0, 200);
@@ -124,7 +142,9 @@ TEST(CommandLine, StandardStreamsCarryTheFiles) {
 
   r = run_cli({"pack", "-e", "S", "-o", "-", "-"}, file_bytes(files.dir + "/img.png"));
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(run_cli({"pack", "-e", "S", "-o", files.dir + "/file.gmx", files.dir + "/img.png"}).status, 0);
+  ASSERT_EQ(
+      run_cli({"pack", "-e", "S", "-o", files.dir + "/file.gmx", files.dir + "/img.png"}).status,
+      0);
   EXPECT_EQ(r.out, file_bytes(files.dir + "/file.gmx"));
 }
 
@@ -160,7 +180,8 @@ TEST(CommandLine, OutputsThatAreNotRegularFilesAreWrittenThrough) {
     Files files;
     auto args_for = [&](const std::string& out) {
       std::vector<std::string> args;
-      for (const std::string& arg : c.args) args.push_back(arg == "OUT" ? out : expand(arg, files.dir));
+      for (const std::string& arg : c.args)
+        args.push_back(arg == "OUT" ? out : expand(arg, files.dir));
       return args;
     };
     SCOPED_TRACE(c.args[0] + " " + c.args[c.args[0] == "bench" ? 3 : 3]);
@@ -170,7 +191,11 @@ TEST(CommandLine, OutputsThatAreNotRegularFilesAreWrittenThrough) {
 
     // a symlink to a file stays a symlink, and the file receives the bytes
     const std::string target = files.dir + "/target", link = files.dir + "/link";
-    { QFile old(QString::fromStdString(target)); ASSERT_TRUE(old.open(QIODevice::WriteOnly)); old.write("old, and longer than nothing"); }
+    {
+      QFile old(QString::fromStdString(target));
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old, and longer than nothing");
+    }
     fs::create_symlink(target, link);
     CliResult r = run_cli(args_for(link));
     EXPECT_EQ(r.status, 0) << r.err;
@@ -231,7 +256,8 @@ ChildResult run_with_file_limit(const std::vector<std::string>& args, rlim_t lim
   ChildResult result;
   char chunk[4096];
   ssize_t got;
-  while ((got = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0) result.err.append(chunk, static_cast<size_t>(got));
+  while ((got = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0)
+    result.err.append(chunk, static_cast<size_t>(got));
   ::close(pipe_fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -243,14 +269,17 @@ ChildResult run_with_file_limit(const std::vector<std::string>& args, rlim_t lim
 // file behind, not even the one of a pair that fitted.
 TEST(CommandLine, FullDiskLeavesNothingBehindAndSaysWhy) {
   const std::vector<std::string> cases[] = {
-      {"pack", "-e", "X", "--make-palette", "@/out.p16", "-o", "@/out.gmx", "@/big.png"},  // the palette fits
+      {"pack", "-e", "X", "--make-palette", "@/out.p16", "-o", "@/out.gmx",
+       "@/big.png"},  // the palette fits
       {"render", "@/set.gmx", "--pic", "1", "-o", "@/out.bmp"},
       {"bench", "--data", "@/sample", "--png", "@/out.png", "--dump-frame", "@/out.raw"},
       {"sample", "@/new"},
   };
   for (const auto& c : cases) {
     Files files;
-    files.ws.save("big.png", make_image(300, 100, [](int x, int y) { return qRgb(x & 0xF0, y * 2, (x ^ y) & 0xF8); }));
+    files.ws.save("big.png", make_image(300, 100, [](int x, int y) {
+                    return qRgb(x & 0xF0, y * 2, (x ^ y) & 0xF8);
+                  }));
     std::vector<std::string> args;
     for (const std::string& arg : c) args.push_back(expand(arg, files.dir));
     SCOPED_TRACE(c[0]);
@@ -263,7 +292,8 @@ TEST(CommandLine, FullDiskLeavesNothingBehindAndSaysWhy) {
     const std::string failure = without_status(r.err);
     EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1) << r.err;
     EXPECT_EQ(failure.rfind("zsprite " + c[0] + ": " + files.dir + "/", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(std::string(": ") + std::strerror(EFBIG) + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string(": ") + std::strerror(EFBIG) + "\n"), std::string::npos)
+        << r.err;
     QStringList after = files.ws.files();
     if (c[0] == "sample") after.removeOne("new");  // the directory is made first, and stays
     EXPECT_EQ(after, before);

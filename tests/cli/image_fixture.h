@@ -34,11 +34,14 @@ inline QImage make_image(int dx, int dy, const std::function<QRgb(int, int)>& pa
 
 class Workspace {
  public:
-  std::string path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+  std::string path(const std::string& name) const {
+    return dir_.filePath(QString::fromStdString(name)).toStdString();
+  }
 
   std::string save(const std::string& name, const QImage& image) {
     std::string file = path(name);
-    if (!image.save(QString::fromStdString(file), "PNG")) throw std::runtime_error("cannot save " + file);
+    if (!image.save(QString::fromStdString(file), "PNG"))
+      throw std::runtime_error("cannot save " + file);
     return file;
   }
 
@@ -58,7 +61,9 @@ class Workspace {
     return load_pics_from_memory(std::move(bytes), path(name), &error);
   }
 
-  QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); }
+  QStringList files() const {
+    return QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  }
 
  private:
   QTemporaryDir dir_;
@@ -77,7 +82,8 @@ inline std::vector<uint16_t> draw_back(const TPicSet& set, uint16_t n, const TPa
   draw_pic(layer.get(), x, y, &set, n, palette);
   std::vector<uint16_t> pixels;
   for (int row = 0; row < pic.dy; ++row)
-    pixels.insert(pixels.end(), layer->data + row * layer->pitch / 2, layer->data + row * layer->pitch / 2 + pic.dx);
+    pixels.insert(pixels.end(), layer->data + row * layer->pitch / 2,
+                  layer->data + row * layer->pitch / 2 + pic.dx);
   return pixels;
 }
 

@@ -17,10 +17,12 @@ struct PackedSet {
     palette = ws.path("set.p16");
     QImage second = make_image(5, 9, [](int x, int y) { return qRgb(0, x * 50, y * 20); });
     second.setText("hotspot", "2,8");
-    CliResult r = run_cli({"pack", "-e", "X", "--make-palette", palette, "-o", set,
-                           ws.save("1.png", make_image(13, 7, [](int x, int) { return qRgb(200, x * 10, 0); })),
-                           ws.save("2.png", second),
-                           ws.save("3.png", make_image(20, 4, [](int x, int y) { return qRgba(9, 9, 9, (x + y) % 2 * 255); }))});
+    CliResult r = run_cli(
+        {"pack", "-e", "X", "--make-palette", palette, "-o", set,
+         ws.save("1.png", make_image(13, 7, [](int x, int) { return qRgb(200, x * 10, 0); })),
+         ws.save("2.png", second), ws.save("3.png", make_image(20, 4, [](int x, int y) {
+                                             return qRgba(9, 9, 9, (x + y) % 2 * 255);
+                                           }))});
     if (r.status != 0) throw std::runtime_error(r.err);
   }
 };
@@ -49,7 +51,9 @@ TEST(Info, RefusedFileGivesTheLoadersReasonAndFails) {
   CliResult r = run_cli({"info", packed.set});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("loader: refused: " + error + "\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("      1       13x7"), std::string::npos) << "the intact pictures are listed\n" << r.out;
+  EXPECT_NE(r.out.find("      1       13x7"), std::string::npos)
+      << "the intact pictures are listed\n"
+      << r.out;
   EXPECT_EQ(r.err, "zsprite info: " + error + "\n");
 }
 
@@ -62,7 +66,8 @@ TEST(Render, SheetAndSinglePictureHaveTheLaidOutSizeAndTheEnginesPixels) {
   EXPECT_EQ(sheet.size(), QSize(64, 66));
 
   // picture 2 alone, with a 6-pixel margin, on a plain background; its palette found beside the set
-  r = run_cli({"render", packed.set, "--pic", "2", "--background", "102030", "-o", packed.ws.path("two.png")});
+  r = run_cli({"render", packed.set, "--pic", "2", "--background", "102030", "-o",
+               packed.ws.path("two.png")});
   ASSERT_EQ(r.status, 0) << r.err;
   QImage two(QString::fromStdString(packed.ws.path("two.png")));
   ASSERT_EQ(two.size(), QSize(5 + 12, 9 + 12));
@@ -82,12 +87,12 @@ TEST(Commands, UsageErrorsExitTwoWithOneLineNamingTheProblem) {
   const std::vector<std::vector<std::string>> cases = {
       {"pack"},
       {"pack", "-e", "Z", "-o", "s.gmx", "a.png"},
-      {"pack", "-e", "X", "-o", "s.gmx", "a.png"},                                   // no palette
+      {"pack", "-e", "X", "-o", "s.gmx", "a.png"},  // no palette
       {"pack", "-e", "Q", "-p", "a.p16", "--make-palette", "b.p16", "-o", "s.gmx", "a.png"},
       {"pack", "-e", "A", "-p", "a.p16", "-o", "s.gmx", "a.png"},
       {"pack", "-e", "S", "--offset", "1", "-o", "s.gmx", "a.png"},
       {"pack", "-e", "S", "--threshold", "255", "-o", "s.gmx", "a.png"},
-      {"pack", "-e", "S", "a.png"},                                                  // no -o
+      {"pack", "-e", "S", "a.png"},  // no -o
       {"info"},
       {"info", "a.gmx", "b.gmx"},
       {"render", "a.gmx"},
@@ -119,7 +124,8 @@ TEST(Commands, FailuresExitOneAndLeaveNothingBehind) {
   const std::vector<std::vector<std::string>> cases = {
       {"pack", "-e", "A", "-o", blocked, image},
       {"pack", "-e", "A", "-o", packed.ws.path("new.gmx"), image, packed.ws.path("missing.png")},
-      {"pack", "-e", "Q", "-p", packed.ws.path("missing.p16"), "-o", packed.ws.path("new.gmx"), image},
+      {"pack", "-e", "Q", "-p", packed.ws.path("missing.p16"), "-o", packed.ws.path("new.gmx"),
+       image},
       {"render", packed.set, "-o", blocked},
       {"render", packed.ws.path("missing.gmx"), "-o", packed.ws.path("new.png")},
       {"info", packed.ws.path("missing.gmx")},
@@ -128,7 +134,8 @@ TEST(Commands, FailuresExitOneAndLeaveNothingBehind) {
     CliResult r = run_cli(args);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    const bool names_a_file = r.err.find(blocked) != std::string::npos || r.err.find("missing") != std::string::npos;
+    const bool names_a_file =
+        r.err.find(blocked) != std::string::npos || r.err.find("missing") != std::string::npos;
     EXPECT_TRUE(names_a_file) << r.err;
     EXPECT_EQ(packed.ws.files(), before) << r.err;
   }

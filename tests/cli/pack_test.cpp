@@ -9,7 +9,9 @@ namespace zsprite::testing {
 namespace {
 
 // Twenty colours none of which is the key colour 0x001F, stored as exact 5-6-5 values.
-uint16_t test_colour(int k) { return static_cast<uint16_t>(0x0841 * (k + 1) + (k << 11) + 0x20 * (k % 3)); }
+uint16_t test_colour(int k) {
+  return static_cast<uint16_t>(0x0841 * (k + 1) + (k << 11) + 0x20 * (k % 3));
+}
 
 // Stretches of three (fill runs), changes every pixel (literal runs), and transparent gaps
 // that run across row ends.
@@ -42,12 +44,15 @@ TEST(Pack, IndexedEncodingsRoundTripExactlyThroughAGivenPalette) {
     std::array<uint16_t, 256> colours{};
     colours.fill(0xFFFF);  // decoys far from every test colour
     for (int k = 0; k < 20; ++k) colours[k * 7 + 3] = test_colour(k);
-    if (encoding != 'Q') colours[0] = test_colour(5);  // index 0 is a colour here; 'Q' must skip it
-    else colours[0] = test_colour(5), colours[5 * 7 + 3] = 0xFFFF, colours[200] = test_colour(5);
+    if (encoding != 'Q')
+      colours[0] = test_colour(5);  // index 0 is a colour here; 'Q' must skip it
+    else
+      colours[0] = test_colour(5), colours[5 * 7 + 3] = 0xFFFF, colours[200] = test_colour(5);
     const std::string palette = ws.save_palette("given.p16", colours);
     const QImage images[] = {indexed_source(13, 7, 0), indexed_source(40, 9, 4)};
-    CliResult r = run_cli({"pack", "-e", std::string(1, encoding), "-p", palette, "-o", ws.path("set.gmx"),
-                           ws.save("a.png", images[0]), ws.save("b.png", images[1])});
+    CliResult r =
+        run_cli({"pack", "-e", std::string(1, encoding), "-p", palette, "-o", ws.path("set.gmx"),
+                 ws.save("a.png", images[0]), ws.save("b.png", images[1])});
     ASSERT_EQ(r.status, 0) << r.err;
     auto set = ws.load("set.gmx");
     ASSERT_TRUE(set);
@@ -77,8 +82,8 @@ TEST(Pack, MadePaletteHoldsTheColoursExactlyWhenTheyFit) {
     SCOPED_TRACE(std::string("encoding ") + encoding);
     Workspace ws;
     QImage image = indexed_source(31, 11, 2);
-    CliResult r = run_cli({"pack", "-e", std::string(1, encoding), "--make-palette", ws.path("made.p16"), "-o",
-                           ws.path("set.gmx"), ws.save("a.png", image)});
+    CliResult r = run_cli({"pack", "-e", std::string(1, encoding), "--make-palette",
+                           ws.path("made.p16"), "-o", ws.path("set.gmx"), ws.save("a.png", image)});
     ASSERT_EQ(r.status, 0) << r.err;
     std::array<uint16_t, 256> colours{};
     std::string error;
@@ -96,9 +101,10 @@ TEST(Pack, MadePaletteHoldsTheColoursExactlyWhenTheyFit) {
 // More colours than a palette holds: the quantizer chooses, and a smooth picture stays close.
 TEST(Pack, MadePaletteQuantizesManyColours) {
   Workspace ws;
-  QImage image = make_image(64, 64, [](int x, int y) { return qRgb(x * 4, y * 4, 255 - (x + y) * 2); });
-  CliResult r = run_cli({"pack", "-e", "Q", "--make-palette", ws.path("made.p16"), "-o", ws.path("set.gmx"),
-                         ws.save("gradient.png", image)});
+  QImage image =
+      make_image(64, 64, [](int x, int y) { return qRgb(x * 4, y * 4, 255 - (x + y) * 2); });
+  CliResult r = run_cli({"pack", "-e", "Q", "--make-palette", ws.path("made.p16"), "-o",
+                         ws.path("set.gmx"), ws.save("gradient.png", image)});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("255 colours from index 1"), std::string::npos) << r.out;
   std::array<uint16_t, 256> colours{};
@@ -115,7 +121,8 @@ TEST(Pack, MadePaletteQuantizesManyColours) {
              std::abs(qBlue(want) - qBlue(got));
   }
   EXPECT_LT(total / (64 * 64 * 3), 4.0);
-  for (uint32_t i = 0; i < set->pics[0].size; ++i) ASSERT_NE(set->pics[0].data[i], 0) << "byte " << i;
+  for (uint32_t i = 0; i < set->pics[0].size; ++i)
+    ASSERT_NE(set->pics[0].data[i], 0) << "byte " << i;
 }
 
 TEST(Pack, DitheringMixesNeighbouringColours) {
@@ -124,9 +131,11 @@ TEST(Pack, DitheringMixesNeighbouringColours) {
   colours.fill(0xFFFF);
   colours[0] = 0x0000;
   const std::string palette = ws.save_palette("bw.p16", colours);
-  const std::string grey = ws.save("grey.png", make_image(16, 16, [](int, int) { return qRgb(100, 100, 100); }));
+  const std::string grey =
+      ws.save("grey.png", make_image(16, 16, [](int, int) { return qRgb(100, 100, 100); }));
   for (bool dither : {false, true}) {
-    std::vector<std::string> args = {"pack", "-e", "X", "-p", palette, "-o", ws.path("set.gmx"), grey};
+    std::vector<std::string> args = {"pack", "-e", "X", "-p", palette, "-o", ws.path("set.gmx"),
+                                     grey};
     if (dither) args.push_back("--dither");
     ASSERT_EQ(run_cli(args).status, 0);
     auto set = ws.load("set.gmx");
@@ -147,11 +156,13 @@ TEST(Pack, DitheringMixesNeighbouringColours) {
 TEST(Pack, AlphaRoundTripBlendsSourceOver) {
   Workspace ws;
   QImage image = make_image(32, 16, [](int x, int y) {
-    return qRgba((x * 37 + y * 11) & 0xFF, (x * 13 + y * 50) & 0xFF, (x * 71) & 0xFF, (x * 8 + y * 3) & 0xFF);
+    return qRgba((x * 37 + y * 11) & 0xFF, (x * 13 + y * 50) & 0xFF, (x * 71) & 0xFF,
+                 (x * 8 + y * 3) & 0xFF);
   });
   image.setPixel(0, 0, qRgba(10, 200, 30, 255));
   image.setPixel(1, 0, qRgba(10, 200, 30, 0));
-  ASSERT_EQ(run_cli({"pack", "-e", "A", "-o", ws.path("set.gmx"), ws.save("a.png", image)}).status, 0);
+  ASSERT_EQ(run_cli({"pack", "-e", "A", "-o", ws.path("set.gmx"), ws.save("a.png", image)}).status,
+            0);
   auto set = ws.load("set.gmx");
   ASSERT_TRUE(set);
   auto under = [](int x, int y) { return static_cast<uint16_t>((x * 2311 + y * 977) * 7); };
@@ -163,7 +174,8 @@ TEST(Pack, AlphaRoundTripBlendsSourceOver) {
       const int n = (qAlpha(s) * 8 + 127) / 255;
       const int shifts[3] = {11, 5, 0}, maxima[3] = {31, 63, 31};
       for (int c = 0; c < 3; ++c) {
-        int sc = src >> shifts[c] & maxima[c], dc = dst >> shifts[c] & maxima[c], gc = got >> shifts[c] & maxima[c];
+        int sc = src >> shifts[c] & maxima[c], dc = dst >> shifts[c] & maxima[c],
+            gc = got >> shifts[c] & maxima[c];
         double want = (sc * n + dc * (8 - n)) / 8.0;
         EXPECT_TRUE(gc >= want - 2.5 && gc <= want + 0.875)
             << "pixel " << x << "," << y << " channel " << c << ": " << gc << " for " << want;
@@ -179,25 +191,33 @@ uint16_t shade565(uint16_t d) {
 }
 
 TEST(Pack, ShadowsAndMasksFollowTheThreshold) {
-  QImage image = make_image(19, 9, [](int x, int y) { return qRgba(255, 0, 0, (x * 14 + y * 29) % 256); });
+  QImage image =
+      make_image(19, 9, [](int x, int y) { return qRgba(255, 0, 0, (x * 14 + y * 29) % 256); });
   for (char encoding : {'S', 'M'})
     for (int threshold : {127, 200}) {
       SCOPED_TRACE(std::string("encoding ") + encoding + " threshold " + std::to_string(threshold));
       Workspace ws;
-      std::vector<std::string> args = {"pack", "-e", std::string(1, encoding), "-o", ws.path("set.gmx"),
-                                        ws.save("a.png", image)};
+      std::vector<std::string> args = {"pack",
+                                       "-e",
+                                       std::string(1, encoding),
+                                       "-o",
+                                       ws.path("set.gmx"),
+                                       ws.save("a.png", image)};
       if (threshold != 127) args.insert(args.end(), {"--threshold", std::to_string(threshold)});
       ASSERT_EQ(run_cli(args).status, 0);
       auto set = ws.load("set.gmx");
       ASSERT_TRUE(set);
-      auto under = [encoding](int x, int y) { return static_cast<uint16_t>(encoding == 'M' ? 0 : 0xFFFF - x * 300 - y); };
+      auto under = [encoding](int x, int y) {
+        return static_cast<uint16_t>(encoding == 'M' ? 0 : 0xFFFF - x * 300 - y);
+      };
       std::vector<uint16_t> drawn = draw_back(*set, 1, nullptr, under);
       const uint8_t* bytes = reinterpret_cast<const uint8_t*>(drawn.data());
       for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 19; ++x) {
           const bool inside = qAlpha(image.pixel(x, y)) > threshold;
           if (encoding == 'S')
-            EXPECT_EQ(drawn[y * 19 + x], inside ? shade565(under(x, y)) : under(x, y)) << x << "," << y;
+            EXPECT_EQ(drawn[y * 19 + x], inside ? shade565(under(x, y)) : under(x, y))
+                << x << "," << y;
           else  // one byte per column, rows 19 pixels (38 bytes) apart
             EXPECT_EQ(bytes[y * 38 + x], inside ? 0xFF : 0) << x << "," << y;
         }
@@ -233,18 +253,21 @@ TEST(Pack, ThresholdCutsPalettePicturesToo) {
   std::array<uint16_t, 256> colours{};
   colours.fill(0x07E0);
   const std::string palette = ws.save_palette("green.p16", colours);
-  const std::string image = ws.save("alpha.png", make_image(16, 1, [](int x, int) { return qRgba(0, 255, 0, x * 17); }));
+  const std::string image =
+      ws.save("alpha.png", make_image(16, 1, [](int x, int) { return qRgba(0, 255, 0, x * 17); }));
   for (const char* encoding : {"C", "Q", "X"})
     for (int threshold : {-1, 0, 100}) {
       SCOPED_TRACE(std::string(encoding) + " threshold " + std::to_string(threshold));
-      std::vector<std::string> args = {"pack", "-e", encoding, "-p", palette, "-o", ws.path("set.gmx"), image};
+      std::vector<std::string> args = {"pack",  "-e", encoding,           "-p",
+                                       palette, "-o", ws.path("set.gmx"), image};
       if (threshold >= 0) args.insert(args.end(), {"--threshold", std::to_string(threshold)});
       ASSERT_EQ(run_cli(args).status, 0);
       auto set = ws.load("set.gmx");
       TPalette16 p = colours;
       const uint16_t under = encoding[0] == 'C' ? 0x001F : 0x1234;
       std::vector<uint16_t> drawn = draw_back(*set, 1, &p, [&](int, int) { return under; });
-      for (int x = 0; x < 16; ++x) EXPECT_EQ(drawn[x], x * 17 > std::max(threshold, 0) ? 0x07E0 : under) << x;
+      for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(drawn[x], x * 17 > std::max(threshold, 0) ? 0x07E0 : under) << x;
     }
 }
 
@@ -252,11 +275,15 @@ TEST(Pack, ThresholdCutsPalettePicturesToo) {
 // what the chunk claims (a fuzzed 93-byte file claiming 954 MB took seconds).
 TEST(Pack, PngChunkLongerThanTheFileIsRefusedAtOnce) {
   Workspace ws;
-  const std::string good = ws.save("good.png", make_image(4, 3, [](int x, int) { return qRgb(x * 60, 0, 0); }));
+  const std::string good =
+      ws.save("good.png", make_image(4, 3, [](int x, int) { return qRgb(x * 60, 0, 0); }));
   QFile file(QString::fromStdString(good));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QByteArray bytes = file.readAll();
-  const QByteArray huge("\x38\xE2\x00\x0BtEXthotspot\x00" "5,8", 19);  // 954335243 bytes claimed
+  const QByteArray huge(
+      "\x38\xE2\x00\x0BtEXthotspot\x00"
+      "5,8",
+      19);                 // 954335243 bytes claimed
   bytes.insert(33, huge);  // after the IHDR chunk
   QFile bad(QString::fromStdString(ws.path("bad.png")));
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -264,8 +291,9 @@ TEST(Pack, PngChunkLongerThanTheFileIsRefusedAtOnce) {
   bad.close();
   CliResult r = run_cli({"pack", "-e", "S", "-o", ws.path("set.gmx"), ws.path("bad.png")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "zsprite pack: " + ws.path("bad.png") +
-                       ": PNG chunk 'tEXt' at byte 33 claims 954335243 bytes, more than the file holds\n");
+  EXPECT_EQ(r.err,
+            "zsprite pack: " + ws.path("bad.png") +
+                ": PNG chunk 'tEXt' at byte 33 claims 954335243 bytes, more than the file holds\n");
 }
 
 // unpack writes PNGs that pack turns back into the set: the same streams for S and M, the same
@@ -277,11 +305,14 @@ TEST(Unpack, PackOfTheImagesGivesBackTheSet) {
     const std::string data = sample_dir(encoding);
     CliResult r = run_cli({"unpack", data + "/arab.gmx", "-o", ws.path("pics")});
     ASSERT_EQ(r.status, 0) << r.err;
-    QStringList names = QDir(QString::fromStdString(ws.path("pics"))).entryList(QDir::Files, QDir::Name);
+    QStringList names =
+        QDir(QString::fromStdString(ws.path("pics"))).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(names.size(), 40);
     EXPECT_EQ(names.front(), "00001.png");
-    std::vector<std::string> args = {"pack", "-e", std::string(1, encoding), "-o", ws.path("back.gmx")};
-    if (encoding == 'C' || encoding == 'Q' || encoding == 'X') args.insert(args.end(), {"-p", data + "/arab.p16"});
+    std::vector<std::string> args = {"pack", "-e", std::string(1, encoding), "-o",
+                                     ws.path("back.gmx")};
+    if (encoding == 'C' || encoding == 'Q' || encoding == 'X')
+      args.insert(args.end(), {"-p", data + "/arab.p16"});
     for (const QString& name : names) args.push_back(ws.path("pics/" + name.toStdString()));
     r = run_cli(args);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -299,16 +330,21 @@ TEST(Unpack, PackOfTheImagesGivesBackTheSet) {
     TPalette16 palette = colours;
     for (uint16_t n = 1; n <= original->pic_count; ++n) {
       const TPic &a = original->pics[n - 1u], &b = back->pics[n - 1u];
-      ASSERT_EQ(std::tie(a.dx, a.dy, a.ox, a.oy), std::tie(b.dx, b.dy, b.ox, b.oy)) << "picture " << n;
+      ASSERT_EQ(std::tie(a.dx, a.dy, a.ox, a.oy), std::tie(b.dx, b.dy, b.ox, b.oy))
+          << "picture " << n;
       if (encoding == 'S' || encoding == 'M') {
-        EXPECT_EQ(std::vector<uint8_t>(a.data, a.data + a.size), std::vector<uint8_t>(b.data, b.data + b.size))
+        EXPECT_EQ(std::vector<uint8_t>(a.data, a.data + a.size),
+                  std::vector<uint8_t>(b.data, b.data + b.size))
             << "picture " << n;
         continue;
       }
       for (uint16_t under : {uint16_t{0x001F}, uint16_t{0x8A51}}) {
         if (encoding == 'C' && under != 0x001F) continue;
-        auto background = [&](int x, int y) { return encoding == 'C' ? under : static_cast<uint16_t>(under + x * 97 + y * 1031); };
-        EXPECT_EQ(draw_back(*original, n, &palette, background), draw_back(*back, n, &palette, background))
+        auto background = [&](int x, int y) {
+          return encoding == 'C' ? under : static_cast<uint16_t>(under + x * 97 + y * 1031);
+        };
+        EXPECT_EQ(draw_back(*original, n, &palette, background),
+                  draw_back(*back, n, &palette, background))
             << "picture " << n << " over " << under;
       }
     }

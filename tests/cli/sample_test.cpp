@@ -66,7 +66,8 @@ TEST(Sample, PicturesFitTheirLayersWithTransparentSurroundings) {
       draw_pic(layer.get(), size / 2, size / 2 + 10, set.get(), n, palette.get());
       int covered = 0;
       for (int row = 0; row < size; ++row)
-        for (int col = 0; col < size; ++col) covered += layer->data[row * layer->pitch / 2 + col] != 0;
+        for (int col = 0; col < size; ++col)
+          covered += layer->data[row * layer->pitch / 2 + col] != 0;
       EXPECT_GT(covered, pic.dx * pic.dy / 10) << "picture " << n;
       EXPECT_LT(covered, pic.dx * pic.dy) << "picture " << n;
       const uint16_t* top = layer->data + y * layer->pitch / 2 + x;

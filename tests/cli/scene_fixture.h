@@ -45,7 +45,8 @@ inline std::string sample_dir(char encoding) {
   auto& dir = dirs[encoding];
   if (!dir) {
     dir = std::make_unique<QTemporaryDir>();
-    CliResult r = run_cli({"sample", dir->path().toStdString(), "--encoding", std::string(1, encoding)});
+    CliResult r =
+        run_cli({"sample", dir->path().toStdString(), "--encoding", std::string(1, encoding)});
     if (r.status != 0) throw std::runtime_error("sample failed: " + r.err);
   }
   return dir->path().toStdString();

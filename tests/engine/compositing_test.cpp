@@ -18,7 +18,8 @@ namespace zsprite {
 namespace {
 
 uint16_t& pixel(TLayer& layer, int32_t c, int32_t r) {
-  return reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(layer.data) + r * layer.pitch)[c];
+  return reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(layer.data) +
+                                     r * layer.pitch)[c];
 }
 uint32_t& entry(TZLayer& zlayer, int32_t c, int32_t r) { return zlayer.data[r * zlayer.dx + c]; }
 
@@ -59,10 +60,29 @@ struct Placement {
 // 16 x 12 source larger than the destination: inside, across every edge, entirely outside on
 // every side, at the limits of int32.
 const std::vector<Placement> kPlacements = {
-    {0, 0},   {2, 1},   {-2, -1},  {5, 3},    {7, 0},    {0, 5},       {-3, 2},
-    {-4, 0},  {-7, 0},  {0, -6},   {8, 0},    {0, 8},    {-16, -12},   {100000, 3},
-    {3, -100000},       {INT_MAX, 0},        {0, INT_MAX}, {INT_MIN, INT_MIN},
-    {INT_MAX, INT_MIN}, {-1, -1},  {-5, -4},  {-9, -7},    {6, 1},
+    {0, 0},
+    {2, 1},
+    {-2, -1},
+    {5, 3},
+    {7, 0},
+    {0, 5},
+    {-3, 2},
+    {-4, 0},
+    {-7, 0},
+    {0, -6},
+    {8, 0},
+    {0, 8},
+    {-16, -12},
+    {100000, 3},
+    {3, -100000},
+    {INT_MAX, 0},
+    {0, INT_MAX},
+    {INT_MIN, INT_MIN},
+    {INT_MAX, INT_MIN},
+    {-1, -1},
+    {-5, -4},
+    {-9, -7},
+    {6, 1},
 };
 
 std::string where(const Placement& p, int32_t c, int32_t r, SimdLevel level) {
@@ -145,10 +165,12 @@ TEST(Compositing, FlattenFollowsClippingAndLeavesAnOddLastColumn) {
             for (int32_t c = 0; c < row_pixels; ++c) {
               uint16_t expected = before[r * row_pixels + c];
               if (covered(c, r, p.x, p.y, sdx, sdy) && c < converted_end)
-                expected = static_cast<uint16_t>(entry(*source, static_cast<int32_t>(c - int64_t{p.x}),
-                                                       static_cast<int32_t>(r - int64_t{p.y})));
-              ASSERT_EQ(pixel(*layer, c, r), expected) << "layer dx " << ldx << ", source " << sdx
-                                                       << "x" << sdy << ", " << where(p, c, r, level);
+                expected =
+                    static_cast<uint16_t>(entry(*source, static_cast<int32_t>(c - int64_t{p.x}),
+                                                static_cast<int32_t>(r - int64_t{p.y})));
+              ASSERT_EQ(pixel(*layer, c, r), expected)
+                  << "layer dx " << ldx << ", source " << sdx << "x" << sdy << ", "
+                  << where(p, c, r, level);
             }
         }
       }

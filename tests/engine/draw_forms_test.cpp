@@ -115,8 +115,10 @@ TEST(FormSpans, BlendedLanesMatchTheRuleOnEveryLevel) {
           const uint8_t control = uint8_t(0x80 | (rng() & 0x7F));
           lanes[i] = uint16_t(rng());
           lanes[8 + i] = uint16_t((control & 0x0F) * 0x0101);
-          want[1 + i] = mode565 ? detail::blend_alpha_pixel<detail::AlphaMasks565>(control, lanes[i], dest[1 + i])
-                                : detail::blend_alpha_pixel<detail::AlphaMasks555>(control, lanes[i], dest[1 + i]);
+          want[1 + i] = mode565 ? detail::blend_alpha_pixel<detail::AlphaMasks565>(
+                                      control, lanes[i], dest[1 + i])
+                                : detail::blend_alpha_pixel<detail::AlphaMasks555>(
+                                      control, lanes[i], dest[1 + i]);
         }
         blend8(dest + 1, lanes);
         ASSERT_TRUE(std::equal(dest, dest + 10, want))
@@ -228,8 +230,8 @@ TEST(DrawingForms, RunsAcrossRowEndsFromEveryColumnWithEveryTopRowCut) {
       test::GuardedBytes bytes(stream);
       for (uint16_t top = 0; top < h; ++top)
         for (uint16_t cut : {0, 1, 5}) {
-          SCOPED_TRACE(std::string(1, letter) + " run from column " + std::to_string(k) +
-                       ", top " + std::to_string(top) + ", cut " + std::to_string(cut));
+          SCOPED_TRACE(std::string(1, letter) + " run from column " + std::to_string(k) + ", top " +
+                       std::to_string(top) + ", cut " + std::to_string(cut));
           const Clip16 clip{uint16_t(2 + cut), uint16_t(2 + top), uint16_t(w - cut - cut / 2),
                             uint16_t(h - top)};
           Surface expected(w + 4, h + 4, (w + 4) * 2, 0x001F);
@@ -242,8 +244,8 @@ TEST(DrawingForms, RunsAcrossRowEndsFromEveryColumnWithEveryTopRowCut) {
             ScopedSimdLevel forced(level);
             Surface through = got;
             test::draw_path() = test::DrawPath::forms;
-            test::blit(letter, true, bytes.data(), through.bytes(), through.pitch, &palette, 2,
-                       2, w, h, 0, 0, clip);
+            test::blit(letter, true, bytes.data(), through.bytes(), through.pitch, &palette, 2, 2,
+                       w, h, 0, 0, clip);
             test::draw_path() = test::DrawPath::stream;
             ASSERT_EQ(through.pixels, expected.pixels) << simd_level_name(level);
           }

@@ -6,8 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -71,7 +71,9 @@ inline DrawPath& draw_path() {
   static DrawPath path = DrawPath::stream;
   return path;
 }
-inline const char* draw_path_name(DrawPath path) { return path == DrawPath::stream ? "stream" : "forms"; }
+inline const char* draw_path_name(DrawPath path) {
+  return path == DrawPath::stream ? "stream" : "forms";
+}
 
 // The same picture drawn by draw_pic from a set holding only it, on a layer that is a view of
 // dest just large enough for the clip rectangle.
@@ -113,10 +115,12 @@ inline void blit(char letter, bool mode565, const uint8_t* data, void* dest, uin
   }
   switch (letter) {
     case 'A':
-      (mode565 ? blit_a565 : blit_a555)(data, dest, pitch, x, y, dx, dy, ox, oy, c.x, c.y, c.dx, c.dy);
+      (mode565 ? blit_a565 : blit_a555)(data, dest, pitch, x, y, dx, dy, ox, oy, c.x, c.y, c.dx,
+                                        c.dy);
       break;
     case 'S':
-      (mode565 ? blit_s565 : blit_s555)(data, dest, pitch, x, y, dx, dy, ox, oy, c.x, c.y, c.dx, c.dy);
+      (mode565 ? blit_s565 : blit_s555)(data, dest, pitch, x, y, dx, dy, ox, oy, c.x, c.y, c.dx,
+                                        c.dy);
       break;
     case 'M': blit_m(data, dest, pitch, x, y, dx, dy, ox, oy, c.x, c.y, c.dx, c.dy); break;
     case 'C': blit_c(data, dest, pitch, palette, x, y, dx, dy, ox, oy, c.x, c.y, c.dx, c.dy); break;
@@ -136,9 +140,12 @@ inline IndexedPicture random_indexed(std::mt19937& rng, uint16_t dx, uint16_t dy
     unsigned kind = rng() % 3;
     int16_t repeat = static_cast<int16_t>(std::uniform_int_distribution<int>(q ? 1 : 0, 255)(rng));
     for (size_t k = 0; k < n && i < p.index.size(); ++k, ++i) {
-      if (kind == 0) p.index[i] = -1;
-      else if (kind == 1) p.index[i] = repeat;
-      else p.index[i] = static_cast<int16_t>(std::uniform_int_distribution<int>(q ? 1 : 0, 255)(rng));
+      if (kind == 0)
+        p.index[i] = -1;
+      else if (kind == 1)
+        p.index[i] = repeat;
+      else
+        p.index[i] = static_cast<int16_t>(std::uniform_int_distribution<int>(q ? 1 : 0, 255)(rng));
     }
   }
   return p;
@@ -156,7 +163,8 @@ inline MaskPicture random_mask(std::mt19937& rng, uint16_t dx, uint16_t dy) {
 }
 
 inline ColourPicture random_colour(std::mt19937& rng, uint16_t dx, uint16_t dy, bool opaque_only) {
-  ColourPicture p{dx, dy, std::vector<uint16_t>(size_t{dx} * dy), std::vector<uint8_t>(size_t{dx} * dy)};
+  ColourPicture p{dx, dy, std::vector<uint16_t>(size_t{dx} * dy),
+                  std::vector<uint8_t>(size_t{dx} * dy)};
   size_t i = 0;
   while (i < p.colour.size()) {
     size_t n = std::uniform_int_distribution<size_t>(1, rng() % 8 == 0 ? 300 : 12)(rng);

@@ -80,17 +80,16 @@ TEST(AlphaStretches, EveryLevelMatchesScalar) {
     Surface expected = dest;
     {
       ScopedSimdLevel scalar(SimdLevel::scalar);
-      test::blit('A', mode565, stream.data(), expected.bytes(), expected.pitch, nullptr, 2, 1,
-                 k.dx, k.dy, 0, 0, clip);
+      test::blit('A', mode565, stream.data(), expected.bytes(), expected.pitch, nullptr, 2, 1, k.dx,
+                 k.dy, 0, 0, clip);
     }
     for (SimdLevel level : supported_simd_levels()) {
       ScopedSimdLevel forced(level);
       Surface got = dest;
-      test::blit('A', mode565, stream.data(), got.bytes(), got.pitch, nullptr, 2, 1, k.dx, k.dy,
-                 0, 0, clip);
-      ASSERT_EQ(got.pixels, expected.pixels)
-          << simd_level_name(level) << " picture " << k.dx << "x" << k.dy << " clip " << clip.x
-          << " " << clip.dx;
+      test::blit('A', mode565, stream.data(), got.bytes(), got.pitch, nullptr, 2, 1, k.dx, k.dy, 0,
+                 0, clip);
+      ASSERT_EQ(got.pixels, expected.pixels) << simd_level_name(level) << " picture " << k.dx << "x"
+                                             << k.dy << " clip " << clip.x << " " << clip.dx;
     }
   }
 }

@@ -39,8 +39,10 @@ std::vector<uint16_t> draw(char letter, bool mode565, const std::vector<uint8_t>
   for (int32_t r = 0; r < s.dy; ++r)
     for (int32_t c = 0; c < s.dx; ++c) {
       bool in = r >= 1 && r <= dy && c >= 1 && c <= dx;
-      if (in) area.push_back(s.at(c, r));
-      else EXPECT_EQ(s.at(c, r), fill) << "outside the picture at " << c << "," << r;
+      if (in)
+        area.push_back(s.at(c, r));
+      else
+        EXPECT_EQ(s.at(c, r), fill) << "outside the picture at " << c << "," << r;
     }
   return area;
 }
@@ -71,7 +73,10 @@ std::vector<RunCase> palette_run_cases() {
   return {
       {"one fill run over two rows", 5, 2, {0x8A, 7}, std::vector<int>(10, 7)},
       {"literal run over two rows", 3, 2, {0xC6, 1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
-      {"empty runs change nothing", 4, 1, {0x00, 0xC0, 0x80, 9, 0xC2, 1, 2, 0x00, 0x01, 0x80, 5, 0x81, 3},
+      {"empty runs change nothing",
+       4,
+       1,
+       {0x00, 0xC0, 0x80, 9, 0xC2, 1, 2, 0x00, 0x01, 0x80, 5, 0x81, 3},
        {1, 2, -1, 3}},
       {"index 0 is a colour", 5, 1, {0x85, 0}, {0, 0, 0, 0, 0}},
       {"transparent run across a row end", 3, 2, {0x81, 9, 0x04, 0x81, 8}, {9, -1, -1, -1, -1, 8}},

@@ -26,7 +26,10 @@ std::vector<uint8_t> resplit_palette_runs(const IndexedPicture& pic, std::mt1993
     switch (rng() % 12) {
       case 0: out.push_back(0x00); continue;
       case 1: out.push_back(0xC0); continue;
-      case 2: out.push_back(0x80); out.push_back(uint8_t(rng())); continue;
+      case 2:
+        out.push_back(0x80);
+        out.push_back(uint8_t(rng()));
+        continue;
       default: break;
     }
     size_t same = 1;
@@ -137,7 +140,9 @@ struct Mode {
 // Sets test::blit's path for the lifetime of the object.
 class ScopedDrawPath {
  public:
-  explicit ScopedDrawPath(test::DrawPath path) : saved_(test::draw_path()) { test::draw_path() = path; }
+  explicit ScopedDrawPath(test::DrawPath path) : saved_(test::draw_path()) {
+    test::draw_path() = path;
+  }
   ~ScopedDrawPath() { test::draw_path() = saved_; }
 
  private:
@@ -161,7 +166,8 @@ TEST_P(ClipProperty, ClippedEqualsWholeInsideAndChangesNothingOutside) {
     const int32_t w = 48, h = 40;
     Surface dest(w, h, uint32_t(w * 2 + 2 * (rng() % 3)), 0);
     for (uint16_t& p : dest.pixels)
-      p = mode.letter == 'C' && rng() % 2 ? 0x001F : uint16_t(rng() & (mode.mode565 ? 0xFFFF : 0x7FFF));
+      p = mode.letter == 'C' && rng() % 2 ? 0x001F
+                                          : uint16_t(rng() & (mode.mode565 ? 0xFFFF : 0x7FFF));
     const int32_t cols = w * 2 / bytes_per_pixel;  // columns in the blitter's own addressing
     const int32_t x = int32_t(rng() % (cols + pic.dx + 20)) - pic.dx - 10;
     const int32_t y = int32_t(rng() % (h + pic.dy + 20)) - pic.dy - 10;
@@ -206,8 +212,8 @@ TEST_P(ClipProperty, ClippedEqualsWholeInsideAndChangesNothingOutside) {
       test::blit(mode.letter, mode.mode565, stream.data(), got.bytes(), got.pitch, &palette, x, y,
                  pic.dx, pic.dy, ox, oy, clip);
       ASSERT_EQ(got.pixels, expected.pixels)
-          << simd_level_name(level) << " picture " << pic.dx << "x" << pic.dy << " at " << px
-          << "," << py << " clip " << clip.x << "," << clip.y << " " << clip.dx << "x" << clip.dy;
+          << simd_level_name(level) << " picture " << pic.dx << "x" << pic.dy << " at " << px << ","
+          << py << " clip " << clip.x << "," << clip.y << " " << clip.dx << "x" << clip.dy;
     }
   }
 }
@@ -215,9 +221,14 @@ TEST_P(ClipProperty, ClippedEqualsWholeInsideAndChangesNothingOutside) {
 std::vector<Mode> all_modes() {
   std::vector<Mode> modes;
   for (test::DrawPath path : {test::DrawPath::stream, test::DrawPath::forms})
-    for (auto [letter, mode565] : std::vector<std::pair<char, bool>>{
-             {'A', false}, {'A', true}, {'C', false}, {'M', false}, {'Q', false}, {'S', false},
-             {'S', true}, {'X', false}})
+    for (auto [letter, mode565] : std::vector<std::pair<char, bool>>{{'A', false},
+                                                                     {'A', true},
+                                                                     {'C', false},
+                                                                     {'M', false},
+                                                                     {'Q', false},
+                                                                     {'S', false},
+                                                                     {'S', true},
+                                                                     {'X', false}})
       modes.push_back(Mode{letter, mode565, path});
   return modes;
 }

@@ -49,17 +49,25 @@ TEST(DrawPic, ChecksComeInOrderWithTheirTexts) {
       {"nil set before anything", nullptr, nullptr, nullptr, 9, nullptr, ""},
       {"nil layer", nullptr, nullptr, set_x.get(), 9, nullptr, "draw_pic: dest_layer=nil"},
       {"empty layer", empty_layer.get(), nullptr, set_x.get(), 9, nullptr, "draw_pic: dx or dy <1"},
-      {"pic_id too large", layer.get(), &outside, set_x.get(), 2, nullptr, "draw_pic: pic_id > pic_count"},
-      {"clip past the right edge", layer.get(), &outside, set_x.get(), 0, nullptr, "draw_pic: crazy cliper!"},
-      {"clip left of 0", layer.get(), &negative, set_x.get(), 1, &palette, "draw_pic: crazy cliper!"},
-      {"clip edge overflowing 32 bits", layer.get(), &overflowing, set_x.get(), 1, &palette, "draw_pic: crazy cliper!"},
+      {"pic_id too large", layer.get(), &outside, set_x.get(), 2, nullptr,
+       "draw_pic: pic_id > pic_count"},
+      {"clip past the right edge", layer.get(), &outside, set_x.get(), 0, nullptr,
+       "draw_pic: crazy cliper!"},
+      {"clip left of 0", layer.get(), &negative, set_x.get(), 1, &palette,
+       "draw_pic: crazy cliper!"},
+      {"clip edge overflowing 32 bits", layer.get(), &overflowing, set_x.get(), 1, &palette,
+       "draw_pic: crazy cliper!"},
       {"empty clip is inside", layer.get(), &empty_clip, set_x.get(), 1, &palette, ""},
-      {"no pictures, pic_id 1", layer.get(), nullptr, no_pictures.get(), 1, nullptr, "draw_pic: pic_id > pic_count"},
+      {"no pictures, pic_id 1", layer.get(), nullptr, no_pictures.get(), 1, nullptr,
+       "draw_pic: pic_id > pic_count"},
       {"no pictures, pic_id 0", layer.get(), nullptr, no_pictures.get(), 0, nullptr, ""},
       {"pic_id 0", layer.get(), nullptr, unknown.get(), 0, nullptr, "draw_pic: pic_id=0"},
-      {"unknown letter", layer.get(), nullptr, unknown.get(), 1, nullptr, "draw_pic: unknow pic type!"},
-      {"lower-case letter", layer.get(), nullptr, lower_case.get(), 1, &palette, "draw_pic: unknow pic type!"},
-      {"palette encoding without palette", layer.get(), nullptr, set_x.get(), 1, nullptr, "draw_pic: palette=nil"},
+      {"unknown letter", layer.get(), nullptr, unknown.get(), 1, nullptr,
+       "draw_pic: unknow pic type!"},
+      {"lower-case letter", layer.get(), nullptr, lower_case.get(), 1, &palette,
+       "draw_pic: unknow pic type!"},
+      {"palette encoding without palette", layer.get(), nullptr, set_x.get(), 1, nullptr,
+       "draw_pic: palette=nil"},
       {"'A' needs no palette", layer.get(), nullptr, set_a.get(), 1, nullptr, ""},
   };
   for (Case& c : cases) {
@@ -100,8 +108,10 @@ TEST(DrawPic, OffsetsMoveEveryEncodingButTheMask) {
   std::fill_n(layer->data, 64, 0);
   draw_pic(layer.get(), 1, 1, mask.get(), 1, nullptr);
   draw_pic(layer.get(), 1, 1, raw.get(), 1, &palette);
-  auto byte_at = [&](int c, int r) { return reinterpret_cast<uint8_t*>(layer->data)[r * layer->pitch + c]; };
-  EXPECT_EQ(byte_at(1, 1), 0xFF);  // the mask at (x, y), byte-addressed
+  auto byte_at = [&](int c, int r) {
+    return reinterpret_cast<uint8_t*>(layer->data)[r * layer->pitch + c];
+  };
+  EXPECT_EQ(byte_at(1, 1), 0xFF);             // the mask at (x, y), byte-addressed
   EXPECT_EQ(layer->data[3 * 8 + 4], 0x2222);  // the raw picture at (x + 3, y + 2)
 }
 
@@ -116,7 +126,8 @@ TEST(DrawPic, UsesTheLayersClipRectangle) {
   draw_pic(layer.get(), 0, 0, set.get(), 1, &palette);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 6; ++c)
-      EXPECT_EQ(layer->data[r * 6 + c], c >= 1 && c <= 3 && r >= 1 && r <= 2 ? 0x5555 : 0) << c << "," << r;
+      EXPECT_EQ(layer->data[r * 6 + c], c >= 1 && c <= 3 && r >= 1 && r <= 2 ? 0x5555 : 0)
+          << c << "," << r;
 }
 
 // Windows that are empty: the stream is not read at all, so a null stream must be fine.
@@ -144,7 +155,8 @@ TEST(ClipWindow, EmptyWindowsReadNothing) {
   for (const Case& c : cases)
     for (char letter : {'A', 'C', 'M', 'Q', 'S', 'X'}) {
       test::blit(letter, false, nullptr, dest, 8, &palette, c.x, c.y, c.dx, c.dy, 0, 0, c.clip);
-      EXPECT_EQ(dest[0] + dest[1] * 10 + dest[2] * 100 + dest[3] * 1000, 4321) << c.what << " " << letter;
+      EXPECT_EQ(dest[0] + dest[1] * 10 + dest[2] * 100 + dest[3] * 1000, 4321)
+          << c.what << " " << letter;
     }
 }
 

@@ -19,10 +19,15 @@ std::unique_ptr<TPicSet> load(const std::vector<uint8_t>& bytes, std::string* er
 
 TEST(PicFiles, LayoutOfHeaderAndEntries) {
   // Header block of 3 bytes; entry 1 without info block; entry 2 with 6 bytes of info.
-  std::vector<uint8_t> file = {1, 2, 3, 4, 3, 0, 9, 9, 9, 'S', 2, 0,
-                               0, 0, 2, 0, 1, 0, 1, 0, 0, 0, 0x82,
-                               6, 0, 0xFE, 0xFF, 7, 0, 0x55, 0x55, 1, 0, 3, 0, 1, 0, 0, 0, 0x83,
-                               0xAA};  // a trailing byte after the last entry is ignored
+  std::vector<uint8_t> file = {1, 2,    3,    4, 3, 0, 9, 9, 9,    'S', 2, 0,    0,    0,
+                               2, 0,    1,    0, 1, 0, 0, 0, 0x82, 6,   0, 0xFE, 0xFF, 7,
+                               0, 0x55, 0x55, 1, 0, 3, 0, 1, 0,    0,   0, 0x83, 0xAA};  // a
+                                                                                         // trailing
+                                                                                         // byte
+                                                                                         // after
+                                                                                         // the last
+                                                                                         // entry is
+                                                                                         // ignored
   auto set = load(file);
   ASSERT_TRUE(set);
   EXPECT_EQ(set->pic_type, 'S');
@@ -114,7 +119,8 @@ TEST(PicFiles, LoadsThroughDataPathAndSaysWhyNot) {
   ASSERT_TRUE(set) << error;
   EXPECT_EQ(set->pics[0].data[1], 2);
   EXPECT_FALSE(load_pics("bad.gmx", &error));
-  EXPECT_EQ(error, data_path + "bad.gmx: picture 1: stream of 2 bytes runs past the end of the file");
+  EXPECT_EQ(error,
+            data_path + "bad.gmx: picture 1: stream of 2 bytes runs past the end of the file");
   EXPECT_FALSE(load_pics("missing.gmx", &error));
   EXPECT_EQ(error, data_path + "missing.gmx: cannot open: No such file or directory");
   EXPECT_FALSE(load_pics("missing.gmx"));
@@ -130,7 +136,8 @@ TEST(PicFiles, LoadsThroughDataPathAndSaysWhyNot) {
   data_path = saved;
 }
 
-std::vector<uint8_t> one_picture(uint8_t type, uint16_t dx, uint16_t dy, std::vector<uint8_t> stream) {
+std::vector<uint8_t> one_picture(uint8_t type, uint16_t dx, uint16_t dy,
+                                 std::vector<uint8_t> stream) {
   return write_pic_set(type, {{dx, dy, 0, 0, std::move(stream)}});
 }
 
@@ -150,15 +157,22 @@ TEST(PicFiles, RefusesWhatDoesNotHoldItsPictures) {
       {short_info, "test.gmx: picture 1: info block of 2 bytes cannot hold ox and oy"},
       {{0, 0, 0, 0, 0, 0, 'Q', 1, 0, 4, 0, 1, 0, 1, 0},
        "test.gmx: picture 1: entry header runs past the end of the file"},
-      {one_picture('Q', 3, 2, {1, 2, 3, 4, 5}), "test.gmx: picture 1: stream covers 5 of 6 pixels in 5 bytes"},
-      {one_picture('X', 2, 2, {0x83, 7}), "test.gmx: picture 1: stream covers 3 of 4 pixels in 2 bytes"},
-      {one_picture('X', 2, 2, {0x01, 0x83}), "test.gmx: picture 1: stream covers 1 of 4 pixels in 2 bytes"},
-      {one_picture('C', 2, 2, {0xC4, 1, 2}), "test.gmx: picture 1: stream covers 2 of 4 pixels in 3 bytes"},
-      {one_picture('S', 10, 10, {0x32, 0x00}), "test.gmx: picture 1: stream covers 50 of 100 pixels in 2 bytes"},
-      {one_picture('M', 10, 10, {0x32, 0xB1}), "test.gmx: picture 1: stream covers 99 of 100 pixels in 2 bytes"},
+      {one_picture('Q', 3, 2, {1, 2, 3, 4, 5}),
+       "test.gmx: picture 1: stream covers 5 of 6 pixels in 5 bytes"},
+      {one_picture('X', 2, 2, {0x83, 7}),
+       "test.gmx: picture 1: stream covers 3 of 4 pixels in 2 bytes"},
+      {one_picture('X', 2, 2, {0x01, 0x83}),
+       "test.gmx: picture 1: stream covers 1 of 4 pixels in 2 bytes"},
+      {one_picture('C', 2, 2, {0xC4, 1, 2}),
+       "test.gmx: picture 1: stream covers 2 of 4 pixels in 3 bytes"},
+      {one_picture('S', 10, 10, {0x32, 0x00}),
+       "test.gmx: picture 1: stream covers 50 of 100 pixels in 2 bytes"},
+      {one_picture('M', 10, 10, {0x32, 0xB1}),
+       "test.gmx: picture 1: stream covers 99 of 100 pixels in 2 bytes"},
       {one_picture('A', 1, 1, {0x88, 0x00}),
        "test.gmx: picture 1: stream ends inside the colour word of pixel 1 at byte 0 of 2"},
-      {one_picture('A', 200, 1, {0x00, 0x88, 1, 2}), "test.gmx: picture 1: stream covers 129 of 200 pixels in 4 bytes"},
+      {one_picture('A', 200, 1, {0x00, 0x88, 1, 2}),
+       "test.gmx: picture 1: stream covers 129 of 200 pixels in 4 bytes"},
       {one_picture('A', 3, 1, {0x01, 0x01, 0x88, 1}),
        "test.gmx: picture 1: stream ends inside the colour word of pixel 3 at byte 2 of 4"},
   };
@@ -172,9 +186,10 @@ TEST(PicFiles, RefusesWhatDoesNotHoldItsPictures) {
 // The container walk that 'info' shows: it goes on past an info block too short for ox and
 // oy, keeps the entry whose stream runs past the end, and reports the first problem.
 TEST(PicFiles, ContainerIsReadUpToItsDamage) {
-  const std::vector<uint8_t> file = {'Z', 'S', 'P', 'S', 0, 0, 'Q', 2, 0,
-                                     2, 0, 9, 9, 1, 0, 1, 0, 1, 0, 0, 0, 1,  // info of 2 bytes
-                                     0, 0, 2, 0, 1, 0, 2, 0, 0, 0, 1};       // 1 of 2 stream bytes
+  const std::vector<uint8_t> file = {
+      'Z', 'S', 'P', 'S', 0, 0, 'Q', 2, 0, 2, 0,
+      9,   9,   1,   0,   1, 0, 1,   0, 0, 0, 1,   // info of 2 bytes
+      0,   0,   2,   0,   1, 0, 2,   0, 0, 0, 1};  // 1 of 2 stream bytes
   TSetContainer container = read_set_container(file.data(), file.size());
   ASSERT_TRUE(container.header_complete);
   EXPECT_EQ(container.pic_type, 'Q');
@@ -228,7 +243,8 @@ TEST(PicFiles, AlphaBytesAfterTheLastPixelAreAccepted) {
       for (bool mode : {false, true}) {
         test::Surface with_tail(6, 4, 12, 0x1234), without(6, 4, 12, 0x1234);
         const test::Clip16 all{0, 0, 6, 4};
-        test::blit('A', mode, guarded.data(), with_tail.bytes(), 12, nullptr, 1, 1, 4, 2, 0, 0, all);
+        test::blit('A', mode, guarded.data(), with_tail.bytes(), 12, nullptr, 1, 1, 4, 2, 0, 0,
+                   all);
         test::blit('A', mode, plain.data(), without.bytes(), 12, nullptr, 1, 1, 4, 2, 0, 0, all);
         EXPECT_EQ(with_tail.pixels, without.pixels) << simd_level_name(level);
         EXPECT_NE(with_tail.at(1, 1), 0x1234);
@@ -266,10 +282,14 @@ TEST(PicFiles, DamagedFilesAreRefusedOrDrawnSafely) {
     for (int k = 0; k < 3; ++k) {
       uint16_t dx = uint16_t(1 + rng() % 20), dy = uint16_t(1 + rng() % 20);
       std::vector<uint8_t> stream;
-      if (type == 'Q') stream = encode_q(test::random_indexed(rng, dx, dy, true));
-      else if (type == 'C' || type == 'X') stream = encode_x(test::random_indexed(rng, dx, dy, false));
-      else if (type == 'A') stream = encode_a(test::random_colour(rng, dx, dy, false));
-      else stream = encode_s(test::random_mask(rng, dx, dy));
+      if (type == 'Q')
+        stream = encode_q(test::random_indexed(rng, dx, dy, true));
+      else if (type == 'C' || type == 'X')
+        stream = encode_x(test::random_indexed(rng, dx, dy, false));
+      else if (type == 'A')
+        stream = encode_a(test::random_colour(rng, dx, dy, false));
+      else
+        stream = encode_s(test::random_mask(rng, dx, dy));
       pics.push_back({dx, dy, int16_t(rng() % 5), 0, stream});
     }
     std::vector<uint8_t> file = write_pic_set(type, pics);
@@ -287,7 +307,8 @@ TEST(PicFiles, DamagedFilesAreRefusedOrDrawnSafely) {
     for (uint16_t id = 1; id <= set->pic_count; ++id)
       for (int k = 0; k < 4; ++k) {
         try {
-          draw_pic(layer.get(), int(rng() % 60) - 20, int(rng() % 50) - 20, set.get(), id, &palette);
+          draw_pic(layer.get(), int(rng() % 60) - 20, int(rng() % 50) - 20, set.get(), id,
+                   &palette);
         } catch (const EPicException&) {
           // an unknown letter made by the damage
         }

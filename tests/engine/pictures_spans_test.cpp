@@ -21,7 +21,8 @@ std::vector<uint8_t> q_row(int n, std::mt19937& rng) {
   // Zeros in stretches, so whole transparent, whole opaque and mixed vectors all occur.
   std::vector<uint8_t> s(static_cast<size_t>(n));
   int mode = int(rng() % 3);
-  for (uint8_t& b : s) b = mode == 0 ? 0 : mode == 1 ? uint8_t(1 + rng() % 255) : uint8_t(rng() % 3 ? rng() : 0);
+  for (uint8_t& b : s)
+    b = mode == 0 ? 0 : mode == 1 ? uint8_t(1 + rng() % 255) : uint8_t(rng() % 3 ? rng() : 0);
   return s;
 }
 std::vector<uint8_t> fill_runs(int n, std::mt19937& rng) {
@@ -49,10 +50,14 @@ std::vector<uint8_t> inside_runs(int n, std::mt19937&) {
 
 TEST(PictureSpans, EveryLevelMatchesScalarForEveryLengthAndStart) {
   const Span spans[] = {
-      {"Q row", 'Q', false, q_row},          {"X fill", 'X', false, fill_runs},
-      {"X literal", 'X', false, literal_runs}, {"C fill", 'C', false, fill_runs},
-      {"C literal", 'C', false, literal_runs}, {"S565 shadow", 'S', true, inside_runs},
-      {"S555 shadow", 'S', false, inside_runs}, {"M mask", 'M', false, inside_runs},
+      {"Q row", 'Q', false, q_row},
+      {"X fill", 'X', false, fill_runs},
+      {"X literal", 'X', false, literal_runs},
+      {"C fill", 'C', false, fill_runs},
+      {"C literal", 'C', false, literal_runs},
+      {"S565 shadow", 'S', true, inside_runs},
+      {"S555 shadow", 'S', false, inside_runs},
+      {"M mask", 'M', false, inside_runs},
   };
   constexpr int row = 120;
   for (const Span& span : spans) {
@@ -66,14 +71,14 @@ TEST(PictureSpans, EveryLevelMatchesScalarForEveryLengthAndStart) {
         auto draw = [&](SimdLevel level) {
           ScopedSimdLevel forced(level);
           std::vector<uint16_t> px = before;
-          test::blit(span.letter, span.mode565, stream.data(), px.data(), row * 2, &palette,
-                     start, 0, uint16_t(n), 1, 0, 0, test::Clip16{0, 0, row, 1});
+          test::blit(span.letter, span.mode565, stream.data(), px.data(), row * 2, &palette, start,
+                     0, uint16_t(n), 1, 0, 0, test::Clip16{0, 0, row, 1});
           return px;
         };
         std::vector<uint16_t> want = draw(SimdLevel::scalar);
         for (SimdLevel level : supported_simd_levels())
-          ASSERT_EQ(draw(level), want) << span.what << " n=" << n << " start=" << start << " "
-                                       << simd_level_name(level);
+          ASSERT_EQ(draw(level), want)
+              << span.what << " n=" << n << " start=" << start << " " << simd_level_name(level);
       }
     }
   }

@@ -37,7 +37,8 @@ TEST(PicWriter, PaletteEncodingsRoundTrip) {
     for (char letter : {'X', 'C', 'Q'}) {
       SCOPED_TRACE(std::string(1, letter) + " case " + std::to_string(seed));
       IndexedPicture pic = test::random_indexed(rng, dx, dy, letter == 'Q');
-      auto set = round_trip(uint8_t(letter), dx, dy, letter == 'Q' ? encode_q(pic) : encode_x(pic), 3, -2);
+      auto set =
+          round_trip(uint8_t(letter), dx, dy, letter == 'Q' ? encode_q(pic) : encode_x(pic), 3, -2);
       ASSERT_TRUE(set);
       EXPECT_EQ(set->pics[0].ox, 3);
       EXPECT_EQ(set->pics[0].oy, -2);
@@ -47,7 +48,8 @@ TEST(PicWriter, PaletteEncodingsRoundTrip) {
       for (int32_t j = 0; j < dy; ++j)
         for (int32_t i = 0; i < dx; ++i) {
           int16_t index = pic.index[size_t(j) * dx + size_t(i)];
-          ASSERT_EQ(pixel(*layer, 3 + i, j), index < 0 ? fill : palette[size_t(index)]) << i << "," << j;
+          ASSERT_EQ(pixel(*layer, 3 + i, j), index < 0 ? fill : palette[size_t(index)])
+              << i << "," << j;
         }
     }
   }
@@ -71,7 +73,8 @@ TEST(PicWriter, MaskAndShadowRoundTrip) {
       for (int32_t i = 0; i < dx; ++i) {
         bool inside = pic.inside[size_t(j) * dx + size_t(i)] != 0;
         ASSERT_EQ(pixel(*layer, i, j), inside ? (22 << 10 | 22 << 5 | 22) : 0x7FFF) << seed;
-        ASSERT_EQ(reinterpret_cast<uint8_t*>(bytes->data)[j * bytes->pitch + i], inside ? 0xFF : 0) << seed;
+        ASSERT_EQ(reinterpret_cast<uint8_t*>(bytes->data)[j * bytes->pitch + i], inside ? 0xFF : 0)
+            << seed;
       }
   }
   rgb565 = saved;
@@ -112,8 +115,10 @@ TEST(PicWriter, AlphaRoundTripInBothModes) {
               unsigned max = (1u << widths[ch]) - 1;
               unsigned scaled = source565[ch] * n / 8;
               if (ch == 1 && !mode565) scaled >>= 1;
-              const unsigned kept[9] = {0, max / 8, max / 4, max / 4 + max / 8, max / 2,
-                                        max / 2 + max / 8, max / 2 + max / 4, max - max / 8, max};
+              const unsigned kept[9] = {
+                  0,       max / 8,           max / 4,           max / 4 + max / 8,
+                  max / 2, max / 2 + max / 8, max / 2 + max / 4, max - max / 8,
+                  max};
               ASSERT_LE(scaled + kept[w], max) << "channel " << ch;
               ASSERT_EQ((got >> shifts[ch]) & max, scaled + kept[w]) << "channel " << ch;
             }

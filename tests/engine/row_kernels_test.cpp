@@ -98,9 +98,11 @@ TEST_P(RowKernelLevels, CopyDwords) {
 
 // Depths with the top bit clear and set, and the extremes.
 TEST_P(RowKernelLevels, RowLayer2Zlayer) {
-  for (uint16_t z : {uint16_t{0}, uint16_t{20}, uint16_t{0x7FFF}, uint16_t{0x8000}, uint16_t{0xFFFF}}) {
+  for (uint16_t z :
+       {uint16_t{0}, uint16_t{20}, uint16_t{0x7FFF}, uint16_t{0x8000}, uint16_t{0xFFFF}}) {
     expect_same_as_scalar<uint16_t, uint32_t>(
-        GetParam(), 1, pixels_with_transparent_stretches(), [z](std::mt19937& rng) { return random_entry(rng, z); },
+        GetParam(), 1, pixels_with_transparent_stretches(),
+        [z](std::mt19937& rng) { return random_entry(rng, z); },
         [z](const RowKernels& k, const uint16_t* src, uint32_t* dst, std::size_t count) {
           k.row_layer2zlayer(src, dst, count, z);
         });
@@ -135,16 +137,19 @@ TEST_P(RowKernelLevels, RowsLayer2Zlayer) {
   for (std::size_t count : {0, 1, 7, 8, 9, 24, 37, 100}) {
     for (int64_t rows : {0, 1, 6}) {
       std::mt19937 rng(static_cast<unsigned>(count * 8 + rows));
-      const int64_t src_pitch = 2 * static_cast<int64_t>(count) + 6, dst_pitch = 4 * static_cast<int64_t>(count) + 12;
+      const int64_t src_pitch = 2 * static_cast<int64_t>(count) + 6,
+                    dst_pitch = 4 * static_cast<int64_t>(count) + 12;
       std::vector<uint16_t> src(static_cast<std::size_t>(src_pitch / 2 * (rows + 1)));
       std::vector<uint32_t> dst(static_cast<std::size_t>(dst_pitch / 4 * (rows + 1)));
       for (auto& p : src) p = make_pixel(rng);
       for (auto& e : dst) e = random_entry(rng, 20);
       std::vector<uint32_t> expected = dst;
-      scalar.rows_layer2zlayer(src.data() + 1, src_pitch, expected.data() + 1, dst_pitch, count, rows, 20);
+      scalar.rows_layer2zlayer(src.data() + 1, src_pitch, expected.data() + 1, dst_pitch, count,
+                               rows, 20);
       {
         ScopedSimdLevel forced(GetParam());
-        detail::row_kernels().rows_layer2zlayer(src.data() + 1, src_pitch, dst.data() + 1, dst_pitch, count, rows, 20);
+        detail::row_kernels().rows_layer2zlayer(src.data() + 1, src_pitch, dst.data() + 1,
+                                                dst_pitch, count, rows, 20);
       }
       ASSERT_EQ(dst, expected) << "count " << count << ", rows " << rows;
     }
@@ -166,7 +171,8 @@ TEST(ScalarRowKernels, FollowTheRules) {
   std::vector<uint16_t> pixels = {0, 2, 4, 3, 1};
   std::vector<uint32_t> entries = {0, 5u << 16 | 3, 5u << 16 | 3, 5u << 16 | 3, 6u << 16};
   k.row_layer2zlayer(pixels.data(), entries.data(), pixels.size(), 5);
-  EXPECT_EQ(entries, (std::vector<uint32_t>{0, 5u << 16 | 3, 5u << 16 | 4, 5u << 16 | 3, 6u << 16}));
+  EXPECT_EQ(entries,
+            (std::vector<uint32_t>{0, 5u << 16 | 3, 5u << 16 | 4, 5u << 16 | 3, 6u << 16}));
 
   // Merging keeps the unsigned larger entry; colour 0 at a greater depth still wins.
   std::vector<uint32_t> source = {0, 7u << 16, 0x80000000u, 2};
@@ -178,7 +184,8 @@ TEST(ScalarRowKernels, FollowTheRules) {
   std::vector<uint16_t> block = {1, 2, 9, 3, 4};
   std::vector<uint32_t> under(6, 0);
   k.rows_layer2zlayer(block.data(), 6, under.data(), 12, 2, 2, 1);
-  EXPECT_EQ(under, (std::vector<uint32_t>{1u << 16 | 1, 1u << 16 | 2, 0, 1u << 16 | 3, 1u << 16 | 4, 0}));
+  EXPECT_EQ(under,
+            (std::vector<uint32_t>{1u << 16 | 1, 1u << 16 | 2, 0, 1u << 16 | 3, 1u << 16 | 4, 0}));
 
   // Flattening keeps the colours of count div 2 pairs; the odd last pixel keeps its value.
   std::vector<uint32_t> zrow = {0x00070011u, 0xFFFF0000u, 0x12345678u};

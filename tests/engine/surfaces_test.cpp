@@ -25,7 +25,9 @@ class BottomUpBitmap : public Bitmap16 {
   static constexpr uint16_t kGuard = 0xDEAD;
 
   BottomUpBitmap(int32_t width, int32_t height, uint16_t fill)
-      : width_(width), height_(height), stride_(width + kGap),
+      : width_(width),
+        height_(height),
+        stride_(width + kGap),
         pixels_(static_cast<size_t>(stride_) * height, kGuard) {
     for (int32_t r = 0; r < height; ++r)
       for (int32_t c = 0; c < width; ++c) at(c, r) = fill;
@@ -50,7 +52,8 @@ class BottomUpBitmap : public Bitmap16 {
 
 // Pixel (c, r) of a layer, pad pixels included (c < pitch / 2).
 uint16_t& pixel(TLayer& layer, int32_t c, int32_t r) {
-  return reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(layer.data) + r * layer.pitch)[c];
+  return reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(layer.data) +
+                                     r * layer.pitch)[c];
 }
 
 // Distinct values per position, with a column of zeros: transfers copy 0 like any pixel.
@@ -205,7 +208,8 @@ TEST_P(WindowTransfers, Win2LayerCopiesTheCornerOnly) {
   const int32_t cols = std::min(t.layer_dx, t.win_w) / 2 * 2;
   for (int32_t r = 0; r < t.layer_dy; ++r)
     for (int32_t c = 0; c < layer->pitch / 2; ++c)  // pad pixels included
-      ASSERT_EQ(pixel(*layer, c, r), r < rows && c < cols ? pattern(c, r) : 0xBEEF) << c << "," << r;
+      ASSERT_EQ(pixel(*layer, c, r), r < rows && c < cols ? pattern(c, r) : 0xBEEF)
+          << c << "," << r;
 }
 
 INSTANTIATE_TEST_SUITE_P(

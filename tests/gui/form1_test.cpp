@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -5,7 +6,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "form1.h"
 #include "sample_data.h"
@@ -84,7 +84,8 @@ TEST_F(Form1Test, WidgetsHaveTheirGeometryAndCaptions) {
   EXPECT_EQ(form->button2()->geometry(), QRect(720, 624, 75, 25));
   EXPECT_EQ(form->button2()->text(), "Button2");
   // The level choice and the stages label share the strip left of the button, below the picture.
-  for (QWidget* added : {static_cast<QWidget*>(form->kernels()), static_cast<QWidget*>(form->stages())}) {
+  for (QWidget* added :
+       {static_cast<QWidget*>(form->kernels()), static_cast<QWidget*>(form->stages())}) {
     EXPECT_GE(added->geometry().top(), 16 + 600) << added->objectName().toStdString();
     EXPECT_LT(added->geometry().right(), 720) << added->objectName().toStdString();
     EXPECT_LE(added->geometry().bottom(), 700) << added->objectName().toStdString();
@@ -121,7 +122,8 @@ TEST_F(Form1Test, ClickRendersTheRunsFrameAndShowsTheReport) {
 // "Last run, avx2 kernels: ground 1.29 ms, frame ..." with every stage in ms.
 void expect_stages(const QString& text, SimdLevel level) {
   static const QRegularExpression stages(
-      "^Last run, (\\w+) kernels: ground [0-9.]+ ms, frame [0-9.]+ ms, grass [0-9.]+ ms, obj [0-9.]+ ms, "
+      "^Last run, (\\w+) kernels: ground [0-9.]+ ms, frame [0-9.]+ ms, grass [0-9.]+ ms, obj "
+      "[0-9.]+ ms, "
       "draw [0-9.]+ ms, copy [0-9.]+ ms, z-z [0-9.e-]+ ms, win [0-9.]+ ms$");
   QRegularExpressionMatch match = stages.match(text);
   ASSERT_TRUE(match.hasMatch()) << text.toStdString();
@@ -170,7 +172,8 @@ TEST_F(Form1Test, EnterPressesTheButtonAsSpaceDoes) {
 }
 
 TEST_F(Form1Test, EveryMissingFileIsNamedInOneMessage) {
-  for (const char* name : {"arab.gmx", "arab.p16", "ground.bmp"}) ASSERT_TRUE(QFile::remove(dir_.filePath(name)));
+  for (const char* name : {"arab.gmx", "arab.p16", "ground.bmp"})
+    ASSERT_TRUE(QFile::remove(dir_.filePath(name)));
   auto form = make_form();
   ASSERT_EQ(errors_.size(), 1) << errors_.join(" | ").toStdString();
   for (const char* name : {"arab.gmx", "arab.p16", "ground.bmp"})

@@ -45,7 +45,8 @@ TEST_F(Platform, BackgroundIsDrawnUnscaledAndConverted) {
     bool mode;
     uint16_t red, white, grey;
   };
-  for (Expected e : {Expected{false, 0x7C00, 0x7FFF, 0x0443}, Expected{true, 0xF800, 0xFFFF, 0x0883}}) {
+  for (Expected e :
+       {Expected{false, 0x7C00, 0x7FFF, 0x0443}, Expected{true, 0xF800, 0xFFFF, 0x0883}}) {
     ScopedColourMode colour_mode(e.mode);
     std::unique_ptr<Bitmap16> bitmap = load_background(path("ground.bmp"), 6, 2);
     ASSERT_EQ(bitmap->width(), 6);
@@ -54,7 +55,8 @@ TEST_F(Platform, BackgroundIsDrawnUnscaledAndConverted) {
                                      {e.grey, e.grey, e.grey, e.white, 0, 0}};
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 6; ++x)
-        EXPECT_EQ(bitmap->row(y)[x], expected[y][x]) << "mode " << e.mode << " at " << x << "," << y;
+        EXPECT_EQ(bitmap->row(y)[x], expected[y][x])
+            << "mode " << e.mode << " at " << x << "," << y;
   }
 }
 
@@ -88,9 +90,11 @@ TEST_F(Platform, BackgroundFromMemoryMatchesTheFileAndRefusesBrokenBytes) {
   ScopedColourMode colour_mode(true);
   std::unique_ptr<Bitmap16> from_file = load_background(path("ground.bmp"), 7, 3);
   for (const char* format : {static_cast<const char*>(nullptr), "bmp"}) {
-    std::unique_ptr<Bitmap16> from_memory = load_background_from_memory(bytes, size, "g", 7, 3, format);
+    std::unique_ptr<Bitmap16> from_memory =
+        load_background_from_memory(bytes, size, "g", 7, 3, format);
     for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < 7; ++x) ASSERT_EQ(from_memory->row(y)[x], from_file->row(y)[x]) << x << "," << y;
+      for (int x = 0; x < 7; ++x)
+        ASSERT_EQ(from_memory->row(y)[x], from_file->row(y)[x]) << x << "," << y;
   }
   EXPECT_EQ(load_background_from_memory(bytes, size, "g", 0, 0)->width(), 0);
 
@@ -116,8 +120,11 @@ TEST_F(Platform, BackgroundFromMemoryMatchesTheFileAndRefusesBrokenBytes) {
 TEST_F(Platform, ImagesEncodeInTheFormatOfTheExtension) {
   QImageBitmap bitmap(3, 2);
   bitmap.row(1)[2] = 0x7C00;  // full red in 5-5-5
-  const std::pair<const char*, const char*> names[] = {
-      {"frame.png", "png"}, {"frame.BMP", "bmp"}, {"a.b/frame.ppm", "ppm"}, {"-", "png"}, {"a.b/frame", "png"}};
+  const std::pair<const char*, const char*> names[] = {{"frame.png", "png"},
+                                                       {"frame.BMP", "bmp"},
+                                                       {"a.b/frame.ppm", "ppm"},
+                                                       {"-", "png"},
+                                                       {"a.b/frame", "png"}};
   for (const auto& [name, format] : names) {
     ASSERT_EQ(image_format_for(name), format) << name;
     std::vector<uint8_t> bytes;
@@ -129,7 +136,8 @@ TEST_F(Platform, ImagesEncodeInTheFormatOfTheExtension) {
     EXPECT_EQ(back.pixelColor(2, 1).green(), 0);
     EXPECT_EQ(back.pixelColor(0, 0).red(), 0);
   }
-  for (const char* name : {"frame.xyz", "frame.gmx", "frame."}) EXPECT_EQ(image_format_for(name), "") << name;
+  for (const char* name : {"frame.xyz", "frame.gmx", "frame."})
+    EXPECT_EQ(image_format_for(name), "") << name;
 }
 
 }  // namespace

@@ -78,8 +78,7 @@ static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, 
     }
   }
   for (int32_t i = 0; i < k; ++i, codes += 3)
-    dst[i] = blend_alpha_pixel<Masks>(codes[0], read_le16(codes + 1),
-                                      dst[i]);
+    dst[i] = blend_alpha_pixel<Masks>(codes[0], read_le16(codes + 1), dst[i]);
   return k;
 }
 

@@ -129,7 +129,8 @@ static inline void set_bytes_sse2(uint8_t* dst, int32_t n) {
     return;
   }
   const __m128i ones = _mm_set1_epi8(-1);
-  for (int32_t i = 0; i + 16 < n; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), ones);
+  for (int32_t i = 0; i + 16 < n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), ones);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 16), ones);
 }
 

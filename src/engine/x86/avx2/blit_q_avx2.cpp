@@ -1,7 +1,7 @@
 // 'Q' rows, sixteen pixels per step: a step of sixteen transparent bytes is skipped with one
-// test, a step of one index takes one lookup, the others store the sixteen palette entries blended with the destination under the
-// transparent bytes. Redoing a step gives the same pixels, so the row's last step may overlap
-// the one before it.
+// test, a step of one index takes one lookup, the others store the sixteen palette entries blended
+// with the destination under the transparent bytes. Redoing a step gives the same pixels, so the
+// row's last step may overlap the one before it.
 #include "blit_kernels.h"
 #include "raw_row.h"
 #include "x86/spans_x86.h"

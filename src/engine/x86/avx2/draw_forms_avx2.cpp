@@ -2,8 +2,8 @@
 // spans eight lanes at a time, each lane's weight terms picked by its opacity from byte
 // tables.
 #include "blit_kernels.h"
-#include "x86/form_spans_x86.h"
 #include "form_walk.h"
+#include "x86/form_spans_x86.h"
 
 namespace zsprite::detail {
 namespace {

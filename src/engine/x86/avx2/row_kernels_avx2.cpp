@@ -16,7 +16,8 @@ void fill_dwords_avx2(void* dest, uint32_t value, std::size_t count) {
   unsigned char* end = out + 4 * count;
   __m256i words = _mm256_set1_epi32(static_cast<int32_t>(value));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
-  auto* at = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(out) + 32) & ~uintptr_t{31});
+  auto* at =
+      reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(out) + 32) & ~uintptr_t{31});
   __m256i aligned_words = _mm256_set1_epi32(static_cast<int32_t>(words_in_phase(value, out, at)));
   for (; at + 128 <= end; at += 128) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), aligned_words);
@@ -24,7 +25,8 @@ void fill_dwords_avx2(void* dest, uint32_t value, std::size_t count) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 64), aligned_words);
     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 96), aligned_words);
   }
-  for (; at + 32 <= end; at += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(at), aligned_words);
+  for (; at + 32 <= end; at += 32)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), aligned_words);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), words);
 }
 
@@ -56,10 +58,11 @@ inline void stamp8(const uint16_t* src, uint32_t* dst, __m256i z_high) {
   if (i < count) stamp8(src + count - 8, dst + count - 8, z_high);
 }
 
-void rows_layer2zlayer_avx2(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
-                            std::size_t count, int64_t rows, uint16_t z) {
-  for_each_row(src, src_pitch, dst, dst_pitch, count, rows,
-               [z](const uint16_t* s, uint32_t* d, std::size_t n) { row_layer2zlayer_avx2(s, d, n, z); });
+void rows_layer2zlayer_avx2(const uint16_t* src, int64_t src_pitch, uint32_t* dst,
+                            int64_t dst_pitch, std::size_t count, int64_t rows, uint16_t z) {
+  for_each_row(
+      src, src_pitch, dst, dst_pitch, count, rows,
+      [z](const uint16_t* s, uint32_t* d, std::size_t n) { row_layer2zlayer_avx2(s, d, n, z); });
 }
 
 inline void merge8(const uint32_t* src, uint32_t* dst) {
@@ -86,7 +89,8 @@ void row_zlayer2zlayer_avx2(const uint32_t* src, uint32_t* dst, std::size_t coun
 inline void flatten16(const uint32_t* src, uint16_t* dst) {
   const __m256i colour = _mm256_set1_epi32(0xFFFF);
   __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), colour);
-  __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 8)), colour);
+  __m256i b =
+      _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 8)), colour);
   __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), packed);
 }
@@ -113,8 +117,8 @@ void row_zlayer2layer_avx2(const uint32_t* src, uint16_t* dst, std::size_t count
 }  // namespace
 
 RowKernels avx2_row_kernels() {
-  return {fill_dwords_avx2, copy_dwords_library, row_layer2zlayer_avx2, row_zlayer2zlayer_avx2,
-          row_zlayer2layer_avx2, rows_layer2zlayer_avx2};
+  return {fill_dwords_avx2,       copy_dwords_library,   row_layer2zlayer_avx2,
+          row_zlayer2zlayer_avx2, row_zlayer2layer_avx2, rows_layer2zlayer_avx2};
 }
 
 }  // namespace zsprite::detail

@@ -1,8 +1,8 @@
 // Drawing forms at the SSE2 level: the shared span walk with SSE2 span stores; blended pixels
 // one at a time (the lane tables need a byte shuffle, which SSE2 lacks).
 #include "blit_kernels.h"
-#include "x86/form_spans_x86.h"
 #include "form_walk.h"
+#include "x86/form_spans_x86.h"
 
 namespace zsprite::detail {
 

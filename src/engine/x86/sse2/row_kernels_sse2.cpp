@@ -26,7 +26,8 @@ void fill_dwords_sse2(void* dest, uint32_t value, std::size_t count) {
   unsigned char* end = out + 4 * count;
   __m128i words = _mm_set1_epi32(static_cast<int32_t>(value));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
-  auto* at = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(out) + 16) & ~uintptr_t{15});
+  auto* at =
+      reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(out) + 16) & ~uintptr_t{15});
   __m128i aligned_words = _mm_set1_epi32(static_cast<int32_t>(words_in_phase(value, out, at)));
   for (; at + 64 <= end; at += 64) {
     _mm_store_si128(reinterpret_cast<__m128i*>(at), aligned_words);
@@ -50,10 +51,11 @@ inline void stamp8(const uint16_t* src, uint32_t* dst, __m128i z_high_flipped) {
                              : _mm_unpackhi_epi16(transparent, transparent);
     __m128i* at = reinterpret_cast<__m128i*>(dst + 4 * half);
     __m128i entries = _mm_loadu_si128(at);
-    __m128i wins = _mm_andnot_si128(
-        skip, _mm_cmpgt_epi32(candidate_flipped, _mm_xor_si128(entries, flip)));
+    __m128i wins =
+        _mm_andnot_si128(skip, _mm_cmpgt_epi32(candidate_flipped, _mm_xor_si128(entries, flip)));
     __m128i candidate = _mm_xor_si128(candidate_flipped, flip);
-    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(wins, candidate), _mm_andnot_si128(wins, entries)));
+    _mm_storeu_si128(at,
+                     _mm_or_si128(_mm_and_si128(wins, candidate), _mm_andnot_si128(wins, entries)));
   }
 }
 
@@ -68,10 +70,11 @@ inline void stamp8(const uint16_t* src, uint32_t* dst, __m128i z_high_flipped) {
   if (i < count) stamp8(src + count - 8, dst + count - 8, z_high_flipped);
 }
 
-void rows_layer2zlayer_sse2(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
-                            std::size_t count, int64_t rows, uint16_t z) {
-  for_each_row(src, src_pitch, dst, dst_pitch, count, rows,
-               [z](const uint16_t* s, uint32_t* d, std::size_t n) { row_layer2zlayer_sse2(s, d, n, z); });
+void rows_layer2zlayer_sse2(const uint16_t* src, int64_t src_pitch, uint32_t* dst,
+                            int64_t dst_pitch, std::size_t count, int64_t rows, uint16_t z) {
+  for_each_row(
+      src, src_pitch, dst, dst_pitch, count, rows,
+      [z](const uint16_t* s, uint32_t* d, std::size_t n) { row_layer2zlayer_sse2(s, d, n, z); });
 }
 
 inline void merge4(const uint32_t* src, uint32_t* dst) {
@@ -112,8 +115,8 @@ void row_zlayer2layer_sse2(const uint32_t* src, uint16_t* dst, std::size_t count
 }  // namespace
 
 RowKernels sse2_row_kernels() {
-  return {fill_dwords_sse2, copy_dwords_library, row_layer2zlayer_sse2, row_zlayer2zlayer_sse2,
-          row_zlayer2layer_sse2, rows_layer2zlayer_sse2};
+  return {fill_dwords_sse2,       copy_dwords_library,   row_layer2zlayer_sse2,
+          row_zlayer2zlayer_sse2, row_zlayer2layer_sse2, rows_layer2zlayer_sse2};
 }
 
 }  // namespace zsprite::detail
