@@ -9,6 +9,25 @@
 #include "alpha_blend.h"
 
 namespace zsprite::detail {
+
+// Byte n of a table is 0xFF when a pixel of opacity n takes that term (see alpha_blend.h); the AVX2
+// blends pick a lane's terms from these by its opacity.
+struct TermTables {
+  uint8_t d[16], h[16], q[16], e[16], minus_e[16];
+};
+constexpr TermTables term_tables = [] {
+  TermTables t{};
+  for (int n = 0; n < 16; ++n) {
+    const WeightTerms& w = weight_terms[weight_of_opacity[n]];
+    t.d[n] = w.d ? 0xFF : 0;
+    t.h[n] = w.h ? 0xFF : 0;
+    t.q[n] = w.q ? 0xFF : 0;
+    t.e[n] = w.e ? 0xFF : 0;
+    t.minus_e[n] = w.minus_e ? 0xFF : 0;
+  }
+  return t;
+}();
+
 namespace {
 
 struct AlphaLaneMasks {

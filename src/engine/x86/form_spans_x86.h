@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "stream_codes.h"
+
 namespace zsprite::detail {
 
 static inline void copy_short(uint16_t* dst, const uint16_t* src, int32_t n) {
@@ -40,7 +42,7 @@ static inline void copy_span_sse2(uint16_t* dst, const uint16_t* src, int32_t n)
 }
 
 static inline __m128i keyed_sse2(__m128i d, __m128i colours) {
-  __m128i key = _mm_cmpeq_epi16(d, _mm_set1_epi16(0x001F));
+  __m128i key = _mm_cmpeq_epi16(d, _mm_set1_epi16(static_cast<short>(key_colour)));
   return _mm_or_si128(_mm_and_si128(key, colours), _mm_andnot_si128(key, d));
 }
 
@@ -58,7 +60,7 @@ static inline void key_span_sse2(uint16_t* dst, const uint16_t* src, int32_t n) 
       return;
     }
     for (int32_t i = 0; i < n; ++i)
-      if (dst[i] == 0x001F) dst[i] = src[i];
+      if (dst[i] == key_colour) dst[i] = src[i];
     return;
   }
   __m128i* last = reinterpret_cast<__m128i*>(dst + n - 8);
@@ -91,7 +93,7 @@ static inline void key_span_avx2(uint16_t* dst, const uint16_t* src, int32_t n) 
     key_span_sse2(dst, src, n);
     return;
   }
-  const __m256i key = _mm256_set1_epi16(0x001F);
+  const __m256i key = _mm256_set1_epi16(static_cast<short>(key_colour));
   __m256i* last = reinterpret_cast<__m256i*>(dst + n - 16);
   const __m256i d_last = _mm256_loadu_si256(last);
   const __m256i keyed_last =

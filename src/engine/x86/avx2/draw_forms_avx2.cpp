@@ -3,27 +3,11 @@
 // tables.
 #include "blit_kernels.h"
 #include "form_walk.h"
+#include "x86/alpha_x86.h"
 #include "x86/form_spans_x86.h"
 
 namespace zsprite::detail {
 namespace {
-
-// Byte n of a table is 0xFF when a pixel of opacity n takes that term (alpha_blend.h).
-struct TermTables {
-  uint8_t d[16], h[16], q[16], e[16], minus_e[16];
-};
-constexpr TermTables term_tables = [] {
-  TermTables t{};
-  for (int n = 0; n < 16; ++n) {
-    const WeightTerms& w = weight_terms[weight_of_opacity[n]];
-    t.d[n] = w.d ? 0xFF : 0;
-    t.h[n] = w.h ? 0xFF : 0;
-    t.q[n] = w.q ? 0xFF : 0;
-    t.e[n] = w.e ? 0xFF : 0;
-    t.minus_e[n] = w.minus_e ? 0xFF : 0;
-  }
-  return t;
-}();
 
 inline __m128i pick(const uint8_t (&table)[16], __m128i opacities) {
   return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)), opacities);
