@@ -118,7 +118,7 @@ echo "$exported" | grep -q "zsprite::draw_pic(" || fail "shared engine: draw_pic
 echo "$exported" | grep -q "zsprite::rgb565" || fail "shared engine: rgb565 is not exported"
 leaked=$(echo "$exported" | grep -v "zsprite::" | grep -v "^ *_init$\|^ *_fini$" || true)
 [ -z "$leaked" ] || fail "shared engine exports more than the public API: $(echo "$leaked" | head -n 5)"
-echo "$exported" | grep -q "zsprite::detail" && fail "shared engine exports zsprite::detail"
+echo "$exported" | grep -q "^ *zsprite::detail::" && fail "shared engine exports zsprite::detail"
 quiet cmake -S examples -B "$work/shared-examples" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$work/shared-prefix" $launcher
 quiet cmake --build "$work/shared-examples"

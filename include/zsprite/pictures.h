@@ -31,7 +31,12 @@ struct TPic {
 
 namespace detail {
 class DrawingForms;
-ZSPRITE_API void free_drawing_forms(DrawingForms* forms);
+}  // namespace detail
+
+/// Frees the drawing forms a set holds; TPicSet's destructor calls it, nothing else needs to.
+ZSPRITE_API void free_drawing_forms(detail::DrawingForms* forms);
+
+namespace detail {
 
 // A set's drawing forms (made from its streams on first use, see draw_forms.cpp), freed with
 // the set. A copy or an assignment starts without forms: they describe the pictures of the

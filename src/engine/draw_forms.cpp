@@ -472,7 +472,6 @@ class DrawingForms {
   }
 };
 
-void free_drawing_forms(DrawingForms* forms) { delete forms; }
 
 namespace {
 
@@ -577,6 +576,8 @@ bool draw_from_forms(uint8_t* dest, uint32_t pitch, const TPicSet& set, uint16_t
 }
 
 }  // namespace detail
+
+void free_drawing_forms(detail::DrawingForms* forms) { delete forms; }
 
 void set_drawing_forms(bool enabled) {
   detail::forms_enabled.store(enabled, std::memory_order_relaxed);
