@@ -35,21 +35,6 @@
 namespace peers {
 namespace {
 
-class Rng {
- public:
-  explicit Rng(uint32_t seed) : state_(seed ? seed : 1) {}
-  uint32_t next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
-
- private:
-  uint32_t state_;
-};
-
 // One picture: palette indices (0 transparent) and, for the alpha version, opacity in eighths
 // with a straight 5-6-5 colour.
 struct Picture {

@@ -8,23 +8,6 @@
 namespace peers {
 namespace {
 
-// xorshift32: the same numbers on every compiler and library, unlike <random>'s distributions.
-class Rng {
- public:
-  explicit Rng(uint32_t seed) : state_(seed ? seed : 1) {}
-  uint32_t next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
-  double unit() { return (next() >> 8) * (1.0 / 16777216.0); }
-
- private:
-  uint32_t state_;
-};
-
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kCentre = (kSpriteSize - 1) / 2.0;
 

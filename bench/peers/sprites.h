@@ -7,6 +7,23 @@
 
 namespace peers {
 
+// xorshift32: the same numbers on every compiler and library, unlike <random>'s distributions.
+class Rng {
+ public:
+  explicit Rng(uint32_t seed) : state_(seed ? seed : 1) {}
+  uint32_t next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
+  double unit() { return (next() >> 8) * (1.0 / 16777216.0); }
+
+ private:
+  uint32_t state_;
+};
+
 constexpr int kSpriteSize = 100;  // every sprite is 100 x 100
 constexpr int kSpritePixels = kSpriteSize * kSpriteSize;
 constexpr int kSpritesPerSet = 8;  // draws cycle through the set
