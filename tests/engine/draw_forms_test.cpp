@@ -184,6 +184,7 @@ TEST(DrawingForms, RunsAcrossRowEndsFromEveryColumnWithEveryTopRowCut) {
   const uint16_t w = 13, h = 6;
   auto picture = [&](char letter, int k) {
     std::vector<uint8_t> s;
+    s.reserve(size_t{w} * h * 2);  // also keeps GCC's -Wstringop-overflow from a false alarm
     if (k) s.push_back(uint8_t(k));
     int left = w * h - k;
     auto transparent_rest = [&] {
