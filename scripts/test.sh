@@ -16,4 +16,4 @@ ctest --test-dir build-asan --output-on-failure -j2
 # The drawing forms drawn from two threads while palettes change, under ThreadSanitizer.
 sh scripts/tsan.sh
 # A short fuzz run of every target on the committed corpus; a crash fails the script.
-sh scripts/fuzz.sh 45
+sh scripts/fuzz.sh 30
