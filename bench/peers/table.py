@@ -3,8 +3,9 @@
 
 usage: table.py RESULT.json   (written by peers_bench --benchmark_out=RESULT.json)
 """
-import json
 import sys
+
+from targets import medians as run_medians
 
 # Repetitions may be interleaved at random, so the file's order says nothing; print in this one.
 GROUP_ORDER = ["palette_hard", "alpha_soft_edge", "alpha_radial", "shadow_hard", "mask_hard",
@@ -13,14 +14,10 @@ OWN_ORDER = ["zsprite_X", "zsprite_C", "zsprite_Q"]
 
 
 def main(path):
-    with open(path) as f:
-        runs = json.load(f)["benchmarks"]
     medians = {}
-    for run in runs:
-        if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
-            continue
-        group, name = run["run_name"].split("/", 1)
-        medians.setdefault(group, {})[name] = run["Mpix/s"]
+    for run_name, mpix in run_medians(path).items():
+        group, name = run_name.split("/", 1)
+        medians.setdefault(group, {})[name] = mpix
     print("| operation | zsprite | Mpix/s | scalar kernels | peer | Mpix/s | zsprite / peer |")
     print("|---|---|--:|--:|---|--:|--:|")
     known = [g for g in GROUP_ORDER if g in medians]
