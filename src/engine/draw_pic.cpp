@@ -1,6 +1,7 @@
 // draw_pic: checks its arguments in a fixed order, then hands one picture to the blitter of
 // the set's encoding with the layer's clip rectangle cut to 16 bits.
 #include "draw_forms.h"
+#include "zsprite/encodings.h"
 #include "zsprite/global.h"
 #include "zsprite/pictures.h"
 
@@ -23,10 +24,9 @@ void draw_pic(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_set, 
   if (pic_id == 0) throw EPicException("draw_pic: pic_id=0");
 
   const uint8_t type = pic_set->pic_type;
-  const bool reads_palette = type == 'C' || type == 'Q' || type == 'X';
-  if (type != 'A' && type != 'M' && type != 'S' && !reads_palette)
-    throw EPicException("draw_pic: unknow pic type!");
-  if (reads_palette && !palette) throw EPicException("draw_pic: palette=nil");
+  const Encoding* encoding = find_encoding(type);
+  if (!encoding) throw EPicException("draw_pic: unknow pic type!");
+  if (encoding->reads_palette && !palette) throw EPicException("draw_pic: palette=nil");
 
   const TPic& pic = pic_set->pics[pic_id - 1];
   const uint32_t pitch = static_cast<uint32_t>(dest_layer->pitch);

@@ -1,0 +1,33 @@
+#include "zsprite/encodings.h"
+
+namespace zsprite {
+namespace {
+
+// clang-format off
+constexpr std::array<Encoding, 6> table{{
+//  letter name                           palette offsets colour  grammar
+  {'A', "alpha-blended runs",             false,  true,   true,  Grammar::alpha_runs},
+  {'C', "palette runs onto the key colour", true, true,   true,  Grammar::palette_runs},
+  {'M', "byte mask runs",                 false,  false,  false, Grammar::mask_runs},
+  {'Q', "raw palette indices",            true,   true,   true,  Grammar::raw_indices},
+  {'S', "shadow runs",                    false,  true,   false, Grammar::mask_runs},
+  {'X', "palette runs",                   true,   true,   true,  Grammar::palette_runs},
+}};
+// clang-format on
+
+}  // namespace
+
+const Encoding* find_encoding(uint8_t letter) {
+  for (const Encoding& e : table)
+    if (static_cast<uint8_t>(e.letter) == letter) return &e;
+  return nullptr;
+}
+
+const std::array<Encoding, 6>& encodings() { return table; }
+
+bool encoding_reads_palette(uint8_t letter) {
+  const Encoding* e = find_encoding(letter);
+  return e && e->reads_palette;
+}
+
+}  // namespace zsprite
