@@ -38,7 +38,7 @@ ZSPRITE_API void free_drawing_forms(detail::DrawingForms* forms);
 
 namespace detail {
 
-// A set's drawing forms (made from its streams on first use, see draw_forms.cpp), freed with
+// A set's drawing forms (made from its streams on first use, see form_build.cpp), freed with
 // the set. A copy or an assignment starts without forms: they describe the pictures of the
 // set they were made for.
 class FormsHolder {

@@ -1,7 +1,7 @@
 #pragma once
-// The blitters' kernels per instruction-set level. Each blitter settles its clip window, picks
-// its kernel from a KernelTable once per call, and hands over the whole drawing, so no
-// indirect call sits inside a row.
+// The kinds of stream kernel a level provides (level_kernels.h). A draw settles its clip
+// window, picks its kernel from the level's table once per call, and hands over the whole
+// drawing, so no indirect call sits inside a row.
 #include <cstdint>
 
 #include "clip_window.h"
@@ -15,8 +15,6 @@ struct PaletteRunKernels {
   PaletteRunsFn x = nullptr;
   PaletteRunsFn c = nullptr;
 };
-PaletteRunKernels palette_run_kernels_sse2();
-PaletteRunKernels palette_run_kernels_avx2();
 
 // 'A', 'S' and 'M': the whole run walk of a stream that needs no palette.
 using RunWalkFn = void (*)(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
@@ -27,19 +25,26 @@ struct ColourModeKernels {
   RunWalkFn rgb565 = nullptr;
   RunWalkFn rgb555 = nullptr;
 };
-ColourModeKernels shadow_kernels_sse2();
-ColourModeKernels shadow_kernels_avx2();
-ColourModeKernels alpha_kernels_sse2();
-ColourModeKernels alpha_kernels_avx2();
 
 // 'M': the whole run walk.
-RunWalkFn mask_kernel_sse2();
-RunWalkFn mask_kernel_avx2();
 
 // 'Q': one visible row, n >= 1 pixels; index 0 leaves its pixel alone.
 using RawRowFn = void (*)(uint16_t* dst, const uint8_t* indices, const uint16_t* palette,
                           int32_t n);
-RawRowFn raw_row_sse2();
-RawRowFn raw_row_avx2();
+
+// The stream kernel of each encoding (blitters.cpp), as the encoding table names them: the
+// level's kernel, in the colour mode in force for 'A' and 'S'; palette is unused without one.
+void draw_stream_a(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const uint16_t* palette,
+                   const ClipWindow& w);
+void draw_stream_c(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const uint16_t* palette,
+                   const ClipWindow& w);
+void draw_stream_m(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const uint16_t* palette,
+                   const ClipWindow& w);
+void draw_stream_q(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const uint16_t* palette,
+                   const ClipWindow& w);
+void draw_stream_s(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const uint16_t* palette,
+                   const ClipWindow& w);
+void draw_stream_x(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const uint16_t* palette,
+                   const ClipWindow& w);
 
 }  // namespace zsprite::detail

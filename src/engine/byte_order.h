@@ -1,6 +1,6 @@
 #pragma once
 // Little-endian reads and writes for the file formats, whose fields are not aligned.
-// static inline: instruction-set files include this header too (see dispatch.h).
+// static inline: instruction-set files include this header too (see level_kernels.h).
 #include <cstdint>
 #include <vector>
 

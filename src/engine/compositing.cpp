@@ -3,7 +3,7 @@
 // destination; only the overlap is written, row by row.
 #include <type_traits>
 
-#include "row_kernels.h"
+#include "level_kernels.h"
 #include "zsprite/surfaces.h"
 
 namespace zsprite {
@@ -78,14 +78,14 @@ void paste_layer2zlayer(int32_t x, int32_t y, TLayer* layer, uint16_t z, TZLayer
   if (!layer) throw ELayerException("paste_layer2zlayer: layer=nil");
   if (!zlayer) throw ELayerException("paste_layer2zlayer: zlayer=nil");
   auto o = overlap(x, y, *layer, *zlayer);
-  detail::row_kernels().rows_layer2zlayer(o.source, layer->pitch, o.dest, zlayer->pitch, o.count,
-                                          o.rows, z);
+  detail::level_kernels().rows.rows_layer2zlayer(o.source, layer->pitch, o.dest, zlayer->pitch,
+                                                 o.count, o.rows, z);
 }
 
 void paste_zlayer2zlayer(int32_t x, int32_t y, TZLayer* layer, TZLayer* zlayer) {
   if (!layer) throw ELayerException("paste_zlayer2zlayer: layer=nil");
   if (!zlayer) throw ELayerException("paste_zlayer2zlayer: zlayer=nil");
-  auto merge = detail::row_kernels().row_zlayer2zlayer;
+  auto merge = detail::level_kernels().rows.row_zlayer2zlayer;
   if (same_place_and_size(x, y, *layer, *zlayer)) {
     merge(layer->data, zlayer->data, item_count(*layer));
     return;
@@ -96,7 +96,7 @@ void paste_zlayer2zlayer(int32_t x, int32_t y, TZLayer* layer, TZLayer* zlayer) 
 void paste_zlayer2layer(int32_t x, int32_t y, TZLayer* zlayer, TLayer* layer) {
   if (!layer) throw ELayerException("paste_zlayer2layer: layer=nil");
   if (!zlayer) throw ELayerException("paste_zlayer2layer: zlayer=nil");
-  auto flatten = detail::row_kernels().row_zlayer2layer;
+  auto flatten = detail::level_kernels().rows.row_zlayer2layer;
   // A layer of odd width pads each row with one pixel that the z-layer's rows lack, so only
   // an even-width layer can take the whole surface as one run.
   if (same_place_and_size(x, y, *zlayer, *layer) && layer->dx % 2 == 0) {

@@ -1,20 +1,58 @@
+// The instruction-set levels: the table of levels (name, whether this processor has it, the
+// file that fills its kernels), the level in force, and the kernels of each level.
+#include <array>
+#include <atomic>
 #include <cstdlib>
 
-#include "dispatch.h"
+#include "level_kernels.h"
 #include "zsprite/cpu.h"
 
 namespace zsprite {
 namespace {
 
-SimdLevel probe_processor() {
 #if defined(ZSPRITE_X86)
+bool processor_has_sse2() { return true; }  // part of every x86-64
+// libgcc's probe also checks that the OS saves the wider registers (XGETBV).
+bool processor_has_avx2() {
   __builtin_cpu_init();
-  // libgcc's probe also checks that the OS saves the wider registers (XGETBV).
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) return SimdLevel::avx2;
-  return SimdLevel::sse2;  // part of every x86-64
+  return __builtin_cpu_supports("avx2");
+}
+#define ZSPRITE_X86_ONLY(f) f
 #else
-  return SimdLevel::scalar;
+#define ZSPRITE_X86_ONLY(f) nullptr
 #endif
+
+bool always() { return true; }
+
+struct Level {
+  SimdLevel level;
+  const char* name;
+  bool (*processor_has)();                      // nullptr: not on this processor kind
+  void (*fill)(detail::LevelKernels& kernels);  // see level_kernels.h
+};
+
+// Lowest first; a level is usable when the processor has it and every level below it.
+constexpr std::array<Level, 3> levels{{
+    {SimdLevel::scalar, "scalar", always, detail::fill_level_scalar},
+    {SimdLevel::sse2, "sse2", ZSPRITE_X86_ONLY(processor_has_sse2),
+     ZSPRITE_X86_ONLY(detail::fill_level_sse2)},
+    {SimdLevel::avx2, "avx2", ZSPRITE_X86_ONLY(processor_has_avx2),
+     ZSPRITE_X86_ONLY(detail::fill_level_avx2)},
+}};
+constexpr bool levels_in_enumerator_order() {
+  for (size_t i = 0; i < levels.size(); ++i)
+    if (static_cast<size_t>(levels[i].level) != i) return false;
+  return true;
+}
+static_assert(levels_in_enumerator_order());
+
+SimdLevel probe_processor() {
+  SimdLevel best = SimdLevel::scalar;
+  for (const Level& l : levels) {
+    if (!l.processor_has || !l.processor_has()) break;
+    best = l.level;
+  }
+  return best;
 }
 
 SimdLevel level_from_environment(SimdLevel best) {
@@ -26,8 +64,7 @@ SimdLevel level_from_environment(SimdLevel best) {
 
 struct State {
   SimdLevel detected = probe_processor();
-  SimdLevel current = level_from_environment(detected);
-  unsigned generation = 0;
+  std::atomic<SimdLevel> current{level_from_environment(detected)};
 };
 
 State& state() {
@@ -35,33 +72,48 @@ State& state() {
   return s;
 }
 
+SimdLevel clamped(SimdLevel level) {
+  const SimdLevel detected = state().detected;
+  return level < detected ? level : detected;
+}
+
+// The kernels of every level up to the detected one, each made from the one below. Levels
+// above it are never filled: their fill functions are built with instructions this processor
+// may lack.
+struct AllLevels {
+  std::array<detail::LevelKernels, levels.size()> kernels{};
+  AllLevels() {
+    detail::LevelKernels k{};
+    for (size_t i = 0; i <= static_cast<size_t>(state().detected); ++i) {
+      levels[i].fill(k);
+      kernels[i] = k;
+    }
+  }
+};
+
+const AllLevels& all_levels() {
+  static const AllLevels all;
+  return all;
+}
+
 }  // namespace
 
 SimdLevel detected_simd_level() { return state().detected; }
-SimdLevel simd_level() { return state().current; }
+SimdLevel simd_level() { return state().current.load(std::memory_order_relaxed); }
 
 void set_simd_level(SimdLevel level) {
-  State& s = state();
-  SimdLevel clamped = level < s.detected ? level : s.detected;
-  if (clamped != s.current) {
-    s.current = clamped;
-    ++s.generation;
-  }
+  state().current.store(clamped(level), std::memory_order_relaxed);
 }
 
 const char* simd_level_name(SimdLevel level) {
-  switch (level) {
-    case SimdLevel::scalar: return "scalar";
-    case SimdLevel::sse2: return "sse2";
-    case SimdLevel::avx2: return "avx2";
-  }
-  return "unknown";
+  const auto i = static_cast<size_t>(level);
+  return i < levels.size() ? levels[i].name : "unknown";
 }
 
 bool simd_level_from_name(std::string_view name, SimdLevel* level) {
-  for (SimdLevel each : {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2}) {
-    if (name == simd_level_name(each)) {
-      *level = each;
+  for (const Level& l : levels) {
+    if (name == l.name) {
+      *level = l.level;
       return true;
     }
   }
@@ -69,14 +121,19 @@ bool simd_level_from_name(std::string_view name, SimdLevel* level) {
 }
 
 std::vector<SimdLevel> supported_simd_levels() {
-  std::vector<SimdLevel> levels;
-  for (int i = 0; i <= static_cast<int>(detected_simd_level()); ++i)
-    levels.push_back(static_cast<SimdLevel>(i));
-  return levels;
+  std::vector<SimdLevel> supported;
+  for (const Level& l : levels)
+    if (l.level <= detected_simd_level()) supported.push_back(l.level);
+  return supported;
 }
 
 namespace detail {
-unsigned simd_generation() { return state().generation; }
-}  // namespace detail
 
+const LevelKernels& level_kernels(SimdLevel level) {
+  return all_levels().kernels[static_cast<size_t>(clamped(level))];
+}
+
+const LevelKernels& level_kernels() { return level_kernels(simd_level()); }
+
+}  // namespace detail
 }  // namespace zsprite

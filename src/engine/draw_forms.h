@@ -15,12 +15,11 @@
 //
 // The kernels below are plain aggregates and function pointers, so that instruction-set files
 // can provide them without sharing compiled code.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "blit_kernels.h"
 #include "clip_window.h"
+#include "zsprite/pictures.h"
 
 namespace zsprite::detail {
 
@@ -53,36 +52,39 @@ struct FormKernels {
   FormWalkFn key = nullptr;   // 'C': only onto the key colour 0x001F
   FormWalkFn alpha565 = nullptr, alpha555 = nullptr;
 };
-FormKernels form_kernels_sse2();
-FormKernels form_kernels_avx2();
-FormKernels form_kernels();  // of the level in force
 
 // Span stores for n >= 1 pixels, per level; tested against the plain ones.
 using SpanCopyFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n);
-// One group of eight blended lanes (form_walk.h) at dst; nullptr where the level has none.
+// One group of eight blended lanes (form_walk.h) at dst.
 using Blend8Fn = void (*)(uint16_t* dst, const uint16_t* lanes);
 struct SpanStores {
   SpanCopyFn copy = nullptr, key = nullptr;
   Blend8Fn blend565 = nullptr, blend555 = nullptr;
 };
-SpanStores span_stores_sse2();
-SpanStores span_stores_avx2();
-SpanStores span_stores();  // of the level in force
 
-// draw_pic's entry: draws picture pic_id (checked by draw_pic) of set through its forms, and
-// says false when it did not (forms off, no form yet, or none for this palette), so that the
-// caller draws from the stream. May build the forms first (a rare path under a lock).
-struct TClipArgs {
-  int32_t x, y;
-  uint16_t clip_x, clip_y, clip_dx, clip_dy;
-};
 }  // namespace zsprite::detail
 
 namespace zsprite {
 struct TPicSet;
 namespace detail {
-bool draw_from_forms(uint8_t* dest, uint32_t pitch, const TPicSet& set, uint16_t pic_id,
-                     const std::array<uint16_t, 256>* palette, const TClipArgs& a);
+
+struct EncodingKernels;
+
+// One draw of one picture, settled by draw_pic before the first pixel.
+struct PictureDraw {
+  const TPicSet& set;
+  uint16_t pic_id;            // checked by draw_pic
+  const TPalette16* palette;  // not nullptr for an encoding that reads one
+  uint8_t* dest;              // the layer's first pixel
+  uint32_t pitch;
+  ClipWindow window;  // not empty
+  int32_t px, py;     // destination of the picture's top-left pixel
+};
+
+// draw_pic's entry: draws the picture through its set's forms, and says false when it did not
+// (forms off, no form yet, or none for this palette), so that the caller draws from the
+// stream. May build the forms first (a rare path under a lock).
+bool draw_from_forms(const EncodingKernels& encoding, const PictureDraw& d);
 
 // For tests: how many draws of this thread went through spans, through the row index, or were
 // left to the stream path, and how many builds it made.

@@ -1,7 +1,8 @@
-// draw_pic: checks its arguments in a fixed order, then hands one picture to the blitter of
-// the set's encoding with the layer's clip rectangle cut to 16 bits.
+// draw_pic: checks its arguments in a fixed order, settles the picture's clip window (the
+// layer's clip rectangle cut to 16 bits), then draws through the set's drawing forms or, where
+// they cannot, with the stream kernel of the set's encoding.
 #include "draw_forms.h"
-#include "zsprite/encodings.h"
+#include "encoding_table.h"
 #include "zsprite/global.h"
 #include "zsprite/pictures.h"
 
@@ -23,44 +24,28 @@ void draw_pic(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_set, 
   if (pic_set->pic_count == 0) return;
   if (pic_id == 0) throw EPicException("draw_pic: pic_id=0");
 
-  const uint8_t type = pic_set->pic_type;
-  const Encoding* encoding = find_encoding(type);
+  const detail::EncodingKernels* encoding = detail::find_encoding_kernels(pic_set->pic_type);
   if (!encoding) throw EPicException("draw_pic: unknow pic type!");
-  if (encoding->reads_palette && !palette) throw EPicException("draw_pic: palette=nil");
+  if (encoding->encoding.reads_palette && !palette) throw EPicException("draw_pic: palette=nil");
 
   const TPic& pic = pic_set->pics[pic_id - 1];
-  const uint32_t pitch = static_cast<uint32_t>(dest_layer->pitch);
-  const auto cx = static_cast<uint16_t>(clip.x), cy = static_cast<uint16_t>(clip.y);
-  const auto cdx = static_cast<uint16_t>(clip.dx), cdy = static_cast<uint16_t>(clip.dy);
-  void* dest = dest_layer->data;
-  if (detail::draw_from_forms(static_cast<uint8_t*>(dest), pitch, *pic_set, pic_id, palette,
-                              detail::TClipArgs{x, y, cx, cy, cdx, cdy}))
+  const int16_t ox = encoding->encoding.applies_offsets ? pic.ox : 0;
+  const int16_t oy = encoding->encoding.applies_offsets ? pic.oy : 0;
+  detail::ClipWindow w;
+  if (!detail::compute_clip_window(x, y, pic.dx, pic.dy, ox, oy, static_cast<uint16_t>(clip.x),
+                                   static_cast<uint16_t>(clip.y), static_cast<uint16_t>(clip.dx),
+                                   static_cast<uint16_t>(clip.dy), w))
     return;
-  switch (type) {
-    case 'A':
-      (rgb565 ? blit_a565 : blit_a555)(pic.data, dest, pitch, x, y, pic.dx, pic.dy, pic.ox, pic.oy,
-                                       cx, cy, cdx, cdy);
-      break;
-    case 'S':
-      (rgb565 ? blit_s565 : blit_s555)(pic.data, dest, pitch, x, y, pic.dx, pic.dy, pic.ox, pic.oy,
-                                       cx, cy, cdx, cdy);
-      break;
-    case 'M':  // a mask is placed at (x, y): its offsets are not applied
-      blit_m(pic.data, dest, pitch, x, y, pic.dx, pic.dy, 0, 0, cx, cy, cdx, cdy);
-      break;
-    case 'C':
-      blit_c(pic.data, dest, pitch, palette, x, y, pic.dx, pic.dy, pic.ox, pic.oy, cx, cy, cdx,
-             cdy);
-      break;
-    case 'Q':
-      blit_q(pic.data, dest, pitch, palette, x, y, pic.dx, pic.dy, pic.ox, pic.oy, cx, cy, cdx,
-             cdy);
-      break;
-    case 'X':
-      blit_x(pic.data, dest, pitch, palette, x, y, pic.dx, pic.dy, pic.ox, pic.oy, cx, cy, cdx,
-             cdy);
-      break;
-  }
+  const detail::PictureDraw d{*pic_set,
+                              pic_id,
+                              palette,
+                              reinterpret_cast<uint8_t*>(dest_layer->data),
+                              static_cast<uint32_t>(dest_layer->pitch),
+                              w,
+                              int32_t(int64_t{x} + ox),
+                              int32_t(int64_t{y} + oy)};
+  if (detail::draw_from_forms(*encoding, d)) return;
+  encoding->draw_stream(pic.data, d.dest, d.pitch, palette ? palette->data() : nullptr, w);
 }
 
 }  // namespace zsprite

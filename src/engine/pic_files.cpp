@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "byte_order.h"
+#include "encoding_table.h"
 #include "pic_validate.h"
 #include "stream_codes.h"
 #include "zsprite/global.h"
@@ -92,8 +93,9 @@ std::unique_ptr<TPicSet> load_pics_from_memory(std::vector<uint8_t> image,
   set->pic_type = container.pic_type;
   set->pic_count = container.pic_count;
   set->pics = std::move(container.pics);
-  if (!rgb565 && set->pic_type == 'A')
-    for (TPic& pic : set->pics) convert_pic_a(set->image.data() + (pic.data - bytes), pic.size);
+  const detail::EncodingKernels* encoding = detail::find_encoding_kernels(set->pic_type);
+  if (!rgb565 && encoding && encoding->to_555)
+    for (TPic& pic : set->pics) encoding->to_555(set->image.data() + (pic.data - bytes), pic.size);
   return set;
 }
 

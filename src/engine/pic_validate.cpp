@@ -1,10 +1,11 @@
 // Walks a picture's stream once with the grammar of its encoding (the tables are at the top
-// of alpha_blend.h, run_decoder.h, mask_runs.h and blit_q.cpp) and tells whether the bytes
+// of alpha_blend.h, run_decoder.h, mask_runs.h and raw_row.h) and tells whether the bytes
 // hold every pixel the picture claims.
 // The blitters read a stream only up to the code holding the last visible pixel; a stream
 // accepted here has all such codes inside its bytes, so the blitters need no bounds tests.
 #include "pic_validate.h"
 
+#include "encoding_table.h"
 #include "stream_codes.h"
 
 namespace zsprite::detail {
@@ -14,6 +15,8 @@ std::string short_of(uint64_t covered, uint64_t pixels, uint32_t size) {
   return "stream covers " + std::to_string(covered) + " of " + std::to_string(pixels) +
          " pixels in " + std::to_string(size) + " bytes";
 }
+
+}  // namespace
 
 // 'C' and 'X': a fill run needs its index byte, a literal run one byte per pixel it
 // contributes (the bytes of pixels past the last are never read).
@@ -49,7 +52,7 @@ std::string mask_runs_problem(const TPic& pic, uint64_t pixels) {
 // 'A': the codes up to the one holding the last pixel must lie whole inside the stream; the
 // blitters read no further. Bytes after it are never drawn, and the load-time conversion
 // leaves a colour word cut short by the end alone, so whatever they hold is accepted.
-std::string alpha_problem(const TPic& pic, uint64_t pixels) {
+std::string alpha_runs_problem(const TPic& pic, uint64_t pixels) {
   uint64_t covered = 0;
   uint32_t at = 0;
   while (covered < pixels) {
@@ -69,21 +72,14 @@ std::string alpha_problem(const TPic& pic, uint64_t pixels) {
   return {};
 }
 
-}  // namespace
+// 'Q': a byte a pixel.
+std::string raw_indices_problem(const TPic& pic, uint64_t pixels) {
+  return pic.size < pixels ? short_of(pic.size, pixels, pic.size) : std::string();
+}
 
 std::string stream_problem(uint8_t pic_type, const TPic& pic) {
-  const uint64_t pixels = uint64_t{pic.dx} * pic.dy;
-  switch (pic_type) {
-    case 'Q':
-      if (pic.size < pixels) return short_of(pic.size, pixels, pic.size);  // a byte a pixel
-      return {};
-    case 'C':
-    case 'X': return palette_runs_problem(pic, pixels);
-    case 'M':
-    case 'S': return mask_runs_problem(pic, pixels);
-    case 'A': return alpha_problem(pic, pixels);
-    default: return {};
-  }
+  const EncodingKernels* row = find_encoding_kernels(pic_type);
+  return row ? row->stream_problem(pic, uint64_t{pic.dx} * pic.dy) : std::string();
 }
 
 }  // namespace zsprite::detail

@@ -13,4 +13,10 @@ namespace zsprite::detail {
 // the six.
 std::string stream_problem(uint8_t pic_type, const TPic& pic);
 
+// The same for each grammar, for a picture of `pixels` pixels (the encoding table's rows).
+std::string alpha_runs_problem(const TPic& pic, uint64_t pixels);
+std::string palette_runs_problem(const TPic& pic, uint64_t pixels);
+std::string mask_runs_problem(const TPic& pic, uint64_t pixels);
+std::string raw_indices_problem(const TPic& pic, uint64_t pixels);
+
 }  // namespace zsprite::detail

@@ -1,6 +1,10 @@
 #pragma once
-// One visible row of encoding 'Q': index 0 is transparent, any other index stores its
-// palette entry. Shared by the scalar blitter and the vector heads and tails.
+// Encoding 'Q': one byte per pixel, row-major, dx * dy bytes with nothing between rows.
+//   byte 0       transparent: the destination pixel keeps its value, the palette is not read
+//   byte 1..255  the destination pixel becomes palette[byte]
+// One pixel is one byte, so the clip window's skip counts are byte offsets into the stream.
+//
+// One visible row of it, the scalar level's kernel and the vector levels' heads and tails.
 #include <cstdint>
 
 namespace zsprite::detail {

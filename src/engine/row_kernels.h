@@ -2,7 +2,7 @@
 // The row kernels behind clearing, the window transfers and z-compositing. Each works on one
 // run of `count` consecutive items; count 0 writes nothing. The entry points below dispatch
 // to the kernels of the instruction-set level in force; callers that loop over rows fetch
-// row_kernels() once and call through the table.
+// level_kernels().rows once and call through it.
 //
 // Pointers need only be aligned to their item size (2 bytes for pixels, 4 for words and
 // entries); the kernels access memory as bytes would be, so a layer's 16-bit pixels may be
@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#include "dispatch.h"
 
 namespace zsprite {
 
@@ -42,16 +40,9 @@ struct RowKernels {
                             int64_t dst_pitch, std::size_t count, int64_t rows, uint16_t z);
 };
 
-const RowKernels& row_kernels();  // the table of the level in force
-RowKernels scalar_row_kernels();  // the reference: plain loops that read like the rules
-
 // The C library's block copy, which the vector levels use as their copy_dwords: it is chosen
 // for the processor when the program loads, so a loop of our own has nothing to add.
 void copy_dwords_library(const void* src, void* dest, std::size_t count);
-#if defined(ZSPRITE_X86)
-RowKernels sse2_row_kernels();
-RowKernels avx2_row_kernels();
-#endif
 
 // The rules, item by item: the scalar kernels are these loops, and the vector kernels use
 // them for runs shorter than one vector.

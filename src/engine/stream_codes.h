@@ -1,8 +1,10 @@
 #pragma once
-// The control bytes of the three stream grammars, and the key colour of 'C'. The tables of the
+// The control bytes of the three stream grammars. The tables of the
 // grammars are at the top of alpha_blend.h ('A'), run_decoder.h ('C', 'X') and mask_runs.h
 // ('S', 'M'); the decoders, the validator and the writer all spell the codes with these names.
 #include <cstdint>
+
+#include "zsprite/encodings.h"
 
 namespace zsprite::detail {
 
@@ -34,7 +36,7 @@ constexpr uint8_t longest_transparent = 0x7F;
 constexpr int32_t zero_run_length = 128;
 }  // namespace alpha_code
 
-// 'C' stores a pixel only where the destination holds this colour.
-constexpr uint16_t key_colour = 0x001F;
+// The key colour of 'C', for the kernels' spelling.
+using zsprite::key_colour;
 
 }  // namespace zsprite::detail

@@ -2,7 +2,7 @@
 // rows as both have and (narrower width) div 2 words a row, so an odd last column is left.
 #include <algorithm>
 
-#include "row_kernels.h"
+#include "level_kernels.h"
 #include "zsprite/surfaces.h"
 
 namespace zsprite {
@@ -28,7 +28,7 @@ void paste_layer2win(TLayer* layer, TWin* win) {
   if (!win) throw ELayerException("paste_layer2win: win=nil");
   TransferSize size = transfer_size(*layer, *win);
   if (size.words <= 0) throw ELayerException("paste_layer2win: len=0");
-  auto copy = detail::row_kernels().copy_dwords;
+  auto copy = detail::level_kernels().rows.copy_dwords;
   for (int32_t i = 0; i < size.rows; ++i)
     copy(layer_row(*layer, i), win->rows[static_cast<std::size_t>(i)],
          static_cast<std::size_t>(size.words));
@@ -39,7 +39,7 @@ void paste_win2layer(TWin* win, TLayer* layer) {
   if (!win) throw ELayerException("paste_win2layer: win=nil");
   TransferSize size = transfer_size(*layer, *win);
   if (size.words <= 0) throw ELayerException("paste_win2layer: len=0");
-  auto copy = detail::row_kernels().copy_dwords;
+  auto copy = detail::level_kernels().rows.copy_dwords;
   for (int32_t i = 0; i < size.rows; ++i)
     copy(win->rows[static_cast<std::size_t>(i)], layer_row(*layer, i),
          static_cast<std::size_t>(size.words));

@@ -10,6 +10,7 @@
 
 #include "engine/alpha_blend.h"
 #include "engine/draw_forms.h"
+#include "engine/level_kernels.h"
 #include "picture_fixtures.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
@@ -77,9 +78,9 @@ TEST(FormSpans, EveryLevelMatchesPlainForEveryLengthAndOffset) {
   for (uint16_t& c : src) c = uint16_t(rng());
   for (SimdLevel level : supported_simd_levels()) {
     ScopedSimdLevel forced(level);
-    detail::SpanStores got = detail::span_stores();
+    detail::SpanStores got = detail::level_kernels().span_stores;
     ScopedSimdLevel scalar(SimdLevel::scalar);
-    detail::SpanStores plain = detail::span_stores();
+    detail::SpanStores plain = detail::level_kernels().span_stores;
     for (int32_t n = 1; n <= 300; ++n)
       for (int32_t offset = 0; offset < 16; ++offset) {
         std::vector<uint16_t> dest(340);
@@ -102,7 +103,7 @@ TEST(FormSpans, BlendedLanesMatchTheRuleOnEveryLevel) {
   std::mt19937 rng(8);
   for (SimdLevel level : supported_simd_levels()) {
     ScopedSimdLevel forced(level);
-    const detail::SpanStores stores = detail::span_stores();
+    const detail::SpanStores stores = detail::level_kernels().span_stores;
     for (bool mode565 : {false, true}) {
       const detail::Blend8Fn blend8 = mode565 ? stores.blend565 : stores.blend555;
       if (!blend8) continue;

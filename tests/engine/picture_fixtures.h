@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/draw_forms.h"
+#include "zsprite/encodings.h"
 #include "zsprite/global.h"
 #include "zsprite/pic_writer.h"
 #include "zsprite/pictures.h"
@@ -108,7 +109,7 @@ inline void draw_through_forms(char letter, bool mode565, const uint8_t* data, v
 inline void blit(char letter, bool mode565, const uint8_t* data, void* dest, uint32_t pitch,
                  const TPalette16* palette, int32_t x, int32_t y, uint16_t dx, uint16_t dy,
                  int16_t ox, int16_t oy, Clip16 c) {
-  const bool reads_palette = letter == 'C' || letter == 'Q' || letter == 'X';
+  const bool reads_palette = encoding_reads_palette(uint8_t(letter));
   if (draw_path() != DrawPath::stream && (palette || !reads_palette)) {
     draw_through_forms(letter, mode565, data, dest, pitch, palette, x, y, dx, dy, ox, oy, c);
     return;

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/row_kernels.h"
+#include "engine/level_kernels.h"
 #include "zsprite/cpu.h"
 
 namespace zsprite {
@@ -47,7 +47,7 @@ uint32_t random_entry(std::mt19937& rng, uint16_t z) {
 template <class Src, class Dst, class MakeSrc, class MakeDst, class Call>
 void expect_same_as_scalar(SimdLevel level, std::size_t units, MakeSrc make_src, MakeDst make_dst,
                            Call call) {
-  const RowKernels scalar = detail::scalar_row_kernels();
+  const RowKernels scalar = detail::level_kernels(SimdLevel::scalar).rows;
   for (std::size_t count = 0; count <= kMaxCount; ++count) {
     for (std::size_t offset = 0; offset < kOffsets; ++offset) {
       std::mt19937 rng(static_cast<unsigned>(count * kOffsets + offset));
@@ -62,7 +62,7 @@ void expect_same_as_scalar(SimdLevel level, std::size_t units, MakeSrc make_src,
       call(scalar, src.data() + offset, expected.data() + offset, count);
       {
         ScopedSimdLevel forced(level);
-        call(detail::row_kernels(), src.data() + offset, dst.data() + offset, count);
+        call(detail::level_kernels().rows, src.data() + offset, dst.data() + offset, count);
       }
       ASSERT_EQ(dst, expected) << "count " << count << ", offset " << offset;
       std::size_t end = offset + units * count;
@@ -132,7 +132,7 @@ TEST_P(RowKernelLevels, RowZlayer2Layer) {
 
 // The whole-rectangle stamp: rows a pitch apart, the pad between rows left alone.
 TEST_P(RowKernelLevels, RowsLayer2Zlayer) {
-  const RowKernels scalar = detail::scalar_row_kernels();
+  const RowKernels scalar = detail::level_kernels(SimdLevel::scalar).rows;
   auto make_pixel = pixels_with_transparent_stretches();
   for (std::size_t count : {0, 1, 7, 8, 9, 24, 37, 100}) {
     for (int64_t rows : {0, 1, 6}) {
@@ -148,8 +148,8 @@ TEST_P(RowKernelLevels, RowsLayer2Zlayer) {
                                rows, 20);
       {
         ScopedSimdLevel forced(GetParam());
-        detail::row_kernels().rows_layer2zlayer(src.data() + 1, src_pitch, dst.data() + 1,
-                                                dst_pitch, count, rows, 20);
+        detail::level_kernels().rows.rows_layer2zlayer(src.data() + 1, src_pitch, dst.data() + 1,
+                                                       dst_pitch, count, rows, 20);
       }
       ASSERT_EQ(dst, expected) << "count " << count << ", rows " << rows;
     }
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(AllLevels, RowKernelLevels, ::testing::ValuesIn(support
 // The scalar kernels are the oracle above, so they are checked here against the rules
 // themselves on small hand-made runs.
 TEST(ScalarRowKernels, FollowTheRules) {
-  const RowKernels k = detail::scalar_row_kernels();
+  const RowKernels k = detail::level_kernels(SimdLevel::scalar).rows;
 
   // Stamping at depth 5: a transparent pixel never writes, a tie on depth goes to the larger
   // colour, an equal candidate changes nothing.

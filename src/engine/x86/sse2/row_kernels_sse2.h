@@ -1,3 +1,4 @@
+#pragma once
 // SSE2 row kernels: four entries or eight pixels a step.
 //
 // Tails: the merges and the flattening are idempotent (applying a step twice to the same
@@ -113,10 +114,4 @@ void row_zlayer2layer_sse2(const uint32_t* src, uint16_t* dst, std::size_t count
 }
 
 }  // namespace
-
-RowKernels sse2_row_kernels() {
-  return {fill_dwords_sse2,       copy_dwords_library,   row_layer2zlayer_sse2,
-          row_zlayer2zlayer_sse2, row_zlayer2layer_sse2, rows_layer2zlayer_sse2};
-}
-
 }  // namespace zsprite::detail

@@ -1,3 +1,4 @@
+#pragma once
 // AVX2 row kernels: eight entries or sixteen pixels a step.
 //
 // Tails as in the SSE2 kernels: the merges and the flattening are idempotent, so a run of at
@@ -115,10 +116,4 @@ void row_zlayer2layer_avx2(const uint32_t* src, uint16_t* dst, std::size_t count
 }
 
 }  // namespace
-
-RowKernels avx2_row_kernels() {
-  return {fill_dwords_avx2,       copy_dwords_library,   row_layer2zlayer_avx2,
-          row_zlayer2zlayer_avx2, row_zlayer2layer_avx2, rows_layer2zlayer_avx2};
-}
-
 }  // namespace zsprite::detail

@@ -1,8 +1,8 @@
+#pragma once
 // 'Q' rows, eight pixels per step: a step of eight transparent bytes is skipped with one test,
 // the others store the eight palette entries blended with the destination under the
 // transparent bytes. Redoing a step gives the same pixels, so the row's last step may overlap
 // the one before it.
-#include "blit_kernels.h"
 #include "raw_row.h"
 #include "x86/spans_x86.h"
 
@@ -23,7 +23,7 @@ inline void step8(uint16_t* dst, const uint8_t* idx, const uint16_t* palette) {
   _mm_storeu_si128(p, colours);
 }
 
-void raw_row(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int32_t n) {
+void raw_row_sse2(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int32_t n) {
   if (n < 8) {
     raw_row_plain(dst, indices, palette, n);
     return;
@@ -34,7 +34,4 @@ void raw_row(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int
 }
 
 }  // namespace
-
-RawRowFn raw_row_sse2() { return raw_row; }
-
 }  // namespace zsprite::detail

@@ -1,10 +1,7 @@
-// Drawing forms at the AVX2 level: the shared span walk with AVX2 span stores, and blended
-// spans eight lanes at a time, each lane's weight terms picked by its opacity from byte
-// tables.
-#include "blit_kernels.h"
-#include "form_walk.h"
+#pragma once
+// Blended spans of the drawing forms eight lanes at a time (the lane layout is in
+// form_walk.h): each lane's weight terms are picked by its opacity from byte tables.
 #include "x86/alpha_x86.h"
-#include "x86/form_spans_x86.h"
 
 namespace zsprite::detail {
 namespace {
@@ -32,15 +29,4 @@ void blend8(uint16_t* dst, const uint16_t* lanes) {
 }
 
 }  // namespace
-
-FormKernels form_kernels_avx2() {
-  return {walk_copy_spans<copy_span_avx2, false>, walk_copy_spans<key_span_avx2, true>,
-          walk_alpha_spans<AlphaMasks565, copy_span_avx2, blend8<AlphaMasks565>>,
-          walk_alpha_spans<AlphaMasks555, copy_span_avx2, blend8<AlphaMasks555>>};
-}
-
-SpanStores span_stores_avx2() {
-  return {copy_span_avx2, key_span_avx2, blend8<AlphaMasks565>, blend8<AlphaMasks555>};
-}
-
 }  // namespace zsprite::detail

@@ -1,8 +1,8 @@
+#pragma once
 // 'Q' rows, sixteen pixels per step: a step of sixteen transparent bytes is skipped with one
 // test, a step of one index takes one lookup, the others store the sixteen palette entries blended
 // with the destination under the transparent bytes. Redoing a step gives the same pixels, so the
 // row's last step may overlap the one before it.
-#include "blit_kernels.h"
 #include "raw_row.h"
 #include "x86/spans_x86.h"
 
@@ -36,7 +36,7 @@ inline void step8(uint16_t* dst, const uint8_t* idx, const uint16_t* palette) {
   _mm_storeu_si128(p, colours);
 }
 
-void raw_row(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int32_t n) {
+void raw_row_avx2(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int32_t n) {
   if (n < 16) {
     if (n < 8) {
       raw_row_plain(dst, indices, palette, n);
@@ -52,7 +52,4 @@ void raw_row(uint16_t* dst, const uint8_t* indices, const uint16_t* palette, int
 }
 
 }  // namespace
-
-RawRowFn raw_row_avx2() { return raw_row; }
-
 }  // namespace zsprite::detail

@@ -1,3 +1,4 @@
+#pragma once
 // 'A' with sixteen pixel codes per AVX2 vector, taken apart with byte shuffles: the colour
 // words and the control bytes come straight out of 48 stream bytes, and each control byte's
 // opacity nibble picks its lane masks from 16-entry byte tables.
@@ -9,7 +10,6 @@
 // eight codes at a time, checking each control byte before reading the next.
 #include <cstdint>
 
-#include "blit_kernels.h"
 #include "x86/alpha_x86.h"
 
 namespace zsprite::detail {
@@ -93,8 +93,8 @@ struct AlphaStretchAvx2 {
     __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 32));
     uint64_t high_bits = uint32_t(_mm256_movemask_epi8(head)) |
                          uint64_t(uint32_t(_mm_movemask_epi8(tail)) & 0xFFFF) << 32;
-    // Pixel codes in a row from the first: up to the first control byte with bit 7 clear.
-    // (A ctz rather than pext: pext is microcoded and slow on processors before Zen 3.)
+    // Pixel codes in a row from the first: the control bytes sit at bits 0, 3, ..., 45 of the
+    // byte mask, so the lowest control byte with bit 7 clear, divided by three, is the count.
     uint64_t non_pixel_controls = ~high_bits & control_bits;
     int32_t k = non_pixel_controls ? int32_t(__builtin_ctzll(non_pixel_controls)) / 3 : 16;
 
@@ -124,10 +124,4 @@ struct AlphaStretchAvx2 {
 };
 
 }  // namespace
-
-ColourModeKernels alpha_kernels_avx2() {
-  return {draw_alpha_runs<AlphaMasks565, AlphaStretchAvx2<AlphaMasks565>>,
-          draw_alpha_runs<AlphaMasks555, AlphaStretchAvx2<AlphaMasks555>>};
-}
-
 }  // namespace zsprite::detail

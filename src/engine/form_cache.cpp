@@ -1,0 +1,157 @@
+#include "form_cache.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace zsprite {
+namespace detail {
+
+thread_local FormCounters thread_form_counters;
+
+namespace {
+
+// A fingerprint of a palette's contents, to find its slot without comparing every slot and
+// to count draws with one palette. Additions and rotations in four independent chains: a
+// few tens of cycles, small against the draw it goes with.
+uint64_t fingerprint(const TPalette16& palette) {
+  uint64_t words[64];
+  std::memcpy(words, palette.data(), sizeof words);
+  uint64_t sum[4] = {0, 0, 0, 0}, mix[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 64; i += 4)
+    for (int k = 0; k < 4; ++k) {
+      sum[k] += words[i + k];
+      mix[k] ^= std::rotl(words[i + k] + uint64_t(i + k), i + k);
+    }
+  return (sum[0] + sum[1] * 3 + sum[2] * 5 + sum[3] * 7) * 0x9E3779B97F4A7C15ull ^
+         (mix[0] ^ std::rotl(mix[1], 16) ^ std::rotl(mix[2], 32) ^ std::rotl(mix[3], 48));
+}
+
+}  // namespace
+
+const SetForm* DrawingForms::get_form(const TPicSet& set) {
+  const SetForm* f = form.load(std::memory_order_acquire);
+  if (f || refused.load(std::memory_order_relaxed)) return f;
+  std::lock_guard<std::mutex> lock(mutex);
+  f = form.load(std::memory_order_relaxed);
+  if (f) return f;
+  owned = build_set_form(set);
+  ++thread_form_counters.builds;
+  if (!owned) {
+    refused.store(true, std::memory_order_relaxed);
+    return nullptr;
+  }
+  form.store(owned.get(), std::memory_order_release);
+  return owned.get();
+}
+
+int DrawingForms::pin(const TPalette16& palette, uint64_t* print) {
+  const int first = int(last_hit.load(std::memory_order_relaxed));
+  if (try_pin(first, palette)) return first;
+  *print = fingerprint(palette);
+  for (int i = 0; i < slot_count; ++i) {
+    if (i == first || slots[i].print.load(std::memory_order_relaxed) != *print) continue;
+    if (try_pin(i, palette)) {
+      last_hit.store(uint32_t(i), std::memory_order_relaxed);
+      slots[i].last_use.store(clock.fetch_add(1, std::memory_order_relaxed) + 1,
+                              std::memory_order_relaxed);
+      return i;
+    }
+  }
+  return -1;
+}
+
+bool DrawingForms::try_pin(int i, const TPalette16& palette) {
+  Slot& s = slots[i];
+  if (!s.ready.load(std::memory_order_relaxed)) return false;  // no pinning for an empty slot
+  s.readers.fetch_add(1, std::memory_order_seq_cst);
+  if (s.ready.load(std::memory_order_seq_cst) &&
+      std::memcmp(s.palette.data(), palette.data(), sizeof palette) == 0)
+    return true;
+  s.readers.fetch_sub(1, std::memory_order_release);
+  return false;
+}
+
+bool DrawingForms::resolve(const SetForm& f, const TPalette16& palette) {
+  int order[slot_count];
+  for (int i = 0; i < slot_count; ++i) order[i] = i;
+  // Empty slots first, then the least recently used.
+  std::sort(order, order + slot_count, [this](int a, int b) {
+    const bool ra = slots[a].ready.load(std::memory_order_relaxed) != 0;
+    const bool rb = slots[b].ready.load(std::memory_order_relaxed) != 0;
+    if (ra != rb) return !ra;
+    return slots[a].last_use.load(std::memory_order_relaxed) <
+           slots[b].last_use.load(std::memory_order_relaxed);
+  });
+  for (int i : order) {
+    Slot& s = slots[i];
+    const uint32_t was_ready = s.ready.exchange(0, std::memory_order_seq_cst);
+    if (s.readers.load(std::memory_order_seq_cst) != 0) {
+      s.ready.store(was_ready, std::memory_order_release);
+      continue;
+    }
+    if (!s.colours) s.colours.reset(new (std::nothrow) uint16_t[f.indices.size() + 1]);
+    if (!s.colours) return false;
+    s.palette = palette;
+    s.print.store(fingerprint(palette), std::memory_order_relaxed);
+    for (size_t k = 0; k < f.indices.size(); ++k) s.colours[k] = palette[f.indices[k]];
+    s.last_use.store(clock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    s.ready.store(1, std::memory_order_release);
+    last_hit.store(uint32_t(i), std::memory_order_relaxed);
+    ++thread_form_counters.builds;
+    return true;
+  }
+  return false;
+}
+
+bool DrawingForms::note_miss(const SetForm& f, const TPalette16& palette, uint64_t print,
+                             uint64_t pixels) {
+  // Plain loads and stores, no read-modify-write: two threads drawing at once may lose a
+  // count, which only delays a resolve.
+  uint64_t drawn = pixels;
+  if (candidate_print.load(std::memory_order_relaxed) == print) {
+    drawn += candidate_pixels.load(std::memory_order_relaxed);
+  } else {
+    candidate_print.store(print, std::memory_order_relaxed);
+  }
+  candidate_pixels.store(drawn, std::memory_order_relaxed);
+  if (drawn < resolve_after * f.indices.size()) return false;
+  std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return false;  // another thread is building: draw from the stream
+  candidate_pixels.store(0, std::memory_order_relaxed);
+  return resolve(f, palette);
+}
+
+size_t DrawingForms::bytes() const {
+  size_t total = sizeof(*this);
+  if (const SetForm* f = form.load(std::memory_order_acquire)) {
+    total += f->bytes();
+    for (const Slot& s : slots)
+      if (s.ready.load(std::memory_order_acquire)) total += f->indices.size() * 2;
+  }
+  return total;
+}
+
+DrawingForms& forms_of(const TPicSet& set) {
+  DrawingForms* f = set.forms.forms.load(std::memory_order_acquire);
+  if (f) return *f;
+  auto made = std::make_unique<DrawingForms>();
+  if (set.forms.forms.compare_exchange_strong(f, made.get(), std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+    return *made.release();
+  return *f;  // another thread was first
+}
+
+FormCounters form_counters() { return thread_form_counters; }
+
+}  // namespace detail
+
+void free_drawing_forms(detail::DrawingForms* forms) { delete forms; }
+
+size_t drawing_forms_bytes(const TPicSet& set) {
+  const detail::DrawingForms* forms = set.forms.forms.load(std::memory_order_acquire);
+  return forms ? forms->bytes() : 0;
+}
+
+}  // namespace zsprite

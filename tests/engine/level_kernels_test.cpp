@@ -1,0 +1,48 @@
+// The tables the engine dispatches by: every level the processor has serves a kernel for every
+// slot (a level's own or, where it has none, the one below), and every encoding has the code
+// that draws it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/encoding_table.h"
+#include "engine/level_kernels.h"
+#include "zsprite/cpu.h"
+#include "zsprite/encodings.h"
+
+namespace zsprite {
+namespace {
+
+TEST(LevelKernels, EveryLevelSetsEveryKernel) {
+  using Kernel = void (*)();
+  constexpr size_t slots = sizeof(detail::LevelKernels) / sizeof(Kernel);
+  for (SimdLevel level : supported_simd_levels()) {
+    Kernel kernels[slots];
+    std::memcpy(kernels, &detail::level_kernels(level), sizeof kernels);
+    for (size_t i = 0; i < slots; ++i)
+      EXPECT_NE(kernels[i], nullptr)
+          << simd_level_name(level) << ": kernel " << i << " of " << slots << " is not set";
+  }
+}
+
+TEST(LevelKernels, TheLevelInForceServesItsOwnTable) {
+  for (SimdLevel level : supported_simd_levels()) {
+    ScopedSimdLevel forced(level);
+    EXPECT_EQ(&detail::level_kernels(), &detail::level_kernels(level)) << simd_level_name(level);
+  }
+}
+
+TEST(EncodingTable, EveryEncodingHasItsKernels) {
+  for (const Encoding& e : encodings()) {
+    const detail::EncodingKernels* row = detail::find_encoding_kernels(uint8_t(e.letter));
+    ASSERT_NE(row, nullptr) << e.letter;
+    EXPECT_EQ(&row->encoding, &e) << e.letter;
+    EXPECT_TRUE(row->stream_problem && row->draw_stream && row->build_form && row->draw_form)
+        << e.letter;
+  }
+  EXPECT_EQ(detail::find_encoding_kernels('B'), nullptr);
+}
+
+}  // namespace
+}  // namespace zsprite
