@@ -336,5 +336,239 @@ TEST(DrawPicEx, DrawsPicturesLargerThanOneDecodeInBands) {
     expect_rule_holds(number, make_case(number, true));
 }
 
+TEST(DrawPicEx, IdentityWithoutEffectsIsDrawPic) {
+  for (uint32_t number = 0; number < 600; ++number) {
+    Case c = make_case(number);
+    c.params = TDrawParams{};
+    if (number % 3 == 1) c.params.source = TClip{0, 0, c.dx, c.dy};
+    if (number % 3 == 2) c.params.source = TClip{-4, -1, c.dx + 9, c.dy + 3};
+    OnePictureSet set(c.letter, c.stream, c.dx, c.dy, c.ox, c.oy);
+    std::vector<uint16_t> expected = c.initial();
+    {
+      LayerView view(expected, c.layer_dx, c.layer_dy, c.pitch_pixels,
+                     c.has_clip ? &c.clip : nullptr);
+      ScopedColourMode mode(c.mode565);
+      draw_pic(&view.layer, c.x, c.y, &set.set, 1, &c.palette);
+    }
+    ASSERT_EQ(draw_ex(c), expected) << describe(number, c);
+  }
+}
+
+// A 3 x 2 'X' picture, indices 1 2 3 over 4 _ 5 (_ transparent), its hot spot at its top-left
+// corner placed at (10, 10) of a 24 x 24 layer of zeros; colour k is 0x100 + k.
+TEST(DrawPicEx, PlacesPixelsAsTheMatrixSays) {
+  struct Placed {
+    int32_t x, y, index;
+  };
+  struct Named {
+    const char* name;
+    TTransform inverse;
+    TClip source;
+    std::vector<Placed> pixels;
+  };
+  const TClip whole{0, 0, 0, 0};
+  const std::vector<Named> cases = {
+      {"identity",
+       TTransform{},
+       whole,
+       {{10, 10, 1}, {11, 10, 2}, {12, 10, 3}, {10, 11, 4}, {12, 11, 5}}},
+      {"flipped across: mirrored about the hot spot's column",
+       transform_flip(true, false),
+       whole,
+       {{9, 10, 1}, {8, 10, 2}, {7, 10, 3}, {9, 11, 4}, {7, 11, 5}}},
+      {"flipped down: mirrored about the hot spot's row",
+       transform_flip(false, true),
+       whole,
+       {{10, 9, 1}, {11, 9, 2}, {12, 9, 3}, {10, 8, 4}, {12, 8, 5}}},
+      {"both flips",
+       transform_flip(true, true),
+       whole,
+       {{9, 9, 1}, {8, 9, 2}, {7, 9, 3}, {9, 8, 4}, {7, 8, 5}}},
+      {"turned 90 degrees counter-clockwise: the top row points up",
+       transform_rotate(90),
+       whole,
+       {{10, 9, 1}, {10, 8, 2}, {10, 7, 3}, {11, 9, 4}, {11, 7, 5}}},
+      {"twice as wide",
+       transform_scale(2, 1),
+       whole,
+       {{10, 10, 1},
+        {11, 10, 1},
+        {12, 10, 2},
+        {13, 10, 2},
+        {14, 10, 3},
+        {15, 10, 3},
+        {10, 11, 4},
+        {11, 11, 4},
+        {14, 11, 5},
+        {15, 11, 5}}},
+      {"half as wide: every other column, taken at pixel centres",
+       transform_scale(0.5, 1),
+       whole,
+       {{10, 10, 2}, {10, 11, 0}, {11, 10, 0}}},
+      {"a source rectangle cuts the picture, not its place",
+       TTransform{},
+       TClip{1, 0, 2, 2},
+       {{11, 10, 2}, {12, 10, 3}, {12, 11, 5}}},
+      {"a source rectangle beyond the picture draws what lies in both",
+       TTransform{},
+       TClip{2, -5, 10, 6},
+       {{12, 10, 3}}},
+      {"a source rectangle of negative width draws nothing", TTransform{}, TClip{0, 0, -1, 2}, {}},
+      {"a matrix without inverse draws nothing", TTransform{65536, 65536, 65536, 65536}, whole, {}},
+  };
+  IndexedPicture pic{3, 2, {1, 2, 3, 4, -1, 5}};
+  const std::vector<uint8_t> stream = encode_x(pic);
+  TPalette16 palette;
+  for (int k = 0; k < 256; ++k) palette[size_t(k)] = uint16_t(0x100 + k);
+  for (const Named& n : cases) {
+    OnePictureSet set('X', stream, 3, 2, 0, 0);
+    std::vector<uint16_t> pixels(24 * 24, 0), expected(24 * 24, 0);
+    for (const Placed& p : n.pixels)
+      if (p.index) expected[size_t(p.y) * 24 + size_t(p.x)] = uint16_t(0x100 + p.index);
+    LayerView view(pixels, 24, 24, 24, nullptr);
+    TDrawParams params;
+    params.inverse = n.inverse;
+    params.source = n.source;
+    draw_pic_ex(&view.layer, 10, 10, &set.set, 1, &palette, params);
+    EXPECT_EQ(pixels, expected) << n.name;
+  }
+}
+
+// One pixel of colour `colour` drawn with effects onto one pixel holding `under`.
+TEST(DrawPicEx, MixesAndModulatesChannelByChannel) {
+  struct Effect {
+    const char* name;
+    char letter;
+    bool mode565;
+    uint16_t colour, under;
+    uint8_t opacity, r, g, b;
+    uint16_t result;
+  };
+  const Effect cases[] = {
+      {"half opacity halves each channel over black", 'X', false, 0x7FFF, 0, 16, 255, 255, 255,
+       0x3DEF},
+      {"a quarter of black over white keeps floor(31 * 24 / 32)", 'X', false, 0x0000, 0x7FFF, 8,
+       255, 255, 255, 0x5EF7},
+      {"opacity 32 stores the colour", 'Q', true, 0x1234, 0xFFFF, 32, 255, 255, 255, 0x1234},
+      {"modulating red by 127 halves it", 'X', false, 0x7FFF, 0, 32, 127, 255, 255, 0x3FFF},
+      {"modulating green by 127 in 5-6-5 takes 63 to 31", 'Q', true, 0xFFFF, 0, 32, 255, 127, 255,
+       0xFBFF},
+      {"modulating by 0 makes black", 'X', true, 0xFFFF, 0x1111, 32, 0, 0, 0, 0x0000},
+      {"bit 15 of a 5-5-5 colour is no channel and passes", 'X', false, 0x801F, 0, 16, 255, 255,
+       255, 0x800F},
+      {"'C' mixes onto the key colour", 'C', false, 0x7C00, key_colour, 16, 255, 255, 255, 0x3C0F},
+      {"'C' leaves any other colour", 'C', false, 0x7C00, 0x001E, 16, 255, 255, 255, 0x001E},
+      {"'C' modulated onto the key colour", 'C', true, 0xF800, key_colour, 32, 127, 255, 255,
+       0x7800},
+      {"opacity 0 draws nothing", 'X', false, 0x7FFF, 0x0123, 0, 255, 255, 255, 0x0123},
+  };
+  for (const Effect& e : cases) {
+    ScopedColourMode mode(e.mode565);
+    TPalette16 palette{};
+    palette[1] = e.colour;
+    IndexedPicture pic{1, 1, {1}};
+    OnePictureSet set(e.letter, e.letter == 'Q' ? encode_q(pic) : encode_x(pic), 1, 1, 0, 0);
+    std::vector<uint16_t> pixels{e.under};
+    LayerView view(pixels, 1, 1, 1, nullptr);
+    TDrawParams params;
+    params.opacity = e.opacity;
+    params.modulate_r = e.r;
+    params.modulate_g = e.g;
+    params.modulate_b = e.b;
+    draw_pic_ex(&view.layer, 0, 0, &set.set, 1, &palette, params);
+    EXPECT_EQ(pixels[0], e.result) << e.name;
+  }
+}
+
+TEST(DrawPicEx, ChecksComeInDrawPicsOrderUnderItsOwnName) {
+  IndexedPicture pic{2, 2, {1, 2, 3, 4}};
+  OnePictureSet x_set('X', encode_x(pic), 2, 2, 0, 0);
+  OnePictureSet s_set('S', encode_s(MaskPicture{2, 2, {1, 0, 1, 1}}), 2, 2, 0, 0);
+  OnePictureSet m_set('M', encode_s(MaskPicture{2, 2, {1, 0, 1, 1}}), 2, 2, 0, 0);
+  TPicSet empty;
+  empty.pic_type = 'X';
+  TPicSet unknown = x_set.set;
+  unknown.pic_type = 'Z';
+  std::vector<uint16_t> pixels(16, 0);
+  LayerView view(pixels, 4, 4, 4, nullptr);
+  TLayer no_pixels;
+  TClip outside{2, 2, 3, 1};
+  LayerView crazy(pixels, 4, 4, 4, &outside);
+  TPalette16 palette{};
+  TDrawParams plain, faint, tinted, too_opaque;
+  faint.opacity = 16;
+  tinted.modulate_g = 0;
+  too_opaque.opacity = 33;
+  struct Check {
+    TLayer* layer;
+    const TPicSet* set;
+    uint16_t id;
+    const TPalette16* palette;
+    const TDrawParams* params;
+    const char* message;  // nullptr: draws nothing and raises nothing
+  };
+  const Check checks[] = {
+      {nullptr, nullptr, 1, &palette, &too_opaque, nullptr},
+      {nullptr, &x_set.set, 1, &palette, &plain, "draw_pic_ex: dest_layer=nil"},
+      {&no_pixels, &x_set.set, 1, &palette, &plain, "draw_pic_ex: dx or dy <1"},
+      {&view.layer, &x_set.set, 2, &palette, &plain, "draw_pic_ex: pic_id > pic_count"},
+      {&crazy.layer, &x_set.set, 1, &palette, &plain, "draw_pic_ex: crazy cliper!"},
+      {&view.layer, &empty, 0, &palette, &too_opaque, nullptr},
+      {&view.layer, &x_set.set, 0, &palette, &plain, "draw_pic_ex: pic_id=0"},
+      {&view.layer, &unknown, 1, &palette, &plain, "draw_pic_ex: unknow pic type!"},
+      {&view.layer, &x_set.set, 1, nullptr, &plain, "draw_pic_ex: palette=nil"},
+      {&view.layer, &x_set.set, 1, &palette, &too_opaque, "draw_pic_ex: opacity > 32"},
+      {&view.layer, &s_set.set, 1, nullptr, &faint,
+       "draw_pic_ex: opacity or modulation on a set without colours"},
+      {&view.layer, &m_set.set, 1, nullptr, &tinted,
+       "draw_pic_ex: opacity or modulation on a set without colours"},
+  };
+  for (const Check& c : checks) {
+    try {
+      draw_pic_ex(c.layer, 1, 1, c.set, c.id, c.palette, *c.params);
+      EXPECT_EQ(c.message, nullptr) << "nothing raised";
+    } catch (const EPicException& e) {
+      EXPECT_STREQ(e.what(), c.message ? c.message : "(nothing)");
+    }
+    EXPECT_EQ(pixels, std::vector<uint16_t>(16, 0)) << (c.message ? c.message : "(nothing)");
+  }
+}
+
+TEST(TransformHelpers, BuildTheInverseMatrices) {
+  auto same = [](const TTransform& a, const TTransform& b) {
+    return a.xx == b.xx && a.xy == b.xy && a.yx == b.yx && a.yy == b.yy;
+  };
+  struct Built {
+    const char* name;
+    TTransform got, expected;
+  };
+  const Built cases[] = {
+      {"no flip", transform_flip(false, false), TTransform{}},
+      {"flips", transform_flip(true, true), TTransform{-65536, 0, 0, -65536}},
+      {"twice as wide, half as high", transform_scale(2, 0.5), TTransform{32768, 0, 0, 131072}},
+      {"a third: 65536 / 3 rounded", transform_scale(3, -3), TTransform{21845, 0, 0, -21845}},
+      {"a factor of 0 has no inverse", transform_scale(0, 1), TTransform{0, 0, 0, 65536}},
+      {"a quarter turn is exact", transform_rotate(90), TTransform{0, -65536, 65536, 0}},
+      {"so is a turn back", transform_rotate(-450), TTransform{0, 65536, -65536, 0}},
+      {"30 degrees: cos 56755.84, sin 32768", transform_rotate(30),
+       TTransform{56756, -32768, 32768, 56756}},
+      {"turned and doubled", transform_rotate(180, 2), TTransform{-32768, 0, 0, -32768}},
+      {"a flip undoes itself", transform_flip(true, false) * transform_flip(true, false),
+       TTransform{}},
+      {"scales compose", transform_scale(2, 2) * transform_scale(0.5, 4),
+       TTransform{65536, 0, 0, 8192}},
+      {"two quarter turns make a half", transform_rotate(90) * transform_rotate(90),
+       transform_rotate(180)},
+      {"a after b: the picture turned by a, then mirrored by b",
+       transform_rotate(90) * transform_flip(true, false), TTransform{0, -65536, -65536, 0}},
+      {"products saturate",
+       TTransform{INT32_MAX, INT32_MAX, 0, 0} * TTransform{INT32_MAX, 0, INT32_MAX, 0},
+       TTransform{INT32_MAX, 0, 0, 0}},
+  };
+  for (const Built& b : cases)
+    EXPECT_TRUE(same(b.got, b.expected))
+        << b.name << ": " << b.got.xx << " " << b.got.xy << " " << b.got.yx << " " << b.got.yy;
+}
+
 }  // namespace
 }  // namespace zsprite
