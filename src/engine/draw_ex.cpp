@@ -21,12 +21,13 @@ namespace {
 // rows; each destination pixel takes one picture pixel, so it is drawn by one band only.
 constexpr size_t region_budget = size_t{1} << 20;
 
-// The decoded pixels, kept per thread and grown only when a larger rectangle comes: drawing
-// allocates nothing once a thread has drawn its largest picture.
-RegionPixel* region_scratch(size_t records) {
-  thread_local std::vector<RegionPixel> scratch;
-  if (scratch.size() < records) scratch.resize(records);
-  return scratch.data();
+// The decoded pixels and row extents, kept per thread and grown only when a larger rectangle
+// comes: drawing allocates nothing once a thread has drawn its largest picture.
+template <class T>
+T* scratch(size_t count) {
+  thread_local std::vector<T> kept;
+  if (kept.size() < count) kept.resize(count);
+  return kept.data();
 }
 
 enum class MatrixKind { flip, axis_aligned, general };
@@ -62,11 +63,13 @@ bool covers_picture(const TClip& source, const TPic& pic) {
 
 template <class Store>
 void walk(MatrixKind kind, const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
-          const RegionPixel* pixels, const Store& store) {
+          const RegionPixel* pixels, const RowExtent* extents, const Store& store) {
   switch (kind) {
-    case MatrixKind::flip: walk_axis_aligned<true>(d, dest, r, pixels, store); break;
-    case MatrixKind::axis_aligned: walk_axis_aligned<false>(d, dest, r, pixels, store); break;
-    case MatrixKind::general: walk_general(d, dest, r, pixels, store); break;
+    case MatrixKind::flip: walk_axis_aligned<true>(d, dest, r, pixels, extents, store); break;
+    case MatrixKind::axis_aligned:
+      walk_axis_aligned<false>(d, dest, r, pixels, extents, store);
+      break;
+    case MatrixKind::general: walk_general(d, dest, r, pixels, extents, store); break;
   }
 }
 
@@ -113,10 +116,11 @@ void draw_rect(const TransformedDraw& d, MatrixKind kind, const PictureSource& s
   DestRect dest;
   PictureRect reached;
   if (!destination_rect(d, r, dest) || !picture_rect_reached(d, dest, r, reached)) return;
-  RegionPixel* pixels = region_scratch(size_t(reached.w) * size_t(reached.h));
+  RegionPixel* pixels = scratch<RegionPixel>(size_t(reached.w) * size_t(reached.h));
+  RowExtent* extents = scratch<RowExtent>(size_t(reached.h));
   decode_picture_rect(s.encoding->grammar, s.pic->data, s.pic->dx, reached, s.palette,
-                      s.alpha_colour, s.modulation, pixels);
-  walk(kind, d, dest, reached, pixels, store);
+                      s.alpha_colour, s.modulation, pixels, extents);
+  walk(kind, d, dest, reached, pixels, extents, store);
 }
 
 template <class Store>

@@ -28,6 +28,12 @@ struct PictureRect {
   int32_t i0, j0, w, h;
 };
 
+// The records of a decoded row from its first pixel that draws to its last (first > last: none
+// draws), so that walks pass over transparent margins without visiting them.
+struct RowExtent {
+  int32_t first, last;
+};
+
 namespace region_decode {
 
 // A reader keeps its place in the stream between calls: skip(n) passes over n pixels,
@@ -160,31 +166,41 @@ struct RawIndexReader {
 };
 
 template <class Reader>
-void decode_rows(Reader reader, int32_t dx, const PictureRect& r, RegionPixel* out) {
+void decode_rows(Reader reader, int32_t dx, const PictureRect& r, RegionPixel* out,
+                 RowExtent* extents) {
   reader.skip(int64_t{r.j0} * dx + r.i0);
   for (int32_t j = 0; j < r.h; ++j) {
     if (j != 0) reader.skip(dx - r.w);
-    reader.take(r.w, out + size_t(j) * size_t(r.w));
+    RegionPixel* row = out + size_t(j) * size_t(r.w);
+    reader.take(r.w, row);
+    int32_t first = 0, last = r.w - 1;
+    while (first <= last && !row[first].draws) ++first;
+    while (last > first && !row[last].draws) --last;
+    extents[j] = RowExtent{first, last};
   }
 }
 
 }  // namespace region_decode
 
 // Decodes rectangle r (not empty, inside the picture) of a picture dx pixels wide into out,
-// r.w records a row. palette: the colours of 'C', 'Q' and 'X' (modulated already);
-// alpha_colour(word, effect): the colour an 'A' colour word draws.
+// r.w records a row, and the extent of each row into extents. palette: the colours of 'C', 'Q'
+// and 'X' (modulated already); alpha_colour(word, effect): the colour an 'A' colour word draws.
 inline void decode_picture_rect(Grammar grammar, const uint8_t* stream, int32_t dx,
                                 const PictureRect& r, const uint16_t* palette,
                                 uint16_t (*alpha_colour)(uint16_t, const void*), const void* effect,
-                                RegionPixel* out) {
+                                RegionPixel* out, RowExtent* extents) {
   using namespace region_decode;
   switch (grammar) {
     case Grammar::alpha_runs:
-      decode_rows(AlphaReader{stream, 0, alpha_colour, effect}, dx, r, out);
+      decode_rows(AlphaReader{stream, 0, alpha_colour, effect}, dx, r, out, extents);
       break;
-    case Grammar::palette_runs: decode_rows(PaletteRunReader{stream, palette}, dx, r, out); break;
-    case Grammar::mask_runs: decode_rows(MaskRunReader{stream}, dx, r, out); break;
-    case Grammar::raw_indices: decode_rows(RawIndexReader{stream, palette}, dx, r, out); break;
+    case Grammar::palette_runs:
+      decode_rows(PaletteRunReader{stream, palette}, dx, r, out, extents);
+      break;
+    case Grammar::mask_runs: decode_rows(MaskRunReader{stream}, dx, r, out, extents); break;
+    case Grammar::raw_indices:
+      decode_rows(RawIndexReader{stream, palette}, dx, r, out, extents);
+      break;
   }
 }
 

@@ -143,12 +143,12 @@ static inline bool picture_rect_reached(const TransformedDraw& d, const DestRect
 
 // The walks. Each visits, row by row from the top, the destination pixels of dest whose
 // picture pixel lies in the decoded rectangle r, and calls store(row, X, pixel) for those
-// whose pixel draws. pixels holds r's records, r.w a row.
+// whose pixel draws. pixels holds r's records, r.w a row; extents the drawing part of each.
 
 // Any invertible matrix.
 template <class Store>
 void walk_general(const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
-                  const RegionPixel* pixels, Store store) {
+                  const RegionPixel* pixels, const RowExtent*, Store store) {
   const int64_t to_i = d.ox + r.i0, to_j = d.oy + r.j0;
   for (int64_t Y = dest.y0; Y <= dest.y1; ++Y) {
     int64_t a = dest.x0, b = dest.x1;
@@ -164,25 +164,29 @@ void walk_general(const TransformedDraw& d, const DestRect& dest, const PictureR
   }
 }
 
-// xy = yx = 0: a destination row reads one picture row, and the columns a row covers are the
-// same in every row. UnitStep: xx is +-65536 (a flip or none), so the picture column moves by
-// one a pixel and needs no coordinate.
+// xy = yx = 0: a destination row reads one picture row, cut to the columns between that row's
+// first and last pixel that draw. UnitStep: xx is +-65536 (a flip or none), so the picture
+// column moves by one a pixel and needs no coordinate.
 template <bool UnitStep, class Store>
 void walk_axis_aligned(const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
-                       const RegionPixel* pixels, Store store) {
-  int64_t a = dest.x0, b = dest.x1;
-  if (!solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
-                    first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), a, b))
-    return;
+                       const RegionPixel* pixels, const RowExtent* extents, Store store) {
   int64_t top = dest.y0, bottom = dest.y1;
   if (!solve_linear(picture_coordinate(d, 0, d.yy, 0, 0), 2 * wide{d.yy},
                     first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), top, bottom))
     return;
+  const wide sx_at_0 = picture_coordinate(d, d.xx, 0, 0, 0);
   const int64_t to_i = d.ox + r.i0, to_j = d.oy + r.j0;
-  const auto sx_a = static_cast<int64_t>(picture_coordinate(d, d.xx, 0, a, 0));
   for (int64_t Y = top; Y <= bottom; ++Y) {
     const auto sy = static_cast<int64_t>(picture_coordinate(d, 0, d.yy, 0, Y));
-    const RegionPixel* source_row = pixels + size_t((sy >> 17) - to_j) * size_t(r.w);
+    const int64_t j = (sy >> 17) - to_j;
+    const RowExtent e = extents[j];
+    if (e.first > e.last) continue;
+    int64_t a = dest.x0, b = dest.x1;
+    if (!solve_linear(sx_at_0, 2 * wide{d.xx}, first_coordinate(r.i0 + e.first, d.ox),
+                      last_coordinate(r.i0 + e.first, e.last - e.first + 1, d.ox), a, b))
+      continue;
+    const auto sx_a = static_cast<int64_t>(picture_coordinate(d, d.xx, 0, a, 0));
+    const RegionPixel* source_row = pixels + size_t(j) * size_t(r.w);
     uint8_t* row = d.dest + size_t(Y) * d.pitch;
     if constexpr (UnitStep) {
       const ptrdiff_t step = d.xx > 0 ? 1 : -1;
