@@ -8,6 +8,8 @@ set(zsprite_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zsprite)
 # the programs, not to the library, and are not installed.
 install(FILES
     ${PROJECT_SOURCE_DIR}/include/zsprite/cpu.h
+    ${PROJECT_SOURCE_DIR}/include/zsprite/draw_params.h
+    ${PROJECT_SOURCE_DIR}/include/zsprite/encodings.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/export.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/global.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/pic_writer.h

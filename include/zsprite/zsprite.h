@@ -3,6 +3,7 @@
 // scene, timers and generator (benchmark.h, perf.h, random.h) belong to the zsprite_scene
 // library and are included on their own.
 #include "zsprite/cpu.h"
+#include "zsprite/draw_params.h"
 #include "zsprite/encodings.h"
 #include "zsprite/global.h"
 #include "zsprite/pic_writer.h"

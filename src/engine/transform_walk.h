@@ -1,0 +1,206 @@
+#pragma once
+// Where a transformed picture lands, settled once per call, and the row walks that visit the
+// destination pixels it covers.
+//
+// Destination pixel (X, Y) takes picture pixel (i, j) with
+//   sx = xx*(2(X - x) + 1) + xy*(2(Y - y) + 1),  i = floor(sx / 2^17) - ox
+//   sy = yx*(2(X - x) + 1) + yy*(2(Y - y) + 1),  j = floor(sy / 2^17) - oy
+// so i lies in [i0, i1] exactly when sx lies in [2^17 (i0 + ox), 2^17 (i1 + ox + 1) - 1]. Along
+// a destination row sx and sy are linear in X, so the columns whose (i, j) falls in the source
+// rectangle are one interval, found by two exact divisions per row; the walk inside it steps
+// sx and sy by 2 xx and 2 yx and tests no bound. Settling works in 128 bits (positions and
+// entries span 32 bits, their products more than 64); inside an interval sx and sy stay
+// within a few times 2^34 and fit 64 bits.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "picture_region.h"
+
+namespace zsprite::detail {
+
+using wide = __int128;
+
+static inline wide floor_div(wide a, wide b) {
+  wide q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+static inline wide ceil_div(wide a, wide b) { return -floor_div(-a, b); }
+
+// Destination pixels, inclusive bounds.
+struct DestRect {
+  int64_t x0, y0, x1, y1;
+};
+
+// Everything a transformed draw needs, settled before the first pixel.
+struct TransformedDraw {
+  uint8_t* dest;
+  size_t pitch;
+  int64_t x, y;    // the hot spot
+  int64_t ox, oy;  // the picture's offsets (0 for 'M')
+  int64_t xx, xy, yx, yy;
+  DestRect clip;  // the layer's clip window, not empty
+};
+
+// sx (or sy) at destination (X, Y), for the row (ex, ey) of the matrix.
+static inline wide picture_coordinate(const TransformedDraw& d, int64_t ex, int64_t ey, int64_t X,
+                                      int64_t Y) {
+  return wide{ex} * (2 * (wide{X} - d.x) + 1) + wide{ey} * (2 * (wide{Y} - d.y) + 1);
+}
+
+// The integer X in [lo_x, hi_x] with lo <= a + b X <= hi; false when there is none.
+static inline bool solve_linear(wide a, wide b, wide lo, wide hi, int64_t& lo_x, int64_t& hi_x) {
+  wide from = lo_x, to = hi_x;
+  if (b == 0) return lo <= a && a <= hi;
+  if (b > 0) {
+    from = std::max(from, ceil_div(lo - a, b));
+    to = std::min(to, floor_div(hi - a, b));
+  } else {
+    from = std::max(from, ceil_div(hi - a, b));
+    to = std::min(to, floor_div(lo - a, b));
+  }
+  if (from > to) return false;
+  lo_x = static_cast<int64_t>(from);
+  hi_x = static_cast<int64_t>(to);
+  return true;
+}
+
+// The range of sx values that fall in columns r.i0 .. r.i0 + r.w - 1 (rows: of sy).
+static inline wide first_coordinate(int64_t first, int64_t offset) {
+  return wide{first + offset} * 131072;
+}
+static inline wide last_coordinate(int64_t first, int64_t count, int64_t offset) {
+  return wide{first + count + offset} * 131072 - 1;
+}
+
+// Columns of row Y within [x0, x1] whose picture pixel lies in rectangle r.
+static inline bool row_columns(const TransformedDraw& d, const PictureRect& r, int64_t Y,
+                               int64_t& x0, int64_t& x1) {
+  // sx = 2 xx X + (xx (1 - 2x) + xy (2(Y - y) + 1)), likewise sy.
+  const wide ax = picture_coordinate(d, d.xx, d.xy, 0, Y);
+  const wide ay = picture_coordinate(d, d.yx, d.yy, 0, Y);
+  return solve_linear(ax, 2 * wide{d.xx}, first_coordinate(r.i0, d.ox),
+                      last_coordinate(r.i0, r.w, d.ox), x0, x1) &&
+         solve_linear(ay, 2 * wide{d.yx}, first_coordinate(r.j0, d.oy),
+                      last_coordinate(r.j0, r.h, d.oy), x0, x1);
+}
+
+// A rectangle of the clip window holding every destination pixel whose picture pixel lies in
+// r: the bounding box of r's preimage, widened by two pixels against rounding (the row walks
+// are exact; this only bounds them). False when it misses the clip window. The matrix must be
+// invertible.
+static inline bool destination_rect(const TransformedDraw& d, const PictureRect& r, DestRect& out) {
+  using real = long double;
+  const real det = real(d.xx) * real(d.yy) - real(d.xy) * real(d.yx);
+  const real s0 = real(first_coordinate(r.i0, d.ox)), s1 = real(last_coordinate(r.i0, r.w, d.ox));
+  const real t0 = real(first_coordinate(r.j0, d.oy)), t1 = real(last_coordinate(r.j0, r.h, d.oy));
+  real lo_x = INFINITY, hi_x = -INFINITY, lo_y = INFINITY, hi_y = -INFINITY;
+  for (real s : {s0, s1 + 1}) {
+    for (real t : {t0, t1 + 1}) {
+      const real u = (real(d.yy) * s - real(d.xy) * t) / det;
+      const real v = (real(d.xx) * t - real(d.yx) * s) / det;
+      const real X = real(d.x) + (u - 1) / 2, Y = real(d.y) + (v - 1) / 2;
+      lo_x = std::min(lo_x, X), hi_x = std::max(hi_x, X);
+      lo_y = std::min(lo_y, Y), hi_y = std::max(hi_y, Y);
+    }
+  }
+  lo_x = std::max(lo_x - 2, real(d.clip.x0)), hi_x = std::min(hi_x + 2, real(d.clip.x1));
+  lo_y = std::max(lo_y - 2, real(d.clip.y0)), hi_y = std::min(hi_y + 2, real(d.clip.y1));
+  if (!(lo_x <= hi_x && lo_y <= hi_y)) return false;
+  out = DestRect{static_cast<int64_t>(std::floor(lo_x)), static_cast<int64_t>(std::floor(lo_y)),
+                 static_cast<int64_t>(std::ceil(hi_x)), static_cast<int64_t>(std::ceil(hi_y))};
+  out.x0 = std::max(out.x0, d.clip.x0), out.y0 = std::max(out.y0, d.clip.y0);
+  out.x1 = std::min(out.x1, d.clip.x1), out.y1 = std::min(out.y1, d.clip.y1);
+  return out.x0 <= out.x1 && out.y0 <= out.y1;
+}
+
+// The picture pixels the destination rectangle reaches, within r: a linear function over a
+// box of integer points is smallest and largest at its corners, and floor keeps the order.
+// False when none of r is reached.
+static inline bool picture_rect_reached(const TransformedDraw& d, const DestRect& dest,
+                                        const PictureRect& r, PictureRect& out) {
+  wide lo_s = 0, hi_s = 0, lo_t = 0, hi_t = 0;
+  bool first = true;
+  for (int64_t X : {dest.x0, dest.x1}) {
+    for (int64_t Y : {dest.y0, dest.y1}) {
+      const wide s = floor_div(picture_coordinate(d, d.xx, d.xy, X, Y), 131072) - d.ox;
+      const wide t = floor_div(picture_coordinate(d, d.yx, d.yy, X, Y), 131072) - d.oy;
+      if (first || s < lo_s) lo_s = s;
+      if (first || s > hi_s) hi_s = s;
+      if (first || t < lo_t) lo_t = t;
+      if (first || t > hi_t) hi_t = t;
+      first = false;
+    }
+  }
+  const wide i0 = std::max(lo_s, wide{r.i0}), i1 = std::min(hi_s, wide{r.i0} + r.w - 1);
+  const wide j0 = std::max(lo_t, wide{r.j0}), j1 = std::min(hi_t, wide{r.j0} + r.h - 1);
+  if (i0 > i1 || j0 > j1) return false;
+  out = PictureRect{int32_t(i0), int32_t(j0), int32_t(i1 - i0 + 1), int32_t(j1 - j0 + 1)};
+  return true;
+}
+
+// The walks. Each visits, row by row from the top, the destination pixels of dest whose
+// picture pixel lies in the decoded rectangle r, and calls store(row, X, pixel) for those
+// whose pixel draws. pixels holds r's records, r.w a row; extents the drawing part of each.
+
+// Any invertible matrix.
+template <class Store>
+void walk_general(const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
+                  const RegionPixel* pixels, const RowExtent*, Store store) {
+  const int64_t to_i = d.ox + r.i0, to_j = d.oy + r.j0;
+  for (int64_t Y = dest.y0; Y <= dest.y1; ++Y) {
+    int64_t a = dest.x0, b = dest.x1;
+    if (!row_columns(d, r, Y, a, b)) continue;
+    auto sx = static_cast<int64_t>(picture_coordinate(d, d.xx, d.xy, a, Y));
+    auto sy = static_cast<int64_t>(picture_coordinate(d, d.yx, d.yy, a, Y));
+    uint8_t* row = d.dest + size_t(Y) * d.pitch;
+    for (int64_t X = a; X <= b; ++X, sx += 2 * d.xx, sy += 2 * d.yx) {
+      const RegionPixel& p =
+          pixels[size_t((sy >> 17) - to_j) * size_t(r.w) + size_t((sx >> 17) - to_i)];
+      if (p.draws) store(row, X, p);
+    }
+  }
+}
+
+// xy = yx = 0: a destination row reads one picture row, cut to the columns between that row's
+// first and last pixel that draw. UnitStep: xx is +-65536 (a flip or none), so the picture
+// column moves by one a pixel and needs no coordinate.
+template <bool UnitStep, class Store>
+void walk_axis_aligned(const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
+                       const RegionPixel* pixels, const RowExtent* extents, Store store) {
+  int64_t top = dest.y0, bottom = dest.y1;
+  if (!solve_linear(picture_coordinate(d, 0, d.yy, 0, 0), 2 * wide{d.yy},
+                    first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), top, bottom))
+    return;
+  const wide sx_at_0 = picture_coordinate(d, d.xx, 0, 0, 0);
+  const int64_t to_i = d.ox + r.i0, to_j = d.oy + r.j0;
+  for (int64_t Y = top; Y <= bottom; ++Y) {
+    const auto sy = static_cast<int64_t>(picture_coordinate(d, 0, d.yy, 0, Y));
+    const int64_t j = (sy >> 17) - to_j;
+    const RowExtent e = extents[j];
+    if (e.first > e.last) continue;
+    int64_t a = dest.x0, b = dest.x1;
+    if (!solve_linear(sx_at_0, 2 * wide{d.xx}, first_coordinate(r.i0 + e.first, d.ox),
+                      last_coordinate(r.i0 + e.first, e.last - e.first + 1, d.ox), a, b))
+      continue;
+    const auto sx_a = static_cast<int64_t>(picture_coordinate(d, d.xx, 0, a, 0));
+    const RegionPixel* source_row = pixels + size_t(j) * size_t(r.w);
+    uint8_t* row = d.dest + size_t(Y) * d.pitch;
+    if constexpr (UnitStep) {
+      const ptrdiff_t step = d.xx > 0 ? 1 : -1;
+      ptrdiff_t i = (sx_a >> 17) - to_i;
+      for (int64_t X = a; X <= b; ++X, i += step)
+        if (source_row[i].draws) store(row, X, source_row[i]);
+    } else {
+      int64_t sx = sx_a;
+      for (int64_t X = a; X <= b; ++X, sx += 2 * d.xx) {
+        const RegionPixel& p = source_row[(sx >> 17) - to_i];
+        if (p.draws) store(row, X, p);
+      }
+    }
+  }
+}
+
+}  // namespace zsprite::detail

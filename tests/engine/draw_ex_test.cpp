@@ -1,0 +1,574 @@
+// Transformed draws against a reference written from their rule: destination pixel (X, Y)
+// takes picture pixel (i, j), i = floor((xx u + xy v) / 131072) - ox, j = floor((yx u + yy v)
+// / 131072) - oy with u = 2(X - x) + 1, v = 2(Y - y) + 1, and gets there what draw_pic does at
+// (i, j), then the opacity mix. What draw_pic does at a picture pixel is read off a probe: the
+// picture drawn by draw_pic, untransformed, onto a layer filled with the destination's value
+// (colours modulated beforehand by the test's own arithmetic). Destinations hold a few values
+// only, so that a handful of probes serve a whole case. Every case is seeded by its number and
+// drawn on every instruction-set level and in both colour modes; streams end at an
+// inaccessible page.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <random>
+#include <sstream>
+
+#include "picture_fixtures.h"
+#include "zsprite/cpu.h"
+#include "zsprite/draw_params.h"
+#include "zsprite/encodings.h"
+
+namespace zsprite {
+namespace {
+
+using test::GuardedBytes;
+
+// A layer over pixels the test owns.
+struct LayerView {
+  TLayer layer;
+  TClip clip{};
+  LayerView(std::vector<uint16_t>& pixels, int32_t dx, int32_t dy, int32_t pitch_pixels,
+            const TClip* c) {
+    layer.dx = dx;
+    layer.dy = dy;
+    layer.pitch = pitch_pixels * 2;
+    layer.data = pixels.data();
+    if (c) {
+      clip = *c;
+      layer.clip = &clip;
+    }
+  }
+  ~LayerView() { layer.data = nullptr; }
+};
+
+// One picture in a set of its own, its stream before a guard page.
+struct OnePictureSet {
+  GuardedBytes bytes;
+  TPicSet set;
+  OnePictureSet(char letter, const std::vector<uint8_t>& stream, uint16_t dx, uint16_t dy,
+                int16_t ox, int16_t oy)
+      : bytes(stream) {
+    set.pic_type = uint8_t(letter);
+    set.pic_count = 1;
+    set.pics.push_back(TPic{dx, dy, ox, oy, uint32_t(stream.size()), bytes.data()});
+  }
+};
+
+// The rule's channel arithmetic, spelt out per mode.
+struct Channels {
+  unsigned r, g, b, spare;
+};
+Channels split(uint16_t c, bool mode565) {
+  if (mode565) return {unsigned(c >> 11) & 31, unsigned(c >> 5) & 63, unsigned(c) & 31, 0};
+  return {unsigned(c >> 10) & 31, unsigned(c >> 5) & 31, unsigned(c) & 31, unsigned(c) & 0x8000};
+}
+uint16_t join(Channels c, bool mode565) {
+  return uint16_t(c.spare | (c.r << (mode565 ? 11 : 10)) | (c.g << 5) | c.b);
+}
+uint16_t modulate(uint16_t colour, const TDrawParams& p, bool mode565) {
+  Channels c = split(colour, mode565);
+  c.r = (c.r * (p.modulate_r + 1)) >> 8;
+  c.g = (c.g * (p.modulate_g + 1)) >> 8;
+  c.b = (c.b * (p.modulate_b + 1)) >> 8;
+  return join(c, mode565);
+}
+uint16_t mix(uint16_t r, uint16_t d, unsigned a, bool mode565) {
+  Channels cr = split(r, mode565), cd = split(d, mode565);
+  cr.r = (cr.r * a + cd.r * (32 - a)) / 32;
+  cr.g = (cr.g * a + cd.g * (32 - a)) / 32;
+  cr.b = (cr.b * a + cd.b * (32 - a)) / 32;
+  return join(cr, mode565);
+}
+
+// The 'A' stream with every colour word modulated.
+std::vector<uint8_t> modulate_alpha_stream(std::vector<uint8_t> s, const TDrawParams& p,
+                                           bool mode565) {
+  for (size_t at = 0; at < s.size();) {
+    if (!(s[at] & 0x80)) {
+      ++at;
+      continue;
+    }
+    const uint16_t c = uint16_t(modulate(uint16_t(s[at + 1] | s[at + 2] << 8), p, mode565));
+    s[at + 1] = uint8_t(c);
+    s[at + 2] = uint8_t(c >> 8);
+    at += 3;
+  }
+  return s;
+}
+
+// A random case, all of it drawn from the generator seeded with its number.
+struct Case {
+  char letter = 'X';
+  bool mode565 = false;
+  uint16_t dx = 1, dy = 1;
+  int16_t ox = 0, oy = 0;
+  std::vector<uint8_t> stream;
+  TPalette16 palette{};
+  int32_t layer_dx = 1, layer_dy = 1, pitch_pixels = 1;
+  std::vector<uint16_t> backgrounds;  // the values the destination holds
+  std::vector<uint8_t> which;         // per entry of the layer's memory, one of backgrounds
+  bool has_clip = false;
+  TClip clip{};
+  int32_t x = 0, y = 0;
+  TDrawParams params;
+
+  std::vector<uint16_t> initial() const {
+    std::vector<uint16_t> px(which.size());
+    for (size_t k = 0; k < px.size(); ++k) px[k] = backgrounds[which[k]];
+    return px;
+  }
+};
+
+int32_t pick(std::mt19937& rng, int32_t lo, int32_t hi) {
+  return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+}
+double pick_real(std::mt19937& rng, double lo, double hi) {
+  return std::uniform_real_distribution<double>(lo, hi)(rng);
+}
+
+TTransform random_matrix(std::mt19937& rng) {
+  auto entry = [&](int32_t range) { return pick(rng, -range, range); };
+  switch (rng() % 10) {
+    case 0: return TTransform{};
+    case 1: return transform_flip(rng() % 2, rng() % 2);
+    case 2: return transform_rotate(90.0 * pick(rng, -4, 4)) * transform_flip(rng() % 2, false);
+    case 3: return transform_scale(pick(rng, 1, 4) * (rng() % 4 ? 1 : -1), pick(rng, 1, 4));
+    case 4: return transform_scale(pick_real(rng, 0.2, 3.5), pick_real(rng, 0.2, 3.5));
+    case 5: return transform_rotate(pick_real(rng, -360, 360), pick_real(rng, 0.3, 3));
+    case 6: return TTransform{entry(140000), entry(140000), entry(140000), entry(140000)};
+    case 7: {  // extreme entries, for overflow
+      const int32_t values[] = {INT32_MIN, INT32_MAX, INT32_MIN + 1, 1, -1, 2, 65536, -65536};
+      auto extreme = [&] { return rng() % 3 ? values[rng() % 8] : int32_t(rng()); };
+      return TTransform{extreme(), extreme(), extreme(), extreme()};
+    }
+    case 8: {  // not invertible: one row a multiple of the other, or a zero column
+      const int32_t a = entry(100000), b = entry(100000), k = pick(rng, -2, 2);
+      if (rng() % 2) return TTransform{a, b, a * k, b * k};
+      return TTransform{a, 0, b, 0};
+    }
+    default: return TTransform{entry(300), entry(300), entry(300), entry(300)};  // magnifying
+  }
+}
+
+Case make_case(uint32_t number, bool large = false) {
+  std::mt19937 rng(number);
+  Case c;
+  c.letter = "ACMQSX"[rng() % 6];
+  c.mode565 = rng() % 2;
+  c.dx = uint16_t(large ? 2048 : rng() % 8 == 0 ? 1 : pick(rng, 1, 40));
+  c.dy = uint16_t(large ? 600 : rng() % 8 == 0 ? 1 : pick(rng, 1, 40));
+  // The hot spot mostly within or near the picture, so that the picture lands near it.
+  c.ox = int16_t(rng() % 8 ? pick(rng, -c.dx, 0) : pick(rng, -60, 60));
+  c.oy = int16_t(rng() % 8 ? pick(rng, -c.dy, 0) : pick(rng, -60, 60));
+  switch (c.letter) {
+    case 'A':
+      c.stream = encode_a(test::random_colour(rng, c.dx, c.dy, false));
+      if (!c.mode565) convert_pic_a(c.stream.data(), uint32_t(c.stream.size()));
+      break;
+    case 'M':
+    case 'S': c.stream = encode_s(test::random_mask(rng, c.dx, c.dy)); break;
+    case 'Q': c.stream = encode_q(test::random_indexed(rng, c.dx, c.dy, true)); break;
+    default: c.stream = encode_x(test::random_indexed(rng, c.dx, c.dy, false)); break;
+  }
+  c.palette = test::random_palette(rng);
+  c.layer_dx = large ? 600 : rng() % 8 ? pick(rng, 8, 64) : pick(rng, 1, 8);
+  c.layer_dy = large ? 200 : rng() % 8 ? pick(rng, 8, 64) : pick(rng, 1, 8);
+  c.pitch_pixels = c.layer_dx + (rng() % 2 ? 0 : pick(rng, 1, 3));
+  const int32_t kinds = pick(rng, 1, 5);
+  for (int32_t k = 0; k < kinds; ++k)
+    c.backgrounds.push_back(k == 0 && rng() % 2 ? key_colour : uint16_t(rng()));
+  c.which.resize(size_t(c.pitch_pixels) * size_t(c.layer_dy));
+  for (uint8_t& w : c.which) w = uint8_t(rng() % uint32_t(kinds));
+  c.has_clip = rng() % 3 != 0;
+  if (c.has_clip) {
+    const bool any = rng() % 4 == 0;  // else at least half the layer
+    c.clip.x = pick(rng, 0, any ? c.layer_dx : c.layer_dx / 4);
+    c.clip.y = pick(rng, 0, any ? c.layer_dy : c.layer_dy / 4);
+    c.clip.dx = pick(rng, any ? 0 : c.layer_dx / 2, c.layer_dx - c.clip.x);
+    c.clip.dy = pick(rng, any ? 0 : c.layer_dy / 2, c.layer_dy - c.clip.y);
+  }
+  if (rng() % 20 == 0) {  // far away, for overflow in the position terms
+    c.x = rng() % 2 ? INT32_MIN + pick(rng, 0, 100) : INT32_MAX - pick(rng, 0, 100);
+    c.y = rng() % 2 ? pick(rng, -50, 100) : INT32_MIN + pick(rng, 0, 100);
+  } else if (rng() % 6 == 0) {
+    c.x = pick(rng, -60, c.layer_dx + 60);
+    c.y = pick(rng, -60, c.layer_dy + 60);
+  } else {  // the hot spot on the layer
+    c.x = pick(rng, 0, c.layer_dx);
+    c.y = pick(rng, 0, c.layer_dy);
+  }
+  c.params.inverse = random_matrix(rng);
+  if (large) {  // centred on the layer, all of it reached
+    c.ox = -1024, c.oy = -300, c.x = 300, c.y = 100;
+    c.has_clip = false;
+    c.params.inverse = transform_rotate(pick_real(rng, -10, 10), 0.3);
+    c.params.source = TClip{0, 0, 0, 0};
+  }
+  if (rng() % 3 == 0)
+    c.params.source = TClip{pick(rng, -5, c.dx), pick(rng, -5, c.dy), pick(rng, -3, c.dx + 5),
+                            pick(rng, -3, c.dy + 5)};
+  if (find_encoding(uint8_t(c.letter))->takes_colour) {
+    if (rng() % 2) c.params.opacity = uint8_t(pick(rng, 0, 32));
+    if (rng() % 2) {
+      auto channel = [&] { return uint8_t(rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng()); };
+      c.params.modulate_r = channel();
+      c.params.modulate_g = channel();
+      c.params.modulate_b = channel();
+    }
+  }
+  return c;
+}
+
+// What draw_pic does at every picture pixel on a layer filled with `fill`: the picture drawn
+// untransformed with its pixel (i, j) at (i, j). 'M' probes start at 0 and show 0xFF bytes.
+std::vector<uint16_t> probe(const Case& c, uint16_t fill) {
+  std::vector<uint8_t> stream = c.stream;
+  TPalette16 palette = c.palette;
+  if (c.letter == 'A') stream = modulate_alpha_stream(stream, c.params, c.mode565);
+  for (uint16_t& colour : palette) colour = modulate(colour, c.params, c.mode565);
+  TPicSet set;
+  set.pic_type = uint8_t(c.letter);
+  set.pic_count = 1;
+  set.pics.push_back(TPic{c.dx, c.dy, c.ox, c.oy, uint32_t(stream.size()), stream.data()});
+  std::vector<uint16_t> pixels(size_t(c.dx) * c.dy, c.letter == 'M' ? 0 : fill);
+  LayerView view(pixels, c.dx, c.dy, c.dx, nullptr);
+  ScopedColourMode mode(c.mode565);
+  const bool offsets = c.letter != 'M';
+  draw_pic(&view.layer, offsets ? -c.ox : 0, offsets ? -c.oy : 0, &set, 1, &palette);
+  return pixels;
+}
+
+// Exactly, in 128 bits; the same as the 64-bit sums wherever they do not overflow.
+int64_t picture_index(int32_t e1, int32_t e2, int64_t u, int64_t v, int32_t offset) {
+  const __int128 s = __int128{e1} * u + __int128{e2} * v;
+  __int128 q = s / 131072;
+  if (s % 131072 != 0 && s < 0) --q;
+  return int64_t(q) - offset;
+}
+
+std::vector<uint16_t> reference(const Case& c) {
+  std::vector<uint16_t> out = c.initial();
+  const TTransform& m = c.params.inverse;
+  if (c.params.opacity == 0 || int64_t{m.xx} * m.yy == int64_t{m.xy} * m.yx) return out;
+  std::vector<std::vector<uint16_t>> probes;
+  for (uint16_t b : c.backgrounds) probes.push_back(probe(c, b));
+  const TClip clip = c.has_clip ? c.clip : TClip{0, 0, c.layer_dx, c.layer_dy};
+  const int32_t ox = c.letter == 'M' ? 0 : c.ox, oy = c.letter == 'M' ? 0 : c.oy;
+  const TClip& s = c.params.source;
+  const bool whole = s.dx == 0 || s.dy == 0;
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(out.data());
+  for (int32_t Y = clip.y; Y < clip.y + clip.dy; ++Y) {
+    for (int32_t X = clip.x; X < clip.x + clip.dx; ++X) {
+      const int64_t u = 2 * (int64_t{X} - c.x) + 1, v = 2 * (int64_t{Y} - c.y) + 1;
+      const int64_t i = picture_index(m.xx, m.xy, u, v, ox);
+      const int64_t j = picture_index(m.yx, m.yy, u, v, oy);
+      if (i < 0 || i >= c.dx || j < 0 || j >= c.dy) continue;
+      if (!whole && (i < s.x || i >= int64_t{s.x} + s.dx || j < s.y || j >= int64_t{s.y} + s.dy))
+        continue;
+      const size_t at = size_t(j) * c.dx + size_t(i);
+      if (c.letter == 'M') {
+        if (reinterpret_cast<const uint8_t*>(probes[0].data())[size_t(j) * 2 * c.dx + i] == 0xFF)
+          bytes[size_t(Y) * 2 * c.pitch_pixels + size_t(X)] = 0xFF;
+        continue;
+      }
+      const size_t k = size_t(Y) * c.pitch_pixels + size_t(X);
+      const uint16_t d = out[k], r = probes[c.which[k]][at];
+      out[k] = c.params.opacity < 32 ? mix(r, d, c.params.opacity, c.mode565) : r;
+    }
+  }
+  return out;
+}
+
+std::vector<uint16_t> draw_ex(const Case& c) {
+  OnePictureSet set(c.letter, c.stream, c.dx, c.dy, c.ox, c.oy);
+  std::vector<uint16_t> pixels = c.initial();
+  LayerView view(pixels, c.layer_dx, c.layer_dy, c.pitch_pixels, c.has_clip ? &c.clip : nullptr);
+  ScopedColourMode mode(c.mode565);
+  draw_pic_ex(&view.layer, c.x, c.y, &set.set, 1, &c.palette, c.params);
+  return pixels;
+}
+
+std::string describe(uint32_t number, const Case& c) {
+  const TTransform& m = c.params.inverse;
+  std::ostringstream o;
+  o << "case " << number << ": '" << c.letter << "' " << (c.mode565 ? "5-6-5" : "5-5-5") << " "
+    << c.dx << "x" << c.dy << " offsets " << c.ox << "," << c.oy << " at " << c.x << "," << c.y
+    << " matrix " << m.xx << " " << m.xy << " " << m.yx << " " << m.yy << " opacity "
+    << int(c.params.opacity) << " modulation " << int(c.params.modulate_r) << ","
+    << int(c.params.modulate_g) << "," << int(c.params.modulate_b);
+  return o.str();
+}
+
+// Returns whether the case changes any pixel.
+bool expect_rule_holds(uint32_t number, const Case& c) {
+  std::vector<uint16_t> expected;
+  {
+    ScopedSimdLevel scalar(SimdLevel::scalar);
+    expected = reference(c);
+  }
+  for (SimdLevel level : supported_simd_levels()) {
+    ScopedSimdLevel forced(level);
+    const std::vector<uint16_t> got = draw_ex(c);
+    size_t k = 0;
+    while (k < got.size() && got[k] == expected[k]) ++k;
+    if (k == got.size()) continue;
+    ADD_FAILURE() << describe(number, c) << " on " << simd_level_name(level)
+                  << ": first difference at column " << k % size_t(c.pitch_pixels) << " row "
+                  << k / size_t(c.pitch_pixels) << ": " << got[k] << " instead of " << expected[k];
+    return false;
+  }
+  return expected != c.initial();
+}
+
+TEST(DrawPicEx, FollowsTheRuleOnRandomCases) {
+  int drawn = 0;
+  for (uint32_t number = 0; number < 4000; ++number) {
+    drawn += expect_rule_holds(number, make_case(number));
+    if (HasFailure()) return;
+  }
+  // The cases must mostly draw something, or they would test only the early returns.
+  EXPECT_GT(drawn, 600) << drawn;
+}
+
+TEST(DrawPicEx, DrawsPicturesLargerThanOneDecodeInBands) {
+  for (uint32_t number = 0; number < 3; ++number)
+    expect_rule_holds(number, make_case(number, true));
+}
+
+TEST(DrawPicEx, IdentityWithoutEffectsIsDrawPic) {
+  for (uint32_t number = 0; number < 600; ++number) {
+    Case c = make_case(number);
+    c.params = TDrawParams{};
+    if (number % 3 == 1) c.params.source = TClip{0, 0, c.dx, c.dy};
+    if (number % 3 == 2) c.params.source = TClip{-4, -1, c.dx + 9, c.dy + 3};
+    OnePictureSet set(c.letter, c.stream, c.dx, c.dy, c.ox, c.oy);
+    std::vector<uint16_t> expected = c.initial();
+    {
+      LayerView view(expected, c.layer_dx, c.layer_dy, c.pitch_pixels,
+                     c.has_clip ? &c.clip : nullptr);
+      ScopedColourMode mode(c.mode565);
+      draw_pic(&view.layer, c.x, c.y, &set.set, 1, &c.palette);
+    }
+    ASSERT_EQ(draw_ex(c), expected) << describe(number, c);
+  }
+}
+
+// A 3 x 2 'X' picture, indices 1 2 3 over 4 _ 5 (_ transparent), its hot spot at its top-left
+// corner placed at (10, 10) of a 24 x 24 layer of zeros; colour k is 0x100 + k.
+TEST(DrawPicEx, PlacesPixelsAsTheMatrixSays) {
+  struct Placed {
+    int32_t x, y, index;
+  };
+  struct Named {
+    const char* name;
+    TTransform inverse;
+    TClip source;
+    std::vector<Placed> pixels;
+  };
+  const TClip whole{0, 0, 0, 0};
+  const std::vector<Named> cases = {
+      {"identity",
+       TTransform{},
+       whole,
+       {{10, 10, 1}, {11, 10, 2}, {12, 10, 3}, {10, 11, 4}, {12, 11, 5}}},
+      {"flipped across: mirrored about the hot spot's column",
+       transform_flip(true, false),
+       whole,
+       {{9, 10, 1}, {8, 10, 2}, {7, 10, 3}, {9, 11, 4}, {7, 11, 5}}},
+      {"flipped down: mirrored about the hot spot's row",
+       transform_flip(false, true),
+       whole,
+       {{10, 9, 1}, {11, 9, 2}, {12, 9, 3}, {10, 8, 4}, {12, 8, 5}}},
+      {"both flips",
+       transform_flip(true, true),
+       whole,
+       {{9, 9, 1}, {8, 9, 2}, {7, 9, 3}, {9, 8, 4}, {7, 8, 5}}},
+      {"turned 90 degrees counter-clockwise: the top row points up",
+       transform_rotate(90),
+       whole,
+       {{10, 9, 1}, {10, 8, 2}, {10, 7, 3}, {11, 9, 4}, {11, 7, 5}}},
+      {"twice as wide",
+       transform_scale(2, 1),
+       whole,
+       {{10, 10, 1},
+        {11, 10, 1},
+        {12, 10, 2},
+        {13, 10, 2},
+        {14, 10, 3},
+        {15, 10, 3},
+        {10, 11, 4},
+        {11, 11, 4},
+        {14, 11, 5},
+        {15, 11, 5}}},
+      {"half as wide: every other column, taken at pixel centres",
+       transform_scale(0.5, 1),
+       whole,
+       {{10, 10, 2}, {10, 11, 0}, {11, 10, 0}}},
+      {"a source rectangle cuts the picture, not its place",
+       TTransform{},
+       TClip{1, 0, 2, 2},
+       {{11, 10, 2}, {12, 10, 3}, {12, 11, 5}}},
+      {"a source rectangle beyond the picture draws what lies in both",
+       TTransform{},
+       TClip{2, -5, 10, 6},
+       {{12, 10, 3}}},
+      {"a source rectangle of negative width draws nothing", TTransform{}, TClip{0, 0, -1, 2}, {}},
+      {"a matrix without inverse draws nothing", TTransform{65536, 65536, 65536, 65536}, whole, {}},
+  };
+  IndexedPicture pic{3, 2, {1, 2, 3, 4, -1, 5}};
+  const std::vector<uint8_t> stream = encode_x(pic);
+  TPalette16 palette;
+  for (int k = 0; k < 256; ++k) palette[size_t(k)] = uint16_t(0x100 + k);
+  for (const Named& n : cases) {
+    OnePictureSet set('X', stream, 3, 2, 0, 0);
+    std::vector<uint16_t> pixels(24 * 24, 0), expected(24 * 24, 0);
+    for (const Placed& p : n.pixels)
+      if (p.index) expected[size_t(p.y) * 24 + size_t(p.x)] = uint16_t(0x100 + p.index);
+    LayerView view(pixels, 24, 24, 24, nullptr);
+    TDrawParams params;
+    params.inverse = n.inverse;
+    params.source = n.source;
+    draw_pic_ex(&view.layer, 10, 10, &set.set, 1, &palette, params);
+    EXPECT_EQ(pixels, expected) << n.name;
+  }
+}
+
+// One pixel of colour `colour` drawn with effects onto one pixel holding `under`.
+TEST(DrawPicEx, MixesAndModulatesChannelByChannel) {
+  struct Effect {
+    const char* name;
+    char letter;
+    bool mode565;
+    uint16_t colour, under;
+    uint8_t opacity, r, g, b;
+    uint16_t result;
+  };
+  const Effect cases[] = {
+      {"half opacity halves each channel over black", 'X', false, 0x7FFF, 0, 16, 255, 255, 255,
+       0x3DEF},
+      {"a quarter of black over white keeps floor(31 * 24 / 32)", 'X', false, 0x0000, 0x7FFF, 8,
+       255, 255, 255, 0x5EF7},
+      {"opacity 32 stores the colour", 'Q', true, 0x1234, 0xFFFF, 32, 255, 255, 255, 0x1234},
+      {"modulating red by 127 halves it", 'X', false, 0x7FFF, 0, 32, 127, 255, 255, 0x3FFF},
+      {"modulating green by 127 in 5-6-5 takes 63 to 31", 'Q', true, 0xFFFF, 0, 32, 255, 127, 255,
+       0xFBFF},
+      {"modulating by 0 makes black", 'X', true, 0xFFFF, 0x1111, 32, 0, 0, 0, 0x0000},
+      {"bit 15 of a 5-5-5 colour is no channel and passes", 'X', false, 0x801F, 0, 16, 255, 255,
+       255, 0x800F},
+      {"'C' mixes onto the key colour", 'C', false, 0x7C00, key_colour, 16, 255, 255, 255, 0x3C0F},
+      {"'C' leaves any other colour", 'C', false, 0x7C00, 0x001E, 16, 255, 255, 255, 0x001E},
+      {"'C' modulated onto the key colour", 'C', true, 0xF800, key_colour, 32, 127, 255, 255,
+       0x7800},
+      {"opacity 0 draws nothing", 'X', false, 0x7FFF, 0x0123, 0, 255, 255, 255, 0x0123},
+  };
+  for (const Effect& e : cases) {
+    ScopedColourMode mode(e.mode565);
+    TPalette16 palette{};
+    palette[1] = e.colour;
+    IndexedPicture pic{1, 1, {1}};
+    OnePictureSet set(e.letter, e.letter == 'Q' ? encode_q(pic) : encode_x(pic), 1, 1, 0, 0);
+    std::vector<uint16_t> pixels{e.under};
+    LayerView view(pixels, 1, 1, 1, nullptr);
+    TDrawParams params;
+    params.opacity = e.opacity;
+    params.modulate_r = e.r;
+    params.modulate_g = e.g;
+    params.modulate_b = e.b;
+    draw_pic_ex(&view.layer, 0, 0, &set.set, 1, &palette, params);
+    EXPECT_EQ(pixels[0], e.result) << e.name;
+  }
+}
+
+TEST(DrawPicEx, ChecksComeInDrawPicsOrderUnderItsOwnName) {
+  IndexedPicture pic{2, 2, {1, 2, 3, 4}};
+  OnePictureSet x_set('X', encode_x(pic), 2, 2, 0, 0);
+  OnePictureSet s_set('S', encode_s(MaskPicture{2, 2, {1, 0, 1, 1}}), 2, 2, 0, 0);
+  OnePictureSet m_set('M', encode_s(MaskPicture{2, 2, {1, 0, 1, 1}}), 2, 2, 0, 0);
+  TPicSet empty;
+  empty.pic_type = 'X';
+  TPicSet unknown = x_set.set;
+  unknown.pic_type = 'Z';
+  std::vector<uint16_t> pixels(16, 0);
+  LayerView view(pixels, 4, 4, 4, nullptr);
+  TLayer no_pixels;
+  TClip outside{2, 2, 3, 1};
+  LayerView crazy(pixels, 4, 4, 4, &outside);
+  TPalette16 palette{};
+  TDrawParams plain, faint, tinted, too_opaque;
+  faint.opacity = 16;
+  tinted.modulate_g = 0;
+  too_opaque.opacity = 33;
+  struct Check {
+    TLayer* layer;
+    const TPicSet* set;
+    uint16_t id;
+    const TPalette16* palette;
+    const TDrawParams* params;
+    const char* message;  // nullptr: draws nothing and raises nothing
+  };
+  const Check checks[] = {
+      {nullptr, nullptr, 1, &palette, &too_opaque, nullptr},
+      {nullptr, &x_set.set, 1, &palette, &plain, "draw_pic_ex: dest_layer=nil"},
+      {&no_pixels, &x_set.set, 1, &palette, &plain, "draw_pic_ex: dx or dy <1"},
+      {&view.layer, &x_set.set, 2, &palette, &plain, "draw_pic_ex: pic_id > pic_count"},
+      {&crazy.layer, &x_set.set, 1, &palette, &plain, "draw_pic_ex: crazy cliper!"},
+      {&view.layer, &empty, 0, &palette, &too_opaque, nullptr},
+      {&view.layer, &x_set.set, 0, &palette, &plain, "draw_pic_ex: pic_id=0"},
+      {&view.layer, &unknown, 1, &palette, &plain, "draw_pic_ex: unknow pic type!"},
+      {&view.layer, &x_set.set, 1, nullptr, &plain, "draw_pic_ex: palette=nil"},
+      {&view.layer, &x_set.set, 1, &palette, &too_opaque, "draw_pic_ex: opacity > 32"},
+      {&view.layer, &s_set.set, 1, nullptr, &faint,
+       "draw_pic_ex: opacity or modulation on a set without colours"},
+      {&view.layer, &m_set.set, 1, nullptr, &tinted,
+       "draw_pic_ex: opacity or modulation on a set without colours"},
+  };
+  for (const Check& c : checks) {
+    try {
+      draw_pic_ex(c.layer, 1, 1, c.set, c.id, c.palette, *c.params);
+      EXPECT_EQ(c.message, nullptr) << "nothing raised";
+    } catch (const EPicException& e) {
+      EXPECT_STREQ(e.what(), c.message ? c.message : "(nothing)");
+    }
+    EXPECT_EQ(pixels, std::vector<uint16_t>(16, 0)) << (c.message ? c.message : "(nothing)");
+  }
+}
+
+TEST(TransformHelpers, BuildTheInverseMatrices) {
+  auto same = [](const TTransform& a, const TTransform& b) {
+    return a.xx == b.xx && a.xy == b.xy && a.yx == b.yx && a.yy == b.yy;
+  };
+  struct Built {
+    const char* name;
+    TTransform got, expected;
+  };
+  const Built cases[] = {
+      {"no flip", transform_flip(false, false), TTransform{}},
+      {"flips", transform_flip(true, true), TTransform{-65536, 0, 0, -65536}},
+      {"twice as wide, half as high", transform_scale(2, 0.5), TTransform{32768, 0, 0, 131072}},
+      {"a third: 65536 / 3 rounded", transform_scale(3, -3), TTransform{21845, 0, 0, -21845}},
+      {"a factor of 0 has no inverse", transform_scale(0, 1), TTransform{0, 0, 0, 65536}},
+      {"a quarter turn is exact", transform_rotate(90), TTransform{0, -65536, 65536, 0}},
+      {"so is a turn back", transform_rotate(-450), TTransform{0, 65536, -65536, 0}},
+      {"30 degrees: cos 56755.84, sin 32768", transform_rotate(30),
+       TTransform{56756, -32768, 32768, 56756}},
+      {"turned and doubled", transform_rotate(180, 2), TTransform{-32768, 0, 0, -32768}},
+      {"a flip undoes itself", transform_flip(true, false) * transform_flip(true, false),
+       TTransform{}},
+      {"scales compose", transform_scale(2, 2) * transform_scale(0.5, 4),
+       TTransform{65536, 0, 0, 8192}},
+      {"two quarter turns make a half", transform_rotate(90) * transform_rotate(90),
+       transform_rotate(180)},
+      {"a after b: the picture turned by a, then mirrored by b",
+       transform_rotate(90) * transform_flip(true, false), TTransform{0, -65536, -65536, 0}},
+      {"products saturate",
+       TTransform{INT32_MAX, INT32_MAX, 0, 0} * TTransform{INT32_MAX, 0, INT32_MAX, 0},
+       TTransform{INT32_MAX, 0, 0, 0}},
+  };
+  for (const Built& b : cases)
+    EXPECT_TRUE(same(b.got, b.expected))
+        << b.name << ": " << b.got.xx << " " << b.got.xy << " " << b.got.yx << " " << b.got.yy;
+}
+
+}  // namespace
+}  // namespace zsprite
