@@ -1,7 +1,10 @@
 // Z-buffered compositing: stamping a layer into a z-layer at a depth, merging z-layers, and
 // flattening a z-layer into a layer. The source's top-left item lands at (x, y) of the
 // destination; only the overlap is written, row by row.
+#include <algorithm>
+#include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "level_kernels.h"
 #include "zsprite/surfaces.h"
@@ -72,6 +75,46 @@ std::size_t item_count(const Surface& surface) {
   return static_cast<std::size_t>(surface.dx) * static_cast<std::size_t>(surface.dy);
 }
 
+// Whether two z-layers' items lie in one block of memory (a z-layer merged into itself).
+bool shares_items(const TZLayer& a, const TZLayer& b) {
+  auto span_of = [](const TZLayer& z) {
+    const auto first = reinterpret_cast<uintptr_t>(z.data);
+    int64_t bytes = z.dy > 0 ? int64_t{z.pitch} * z.dy : 0;
+    return std::pair{first, first + static_cast<uintptr_t>(bytes)};
+  };
+  auto [a_first, a_end] = span_of(a);
+  auto [b_first, b_end] = span_of(b);
+  return a.data && b.data && a_first < b_end && b_first < a_end;
+}
+
+// A merge whose source and destination share memory, done as if the whole source rectangle
+// were read before anything is written (what memmove is for bytes), so that every level gives
+// the same entries. Like memmove, it walks away from the items it has yet to read: when the
+// destination lies above the source in memory, rows from the bottom and each row from its end,
+// otherwise from the top and from the start. Each piece of a row is copied aside first, so the
+// kernel never sees its source and destination overlap.
+template <class Merge>
+void merge_overlapping(const uint32_t* source, int64_t source_pitch, uint32_t* dest,
+                       int64_t dest_pitch, std::size_t count, int64_t rows, Merge merge) {
+  constexpr std::size_t piece = 1024;
+  uint32_t aside[piece];
+  const bool backwards = reinterpret_cast<uintptr_t>(dest) > reinterpret_cast<uintptr_t>(source);
+  for (int64_t k = 0; k < rows; ++k) {
+    const int64_t r = backwards ? rows - 1 - k : k;
+    auto* src_row = reinterpret_cast<const uint32_t*>(
+        reinterpret_cast<const unsigned char*>(source) + r * source_pitch);
+    auto* dst_row =
+        reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(dest) + r * dest_pitch);
+    for (std::size_t done = 0; done < count;) {
+      const std::size_t n = std::min(piece, count - done);
+      const std::size_t at = backwards ? count - done - n : done;
+      std::copy_n(src_row + at, n, aside);
+      merge(aside, dst_row + at, n);
+      done += n;
+    }
+  }
+}
+
 }  // namespace
 
 void paste_layer2zlayer(int32_t x, int32_t y, TLayer* layer, uint16_t z, TZLayer* zlayer) {
@@ -86,6 +129,11 @@ void paste_zlayer2zlayer(int32_t x, int32_t y, TZLayer* layer, TZLayer* zlayer) 
   if (!layer) throw ELayerException("paste_zlayer2zlayer: layer=nil");
   if (!zlayer) throw ELayerException("paste_zlayer2zlayer: zlayer=nil");
   auto merge = detail::level_kernels().rows.row_zlayer2zlayer;
+  if (shares_items(*layer, *zlayer)) {
+    auto o = overlap(x, y, *layer, *zlayer);
+    merge_overlapping(o.source, layer->pitch, o.dest, zlayer->pitch, o.count, o.rows, merge);
+    return;
+  }
   if (same_place_and_size(x, y, *layer, *zlayer)) {
     merge(layer->data, zlayer->data, item_count(*layer));
     return;

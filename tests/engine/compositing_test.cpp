@@ -141,6 +141,33 @@ TEST(Compositing, MergeFollowsClippingAndTheMergeRule) {
   }
 }
 
+// A z-layer merged into itself reads the whole source rectangle before it writes anything, as
+// memmove does, on every level. Offsets of one item and of a row test the vector kernels' reads
+// ahead of their writes; the 2100-item rows span several of the pieces the merge copies aside.
+TEST(Compositing, MergeIntoItselfReadsTheSourceFirst) {
+  const std::vector<Placement> offsets = {{1, 0},  {-1, 0},    {0, 1},    {0, -1},
+                                          {3, 2},  {-3, 2},    {5, -1},   {-7, -1},
+                                          {17, 0}, {-1030, 0}, {1030, 1}, {0, 0}};
+  for (SimdLevel level : supported_simd_levels()) {
+    ScopedSimdLevel forced(level);
+    for (auto [dx, dy] : {std::pair{40, 9}, std::pair{2100, 3}}) {
+      for (const Placement& p : offsets) {
+        auto zlayer = create_zlayer(dx, dy);
+        fill_random(*zlayer, 11);
+        const std::vector<uint32_t> before = entries_of(*zlayer);
+        paste_zlayer2zlayer(p.x, p.y, zlayer.get(), zlayer.get());
+        for (int32_t r = 0; r < dy; ++r)
+          for (int32_t c = 0; c < dx; ++c) {
+            uint32_t expected = before[r * dx + c];
+            if (covered(c, r, p.x, p.y, dx, dy))
+              expected = std::max(expected, before[(r - p.y) * dx + (c - p.x)]);
+            ASSERT_EQ(entry(*zlayer, c, r), expected) << dx << " wide, " << where(p, c, r, level);
+          }
+      }
+    }
+  }
+}
+
 // Flattening converts (clipped width) div 2 pairs a row: with an odd clipped width the last
 // column of the clipped rectangle keeps its pixels. The 8 x 8 source at (0, 0) of the 8 x 8
 // layer takes the whole-surface path; the 7 x 8 layer's rows carry a pad pixel, so it must not.
