@@ -7,6 +7,7 @@ set(zsprite_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zsprite)
 # The engine's public headers. The benchmark scene's (benchmark.h, perf.h, random.h) belong to
 # the programs, not to the library, and are not installed.
 install(FILES
+    ${PROJECT_SOURCE_DIR}/include/zsprite/band_runner.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/cpu.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/draw_params.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/encodings.h
@@ -14,6 +15,7 @@ install(FILES
     ${PROJECT_SOURCE_DIR}/include/zsprite/global.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/pic_writer.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/pictures.h
+    ${PROJECT_SOURCE_DIR}/include/zsprite/row_views.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/set_file.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/surfaces.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/zsprite.h

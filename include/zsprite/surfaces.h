@@ -1,9 +1,11 @@
 #pragma once
 // Layers of 16-bit pixels, z-layers of 32-bit entries (colour in bits 0-15, depth in bits
 // 16-31), the window surface over a platform bitmap's rows, and the operations between them.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "zsprite/export.h"
@@ -50,12 +52,99 @@ struct ZSPRITE_API TZLayer {
   TZLayer& operator=(const TZLayer&) = delete;
 };
 
+/// The row addresses of a window surface: a table of its own, or a run of another window's
+/// table that it borrows (a row view, <zsprite/row_views.h>). Indexed and sized like a
+/// std::vector<uint16_t*>; growing a borrowed table first copies it into one of its own.
+class TRowTable {
+ public:
+  TRowTable() = default;
+  TRowTable(const TRowTable& other) { *this = other; }
+  TRowTable(TRowTable&& other) noexcept { *this = std::move(other); }
+  TRowTable& operator=(const TRowTable& other) {
+    if (this == &other) return *this;
+    if (other.borrowed_) {
+      own_.clear();
+      first_ = other.first_;
+      count_ = other.count_;
+      borrowed_ = true;
+    } else {
+      own_ = other.own_;
+      adopt_own();
+    }
+    return *this;
+  }
+  TRowTable& operator=(TRowTable&& other) noexcept {
+    if (this == &other) return *this;
+    own_ = std::move(other.own_);  // a moved vector keeps its buffer, so first_ stays valid
+    first_ = other.first_;
+    count_ = other.count_;
+    borrowed_ = other.borrowed_;
+    other.own_.clear();
+    other.first_ = nullptr;
+    other.count_ = 0;
+    other.borrowed_ = false;
+    return *this;
+  }
+
+  /// A table over count addresses from first, which must outlive it; writing an entry writes
+  /// the lender's.
+  static TRowTable borrow(uint16_t** first, std::size_t count) {
+    TRowTable table;
+    table.first_ = count ? first : nullptr;
+    table.count_ = count;
+    table.borrowed_ = true;
+    return table;
+  }
+  bool borrowed() const { return borrowed_; }
+
+  uint16_t*& operator[](std::size_t i) { return first_[i]; }
+  uint16_t* operator[](std::size_t i) const { return first_[i]; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  uint16_t** data() { return first_; }
+  uint16_t* const* data() const { return first_; }
+  uint16_t** begin() { return first_; }
+  uint16_t** end() { return first_ + count_; }
+  uint16_t* const* begin() const { return first_; }
+  uint16_t* const* end() const { return first_ + count_; }
+
+  void resize(std::size_t count) {
+    own_from_borrowed();
+    own_.resize(count);
+    adopt_own();
+  }
+  void push_back(uint16_t* row) {
+    own_from_borrowed();
+    own_.push_back(row);
+    adopt_own();
+  }
+  void clear() {
+    own_.clear();
+    adopt_own();
+  }
+
+ private:
+  void own_from_borrowed() {
+    if (borrowed_) own_.assign(first_, first_ + count_);
+  }
+  void adopt_own() {
+    first_ = own_.empty() ? nullptr : own_.data();
+    count_ = own_.size();
+    borrowed_ = false;
+  }
+
+  std::vector<uint16_t*> own_;
+  uint16_t** first_ = nullptr;
+  std::size_t count_ = 0;
+  bool borrowed_ = false;
+};
+
 /// A view over a platform bitmap's rows; rows[i] is the first pixel of row i (0 = top).
 /// Valid only while the bitmap keeps its size and format.
 struct TWin {
   int32_t x = 0, y = 0, dx = 0, dy = 0;
   uint16_t w = 0, h = 0;
-  std::vector<uint16_t*> rows;
+  TRowTable rows;
 };
 
 /// What the engine needs of a platform bitmap of 16-bit pixels; implement it over your own

@@ -1,0 +1,230 @@
+// The band runner: worker threads that wait for a run, claim its bands one at a time from a
+// shared ticket and count them done; the caller claims bands too and then waits for the count.
+#include "zsprite/band_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace zsprite {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a worker keeps spinning for the next run before it sleeps: the gaps between the
+// banded stages of a frame are shorter, the time after the last run of a burst is not.
+constexpr auto worker_spin = std::chrono::microseconds(100);
+// Spinning with the pause instruction first, then giving the core away between looks, so that
+// a machine with more threads than cores still moves on.
+constexpr auto pause_spin = std::chrono::microseconds(20);
+
+inline void cpu_pause() {
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Spins until done() holds or `limit` has passed: pauses for pause_spin, then yields. True when
+// done() held.
+template <class Done>
+bool spin_until(Done done, std::chrono::microseconds limit) {
+  const auto start = Clock::now();
+  for (uint32_t i = 1;; ++i) {
+    if (done()) return true;
+    if (i % 64 != 0) {
+      cpu_pause();
+      continue;
+    }
+    auto spent = Clock::now() - start;
+    if (spent >= limit) return false;
+    if (spent >= pause_spin)
+      std::this_thread::yield();
+    else
+      cpu_pause();
+  }
+}
+
+int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+int32_t band_rows(int32_t height, int64_t bytes_per_row, int32_t threads, int64_t cache_bytes) {
+  if (height <= 0) return 1;
+  threads = std::max(threads, 1);
+  int64_t rows = bytes_per_row > 0 ? std::max<int64_t>(cache_bytes / bytes_per_row, 1) : height;
+  rows = std::min<int64_t>(rows, height);
+  if (threads > 1) {
+    rows = std::min(rows, ceil_div(height, threads));
+    int64_t bands = ceil_div(height, rows);
+    bands = ceil_div(bands, threads) * threads;
+    rows = ceil_div(height, bands);
+  }
+  return static_cast<int32_t>(rows);
+}
+
+// The state the caller and the workers share. A run is published by writing the job, then the
+// ticket (its generation and the bands left to claim), then the generation that the workers
+// wait on. A worker reads the job only after it has claimed a band of the ticket's generation,
+// and the caller rewrites the job only after every band of that generation is done, so the job
+// never changes under a worker that uses it.
+struct BandRunner::Pool {
+  // The job, written by the caller between runs.
+  BandFunction function = nullptr;
+  void* context = nullptr;
+  int32_t height = 0, rows = 0, bands = 0;
+
+  alignas(64) std::atomic<uint64_t> ticket{0};  // generation << 32 | bands not yet claimed
+  alignas(64) std::atomic<int32_t> unfinished{0};
+  alignas(64) std::atomic<uint32_t> generation{0};
+  std::atomic<int32_t> sleepers{0};
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> running{false};
+  uint32_t last_generation = 0;  // the caller's
+
+  std::mutex error_mutex;
+  std::exception_ptr error;
+  int32_t error_band = 0;
+
+  std::vector<std::thread> workers;
+
+  explicit Pool(int32_t worker_count) {
+    workers.reserve(static_cast<std::size_t>(worker_count));
+    try {
+      for (int32_t i = 0; i < worker_count; ++i) workers.emplace_back([this] { work(); });
+    } catch (...) {
+      stop();
+      throw;
+    }
+  }
+  ~Pool() { stop(); }
+
+  void stop() {
+    stopping.store(true, std::memory_order_seq_cst);
+    generation.fetch_add(1, std::memory_order_seq_cst);
+    generation.notify_all();
+    for (auto& worker : workers) worker.join();
+    workers.clear();
+  }
+
+  void work() {
+    uint32_t seen = 0;
+    for (;;) {
+      seen = next_generation(seen);
+      if (stopping.load(std::memory_order_acquire)) return;
+      run_bands_of(seen);
+    }
+  }
+
+  // Waits for a generation other than `seen`: spinning first, then asleep.
+  uint32_t next_generation(uint32_t seen) {
+    uint32_t now = seen;
+    auto changed = [&] {
+      now = generation.load(std::memory_order_acquire);
+      return now != seen;
+    };
+    if (spin_until(changed, worker_spin)) return now;
+    for (;;) {
+      // The caller bumps the generation, then reads sleepers; a sleeper counts itself, then
+      // reads the generation. Both in sequential order, one of the two sees the other.
+      sleepers.fetch_add(1, std::memory_order_seq_cst);
+      if (generation.load(std::memory_order_seq_cst) == seen) generation.wait(seen);
+      sleepers.fetch_sub(1, std::memory_order_relaxed);
+      if (changed()) return now;
+    }
+  }
+
+  // Claims and runs bands of generation g until none is left or a newer run has begun.
+  void run_bands_of(uint32_t g) {
+    uint64_t t = ticket.load(std::memory_order_acquire);
+    for (;;) {
+      if (static_cast<uint32_t>(t >> 32) != g || static_cast<uint32_t>(t) == 0) return;
+      if (!ticket.compare_exchange_weak(t, t - 1, std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+        continue;
+      run_band(bands - static_cast<int32_t>(static_cast<uint32_t>(t)));
+      t = ticket.load(std::memory_order_acquire);
+    }
+  }
+
+  void run_band(int32_t index) {
+    int32_t y0 = index * rows;
+    try {
+      function(context, y0, std::min(rows, height - y0));
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(error_mutex);
+      if (!error || index < error_band) {
+        error = std::current_exception();
+        error_band = index;
+      }
+    }
+    if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) unfinished.notify_one();
+  }
+
+  void run(int32_t run_height, int32_t run_rows, BandFunction run_function, void* run_context) {
+    if (running.exchange(true, std::memory_order_acquire))
+      throw std::logic_error("BandRunner::run: called again before it returned");
+    function = run_function;
+    context = run_context;
+    height = run_height;
+    rows = run_rows;
+    bands = static_cast<int32_t>(ceil_div(run_height, run_rows));
+    unfinished.store(bands, std::memory_order_relaxed);
+    uint32_t g = ++last_generation;
+    if (g == 0) g = ++last_generation;  // 0 is what a new worker has seen
+    ticket.store(uint64_t{g} << 32 | static_cast<uint32_t>(bands), std::memory_order_release);
+    generation.store(g, std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_seq_cst) > 0) generation.notify_all();
+
+    run_bands_of(g);
+    auto all_done = [this] { return unfinished.load(std::memory_order_acquire) == 0; };
+    if (!spin_until(all_done, std::chrono::microseconds(50))) {
+      for (int32_t left; (left = unfinished.load(std::memory_order_acquire)) != 0;)
+        unfinished.wait(left, std::memory_order_acquire);
+    }
+    std::exception_ptr thrown = std::move(error);
+    error = nullptr;
+    running.store(false, std::memory_order_release);
+    if (thrown) std::rethrow_exception(thrown);
+  }
+};
+
+BandRunner::BandRunner(int32_t threads) {
+  if (threads < 0) throw std::invalid_argument("BandRunner: threads < 0");
+  if (threads == 0)
+    threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  threads_ = threads;
+  if (threads > 1) pool_ = std::make_unique<Pool>(threads - 1);
+}
+
+BandRunner::~BandRunner() = default;
+
+void BandRunner::run_bands(int32_t height, int32_t rows, BandFunction band, void* context) {
+  if (height <= 0) return;
+  if (rows < 1) throw std::invalid_argument("BandRunner::run: rows < 1");
+  if (pool_) {
+    pool_->run(height, rows, band, context);
+    return;
+  }
+  std::exception_ptr first;
+  for (int32_t y0 = 0; y0 < height; y0 += std::min(rows, height - y0)) {
+    try {
+      band(context, y0, std::min(rows, height - y0));
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+}  // namespace zsprite
