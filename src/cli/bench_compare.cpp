@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "zsprite/cpu.h"
-#include "zsprite/perf.h"
+#include "perf.h"
 #include "zsprite/pictures.h"
-#include "zsprite/random.h"
+#include "random.h"
 
 namespace zsprite::cli {
 namespace {

@@ -14,10 +14,10 @@
 #include "cli.h"
 #include "output_file.h"
 #include "qimage_bitmap.h"
-#include "zsprite/benchmark.h"
+#include "benchmark.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
-#include "zsprite/perf.h"
+#include "perf.h"
 
 namespace zsprite::cli {
 namespace {

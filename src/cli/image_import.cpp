@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "captured_stderr.h"
 #include "colour565.h"
 #include "input_file.h"
+#include "qimage_bitmap.h"
 
 namespace zsprite::cli {
 namespace {
@@ -57,10 +57,10 @@ bool decode_source_image(const std::vector<uint8_t>& bytes, const std::string& n
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(false);
-  QImage loaded;
-  std::string complaint = first_complaint(capture_stderr([&] { loaded = reader.read(); }));
+  std::string why;
+  QImage loaded = read_image(reader, &why);
   if (loaded.isNull()) {
-    *error = name + ": " + (complaint.empty() ? reader.errorString().toStdString() : complaint);
+    *error = name + ": " + why;
     return false;
   }
   if (loaded.width() > 0xFFFF || loaded.height() > 0xFFFF) {

@@ -10,6 +10,7 @@
 #include "input_file.h"
 #include "output_file.h"
 #include "quantize.h"
+#include "zsprite/encodings.h"
 #include "zsprite/pic_writer.h"
 
 namespace zsprite::cli {
@@ -59,7 +60,7 @@ std::string check(PackOptions* options) {
     options->offset = point;
   }
   const char e = options->encoding;
-  const bool indexed = e == 'C' || e == 'Q' || e == 'X';
+  const bool indexed = encoding_reads_palette(static_cast<uint8_t>(e));
   if (!options->palette_out.empty() && !palette_making_built())
     return "--make-palette is not in this build (made without libimagequant); give -p PALETTE.p16";
   if (options->images.size() > 0xFFFF) return "more than 65535 images";
@@ -162,8 +163,9 @@ int PackCommand::run(const Context& context) {
 
   EncodeSettings settings;
   settings.encoding = options.encoding;
-  settings.threshold =
-      options.threshold.value_or(settings.encoding == 'S' || settings.encoding == 'M' ? 127 : 0);
+  const bool mask = find_encoding(static_cast<uint8_t>(settings.encoding))->grammar ==
+                    Grammar::mask_runs;  // inside or outside: half opaque is the natural cut
+  settings.threshold = options.threshold.value_or(mask ? 127 : 0);
   settings.dither = options.dither;
   IndexPalette palette;
   palette.first = options.encoding == 'Q' ? 1 : 0;

@@ -7,10 +7,10 @@
 #include "cli.h"
 #include "colour565.h"
 #include "command.h"
-#include "engine/stream_codes.h"
 #include "input_file.h"
 #include "output_file.h"
 #include "qimage_bitmap.h"
+#include "zsprite/encodings.h"
 #include "zsprite/global.h"
 #include "zsprite/pictures.h"
 #include "zsprite/surfaces.h"
@@ -28,7 +28,6 @@ constexpr int digit_scale = 2;
 constexpr int label_height = 5 * digit_scale + 2;
 constexpr int sheet_width_goal = 1024;
 constexpr int sheet_limit = 32767;  // the clip window refuses columns and rows beyond 32768
-using detail::key_colour;
 constexpr uint16_t grid_colour = 0x8410, box_colour = 0xF81F, origin_colour = 0xF800;
 constexpr uint16_t checker_light = 0xEF7D, checker_dark = 0xC618;
 constexpr int checker_square = 8;
@@ -210,7 +209,7 @@ int RenderCommand::run(const Context& context) {
   std::unique_ptr<TPicSet> set = load_pics_from_memory(std::move(bytes), set_name, &error);
   if (!set) return fail(error);
 
-  const bool indexed = set->pic_type == 'C' || set->pic_type == 'Q' || set->pic_type == 'X';
+  const bool indexed = encoding_reads_palette(set->pic_type);
   TPalette16 palette{};
   if (indexed) {
     std::string path;

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "zsprite/cpu.h"
-#include "zsprite/perf.h"
+#include "perf.h"
 
 namespace zsprite::gui {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "picture_area.h"
 #include "qimage_bitmap.h"
-#include "zsprite/benchmark.h"
+#include "benchmark.h"
 
 namespace zsprite::gui {
 

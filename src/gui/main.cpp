@@ -8,7 +8,7 @@
 
 #include "form1.h"
 #include "zsprite/cpu.h"
-#include "zsprite/perf.h"
+#include "perf.h"
 #include "zsprite/version.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Named cycle-counter timers: a fixed table of 256 entries, calibrated once against a sleep.
-#include "zsprite/perf.h"
+#include "perf.h"
 
 #include <array>
 #include <chrono>

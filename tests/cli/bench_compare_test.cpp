@@ -12,7 +12,7 @@
 #include "bench_chart.h"
 #include "bench_compare.h"
 #include "cli/scene_fixture.h"
-#include "zsprite/perf.h"
+#include "perf.h"
 
 namespace zsprite::testing {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "cli.h"
 #include "qimage_bitmap.h"
-#include "zsprite/benchmark.h"
+#include "benchmark.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
-#include "zsprite/random.h"
+#include "random.h"
 
 namespace zsprite::testing {
 

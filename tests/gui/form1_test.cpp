@@ -10,7 +10,7 @@
 #include "form1.h"
 #include "sample_data.h"
 #include "zsprite/cpu.h"
-#include "zsprite/random.h"
+#include "random.h"
 
 namespace zsprite::gui {
 namespace {
