@@ -3,10 +3,10 @@
 
 #include <stdexcept>
 
-#include "zsprite/encodings.h"
-#include "zsprite/global.h"
 #include "perf.h"
 #include "random.h"
+#include "zsprite/encodings.h"
+#include "zsprite/global.h"
 
 namespace zsprite {
 namespace {
@@ -35,7 +35,6 @@ void draw_into(TLayer* layer, const TPicSet* pic_set, uint16_t pic_id, const TPa
 uint16_t random_pic_id(const TPicSet* pic_set) {
   return static_cast<uint16_t>(random_int(pic_set->pic_count) + 1);
 }
-
 
 // 'Z', or "byte 0" for a letter that does not print.
 std::string encoding_name(uint8_t letter) {

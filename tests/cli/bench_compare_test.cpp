@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "bench_chart.h"
-#include "bench_compare.h"
+#include "bench/bench_chart.h"
+#include "bench/bench_compare.h"
 #include "cli/scene_fixture.h"
 #include "perf.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
-#include "zsprite/cpu.h"
 #include "perf.h"
-#include "zsprite/pictures.h"
 #include "random.h"
+#include "zsprite/cpu.h"
+#include "zsprite/pictures.h"
 
 namespace zsprite::cli {
 namespace {

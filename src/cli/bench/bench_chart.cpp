@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "output_file.h"
+#include "perf.h"
 
 #ifdef ZSPRITE_HAS_SVG
 #include <QSvgGenerator>
@@ -42,18 +43,6 @@ class FontSupport {
   int argc_ = 3;
   std::unique_ptr<QGuiApplication> app_;
 };
-
-std::string figure(double ms) {
-  char text[32];
-  std::snprintf(text, sizeof text,
-                ms >= 100    ? "%.0f"
-                : ms >= 10   ? "%.1f"
-                : ms >= 1    ? "%.2f"
-                : ms >= 0.01 ? "%.3f"
-                             : "%.4f",
-                ms);
-  return text;
-}
 
 std::string decade_label(int exponent) {
   char text[32];
@@ -163,7 +152,7 @@ void paint_chart(QPainter& p, const Comparison& c, const std::string& processor)
       p.save();
       p.translate(whisker_x + 4, std::min(y, y_max) - 3);
       p.rotate(-90);
-      p.drawText(0, 0, QString::fromStdString(figure(median)));
+      p.drawText(0, 0, QString::fromStdString(milliseconds_text(median, 3)));
       p.restore();
     }
   }
