@@ -96,63 +96,8 @@ bool offsets_of(const SourceImage& image, const std::optional<QPoint>& offset, E
   return true;
 }
 
-class PackCommand : public Command {
- public:
-  const char* name() const override { return "pack"; }
-  const char* description() const override { return "Makes a picture set from images"; }
-
-  void define(CLI::App& app) override {
-    PackOptions& o = options_;
-    app.add_option(
-           "-e,--encoding", o.encoding_letter,
-           "A alpha-blended, C key-colour, M mask, Q raw indexed, S shadow, X run-length indexed")
-        ->type_name("A|C|M|Q|S|X")
-        ->required()
-        ->check(CLI::IsMember({"A", "C", "M", "Q", "S", "X"}).description(""));
-    CLI::Option* palette =
-        app.add_option("-p,--palette", o.palette_in,
-                       "C, Q, X: map every pixel to the nearest colour of this palette")
-            ->type_name("PALETTE.p16");
-    CLI::Option* make =
-        app.add_option("--make-palette", o.palette_out,
-                       "C, Q, X: make a palette from the images and write it here (exact when "
-                       "they hold few enough colours, else quantized)")
-            ->type_name("OUT.p16");
-    palette->excludes(make);
-    app.add_flag("--dither", o.dither, "C, Q, X: Floyd-Steinberg dithering while mapping");
-    app.add_option(
-           "--threshold", o.threshold,
-           "C, M, Q, S, X: pixels with alpha above T (0..254) are opaque, or inside for M and S "
-           "(default 127 for M and S, 0 for C, Q and X)")
-        ->type_name("T")
-        ->check(CLI::Range(0, 254).description(""));
-    app.add_option("--offset", o.offset_text, "Every picture's ox,oy")
-        ->type_name("X,Y")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-              QPoint point;
-              return parse_offset(text, &point)
-                         ? std::string()
-                         : "needs X,Y, two whole numbers from -32768 to 32767";
-            },
-            ""));
-    app.add_option("-o,--output", o.output, "The set written; - for standard output")
-        ->type_name("SET.gmx")
-        ->required();
-    app.add_option("IMAGE", o.images, "The images, one picture each; - for standard input")
-        ->required()
-        ->type_name("");
-    app.footer(footer);
-  }
-
-  int run(const Context& context) override;
-
- private:
-  PackOptions options_;
-};
-
-int PackCommand::run(const Context& context) {
-  PackOptions& options = options_;
+// Reads the images, makes or reads the palette, encodes each picture and writes the set.
+int pack(PackOptions& options, const Context& context) {
   if (std::string problem = check(&options); !problem.empty()) return context.usage_error(problem);
   // When a file goes to standard output, the lines saying what was written go to stderr.
   std::ostream& report =
@@ -215,6 +160,61 @@ int PackCommand::run(const Context& context) {
          << ", encoding '" << options.encoding << "', " << set.size() << " bytes\n";
   return exit_ok;
 }
+
+class PackCommand : public Command {
+ public:
+  const char* name() const override { return "pack"; }
+  const char* description() const override { return "Makes a picture set from images"; }
+
+  void define(CLI::App& app) override {
+    PackOptions& o = options_;
+    app.add_option(
+           "-e,--encoding", o.encoding_letter,
+           "A alpha-blended, C key-colour, M mask, Q raw indexed, S shadow, X run-length indexed")
+        ->type_name("A|C|M|Q|S|X")
+        ->required()
+        ->check(CLI::IsMember({"A", "C", "M", "Q", "S", "X"}).description(""));
+    CLI::Option* palette =
+        app.add_option("-p,--palette", o.palette_in,
+                       "C, Q, X: map every pixel to the nearest colour of this palette")
+            ->type_name("PALETTE.p16");
+    CLI::Option* make =
+        app.add_option("--make-palette", o.palette_out,
+                       "C, Q, X: make a palette from the images and write it here (exact when "
+                       "they hold few enough colours, else quantized)")
+            ->type_name("OUT.p16");
+    palette->excludes(make);
+    app.add_flag("--dither", o.dither, "C, Q, X: Floyd-Steinberg dithering while mapping");
+    app.add_option(
+           "--threshold", o.threshold,
+           "C, M, Q, S, X: pixels with alpha above T (0..254) are opaque, or inside for M and S "
+           "(default 127 for M and S, 0 for C, Q and X)")
+        ->type_name("T")
+        ->check(CLI::Range(0, 254).description(""));
+    app.add_option("--offset", o.offset_text, "Every picture's ox,oy")
+        ->type_name("X,Y")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+              QPoint point;
+              return parse_offset(text, &point)
+                         ? std::string()
+                         : "needs X,Y, two whole numbers from -32768 to 32767";
+            },
+            ""));
+    app.add_option("-o,--output", o.output, "The set written; - for standard output")
+        ->type_name("SET.gmx")
+        ->required();
+    app.add_option("IMAGE", o.images, "The images, one picture each; - for standard input")
+        ->required()
+        ->type_name("");
+    app.footer(footer);
+  }
+
+  int run(const Context& context) override { return pack(options_, context); }
+
+ private:
+  PackOptions options_;
+};
 
 }  // namespace
 
