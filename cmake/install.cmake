@@ -4,8 +4,8 @@ include(CMakePackageConfigHelpers)
 
 set(zsprite_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zsprite)
 
-# The engine's public headers. The benchmark scene's (benchmark.h, perf.h, random.h) belong to
-# the programs, not to the library, and are not installed.
+# The engine's public headers. The benchmark scene's headers sit beside it in src/scene: they
+# belong to the programs, not to the library, and are not installed.
 install(FILES
     ${PROJECT_SOURCE_DIR}/include/zsprite/band_runner.h
     ${PROJECT_SOURCE_DIR}/include/zsprite/cpu.h

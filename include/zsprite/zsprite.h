@@ -1,7 +1,7 @@
 #pragma once
 // The engine: surfaces and their row views, the band runner, pictures, the writer and the
-// instruction-set level. The benchmark's scene, timers and generator (benchmark.h, perf.h,
-// random.h) belong to the zsprite_scene library and are included on their own.
+// instruction-set level. The benchmark's scene, timers and generator belong to the
+// zsprite_scene library, with their headers in src/scene.
 #include "zsprite/band_runner.h"
 #include "zsprite/cpu.h"
 #include "zsprite/draw_params.h"

@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "captured_stderr.h"
 #include "colour565.h"
 #include "input_file.h"
+#include "qimage_bitmap.h"
 
 namespace zsprite::cli {
 namespace {
@@ -24,7 +24,8 @@ std::optional<QPoint> parse_point(const QString& text) {
 }
 
 // libpng allocates and reads what a chunk's length field claims before it finds the data
-// missing: a 100-byte file claiming a 160 MB chunk took seconds. A PNG whose chunks run past
+// missing, so a tiny file claiming a huge chunk costs time and memory out of all proportion to
+// its size. A PNG whose chunks run past
 // the end of the bytes is refused before it reaches the reader. Returns the problem, or "".
 std::string png_chunks_problem(const std::vector<uint8_t>& bytes) {
   static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -57,10 +58,10 @@ bool decode_source_image(const std::vector<uint8_t>& bytes, const std::string& n
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(false);
-  QImage loaded;
-  std::string complaint = first_complaint(capture_stderr([&] { loaded = reader.read(); }));
+  std::string why;
+  QImage loaded = read_image(reader, &why);
   if (loaded.isNull()) {
-    *error = name + ": " + (complaint.empty() ? reader.errorString().toStdString() : complaint);
+    *error = name + ": " + why;
     return false;
   }
   if (loaded.width() > 0xFFFF || loaded.height() > 0xFFFF) {

@@ -5,6 +5,7 @@
 #include "cli.h"
 #include "command.h"
 #include "input_file.h"
+#include "zsprite/encodings.h"
 #include "zsprite/pictures.h"
 #include "zsprite/set_file.h"
 
@@ -88,7 +89,7 @@ int InfoCommand::run(const Context& context) {
   prepare_drawing_forms(*set, nullptr);
   const size_t form_bytes = drawing_forms_bytes(*set);
   out << "drawing forms: " << form_bytes << " bytes";
-  if (set->pic_type == 'C' || set->pic_type == 'Q' || set->pic_type == 'X') {
+  if (encoding_reads_palette(set->pic_type)) {
     const TPalette16 any_palette{};
     prepare_drawing_forms(*set, &any_palette);
     out << ", and " << drawing_forms_bytes(*set) - form_bytes

@@ -7,8 +7,6 @@
 #include <istream>
 #include <iterator>
 
-#include "engine/byte_order.h"
-
 namespace zsprite::cli {
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
@@ -54,7 +52,8 @@ bool read_palette_file(const std::string& path, std::array<uint16_t, 256>* colou
              " bytes is too short for a palette (256 colours, 512 bytes)";
     return false;
   }
-  for (size_t n = 0; n < 256; ++n) (*colours565)[n] = detail::read_le16(bytes.data() + 2 * n);
+  for (size_t n = 0; n < 256; ++n)
+    (*colours565)[n] = static_cast<uint16_t>(bytes[2 * n] | bytes[2 * n + 1] << 8);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "input_file.h"
 #include "output_file.h"
 #include "quantize.h"
+#include "zsprite/encodings.h"
 #include "zsprite/pic_writer.h"
 
 namespace zsprite::cli {
@@ -59,7 +60,7 @@ std::string check(PackOptions* options) {
     options->offset = point;
   }
   const char e = options->encoding;
-  const bool indexed = e == 'C' || e == 'Q' || e == 'X';
+  const bool indexed = encoding_reads_palette(static_cast<uint8_t>(e));
   if (!options->palette_out.empty() && !palette_making_built())
     return "--make-palette is not in this build (made without libimagequant); give -p PALETTE.p16";
   if (options->images.size() > 0xFFFF) return "more than 65535 images";
@@ -93,6 +94,71 @@ bool offsets_of(const SourceImage& image, const std::optional<QPoint>& offset, E
   pic->ox = static_cast<int16_t>(o.x());
   pic->oy = static_cast<int16_t>(o.y());
   return true;
+}
+
+// Reads the images, makes or reads the palette, encodes each picture and writes the set.
+int pack(PackOptions& options, const Context& context) {
+  if (std::string problem = check(&options); !problem.empty()) return context.usage_error(problem);
+  // When a file goes to standard output, the lines saying what was written go to stderr.
+  std::ostream& report =
+      options.output == "-" || options.palette_out == "-" ? context.err : context.out;
+  std::ostream& err = context.err;
+  std::string error;
+  auto fail = [&](const std::string& why) { return context.failure(why); };
+
+  EncodeSettings settings;
+  settings.encoding = options.encoding;
+  const bool mask = find_encoding(static_cast<uint8_t>(settings.encoding))->grammar ==
+                    Grammar::mask_runs;  // inside or outside: half opaque is the natural cut
+  settings.threshold = options.threshold.value_or(mask ? 127 : 0);
+  settings.dither = options.dither;
+  IndexPalette palette;
+  palette.first = options.encoding == 'Q' ? 1 : 0;
+  palette.count = 256 - palette.first;
+  if (!options.palette_in.empty() &&
+      !read_palette_file(options.palette_in, &palette.colours565, &error))
+    return fail(error);
+
+  const size_t total = options.images.size();
+  const bool show_progress = total >= 20;
+  const size_t progress_step = std::max<size_t>(1, total / 10);
+  std::vector<SourceImage> images(total);
+  for (size_t n = 0; n < total; ++n) {
+    if (!read_source_image(options.images[n], context.in, &images[n], &error)) return fail(error);
+    if (show_progress && ((n + 1) % progress_step == 0 || n + 1 == total))
+      err << "zsprite pack: read " << n + 1 << " of " << total << " images\n";
+  }
+
+  if (!options.palette_out.empty()) {
+    std::vector<QImage> all;
+    for (const SourceImage& image : images) all.push_back(image.pixels);
+    if (!make_palette(all, palette.first, settings.threshold, &palette, &error))
+      return fail(options.palette_out + ": " + error);
+  }
+
+  std::vector<EncodedPicture> pics(total);
+  for (size_t n = 0; n < total; ++n) {
+    const QImage& pixels = images[n].pixels;
+    EncodedPicture& pic = pics[n];
+    pic.dx = static_cast<uint16_t>(pixels.width());
+    pic.dy = static_cast<uint16_t>(pixels.height());
+    if (!offsets_of(images[n], options.offset, &pic, &error)) return fail(error);
+    pic.stream = encode_picture(pixels, settings, palette);
+  }
+
+  // The palette and the set are written together: when either fails, neither appears.
+  const std::vector<uint8_t> set = write_pic_set(static_cast<uint8_t>(options.encoding), pics);
+  const std::vector<uint8_t> palette_bytes = write_palette(palette.colours565);
+  std::vector<Output> outputs;
+  if (!options.palette_out.empty()) outputs.push_back({options.palette_out, &palette_bytes});
+  outputs.push_back({options.output, &set});
+  if (!write_outputs(outputs, context.out, &error)) return fail(error);
+  if (!options.palette_out.empty())
+    report << "wrote " << options.palette_out << ": " << palette.count << " colours from index "
+           << palette.first << "\n";
+  report << "wrote " << options.output << ": " << total << (total == 1 ? " picture" : " pictures")
+         << ", encoding '" << options.encoding << "', " << set.size() << " bytes\n";
+  return exit_ok;
 }
 
 class PackCommand : public Command {
@@ -144,75 +210,11 @@ class PackCommand : public Command {
     app.footer(footer);
   }
 
-  int run(const Context& context) override;
+  int run(const Context& context) override { return pack(options_, context); }
 
  private:
   PackOptions options_;
 };
-
-int PackCommand::run(const Context& context) {
-  PackOptions& options = options_;
-  if (std::string problem = check(&options); !problem.empty()) return context.usage_error(problem);
-  // When a file goes to standard output, the lines saying what was written go to stderr.
-  std::ostream& report =
-      options.output == "-" || options.palette_out == "-" ? context.err : context.out;
-  std::ostream& err = context.err;
-  std::string error;
-  auto fail = [&](const std::string& why) { return context.failure(why); };
-
-  EncodeSettings settings;
-  settings.encoding = options.encoding;
-  settings.threshold =
-      options.threshold.value_or(settings.encoding == 'S' || settings.encoding == 'M' ? 127 : 0);
-  settings.dither = options.dither;
-  IndexPalette palette;
-  palette.first = options.encoding == 'Q' ? 1 : 0;
-  palette.count = 256 - palette.first;
-  if (!options.palette_in.empty() &&
-      !read_palette_file(options.palette_in, &palette.colours565, &error))
-    return fail(error);
-
-  const size_t total = options.images.size();
-  const bool show_progress = total >= 20;
-  const size_t progress_step = std::max<size_t>(1, total / 10);
-  std::vector<SourceImage> images(total);
-  for (size_t n = 0; n < total; ++n) {
-    if (!read_source_image(options.images[n], context.in, &images[n], &error)) return fail(error);
-    if (show_progress && ((n + 1) % progress_step == 0 || n + 1 == total))
-      err << "zsprite pack: read " << n + 1 << " of " << total << " images\n";
-  }
-
-  if (!options.palette_out.empty()) {
-    std::vector<QImage> all;
-    for (const SourceImage& image : images) all.push_back(image.pixels);
-    if (!make_palette(all, palette.first, settings.threshold, &palette, &error))
-      return fail(options.palette_out + ": " + error);
-  }
-
-  std::vector<EncodedPicture> pics(total);
-  for (size_t n = 0; n < total; ++n) {
-    const QImage& pixels = images[n].pixels;
-    EncodedPicture& pic = pics[n];
-    pic.dx = static_cast<uint16_t>(pixels.width());
-    pic.dy = static_cast<uint16_t>(pixels.height());
-    if (!offsets_of(images[n], options.offset, &pic, &error)) return fail(error);
-    pic.stream = encode_picture(pixels, settings, palette);
-  }
-
-  // The palette and the set are written together: when either fails, neither appears.
-  const std::vector<uint8_t> set = write_pic_set(static_cast<uint8_t>(options.encoding), pics);
-  const std::vector<uint8_t> palette_bytes = write_palette(palette.colours565);
-  std::vector<Output> outputs;
-  if (!options.palette_out.empty()) outputs.push_back({options.palette_out, &palette_bytes});
-  outputs.push_back({options.output, &set});
-  if (!write_outputs(outputs, context.out, &error)) return fail(error);
-  if (!options.palette_out.empty())
-    report << "wrote " << options.palette_out << ": " << palette.count << " colours from index "
-           << palette.first << "\n";
-  report << "wrote " << options.output << ": " << total << (total == 1 ? " picture" : " pictures")
-         << ", encoding '" << options.encoding << "', " << set.size() << " bytes\n";
-  return exit_ok;
-}
 
 }  // namespace
 

@@ -7,10 +7,10 @@
 #include "cli.h"
 #include "colour565.h"
 #include "command.h"
-#include "engine/stream_codes.h"
 #include "input_file.h"
 #include "output_file.h"
 #include "qimage_bitmap.h"
+#include "zsprite/encodings.h"
 #include "zsprite/global.h"
 #include "zsprite/pictures.h"
 #include "zsprite/surfaces.h"
@@ -28,7 +28,6 @@ constexpr int digit_scale = 2;
 constexpr int label_height = 5 * digit_scale + 2;
 constexpr int sheet_width_goal = 1024;
 constexpr int sheet_limit = 32767;  // the clip window refuses columns and rows beyond 32768
-using detail::key_colour;
 constexpr uint16_t grid_colour = 0x8410, box_colour = 0xF81F, origin_colour = 0xF800;
 constexpr uint16_t checker_light = 0xEF7D, checker_dark = 0xC618;
 constexpr int checker_square = 8;
@@ -144,6 +143,121 @@ void draw_one(Sheet& sheet, TLayer& layer, const TPicSet& set, uint16_t n,
   }
 }
 
+// How the pictures are laid out: cells of one size, in rows of `columns`.
+struct SheetLayout {
+  int32_t count = 0;  // pictures drawn
+  int32_t label = 0;  // the height of the number above each picture, 0 for one picture alone
+  int32_t cell_dx = 0, cell_dy = 0;
+  int32_t columns = 1, rows = 1;
+  int64_t dx() const { return int64_t{columns} * cell_dx; }
+  int64_t dy() const { return int64_t{rows} * cell_dy; }
+};
+
+// Every cell as wide and tall as the largest picture needs (with --pic, that picture); about as
+// many columns as rows, but no wider than the sheet's goal.
+SheetLayout sheet_layout(const TPicSet& set, int pic) {
+  SheetLayout layout;
+  layout.count = pic ? 1 : set.pic_count;
+  layout.label = pic ? 0 : label_height;
+  if (pic) {
+    layout.cell_dx = set.pics[pic - 1].dx + 2 * pad;
+    layout.cell_dy = set.pics[pic - 1].dy + 2 * pad;
+  } else {
+    int32_t max_dx = 1, max_dy = 1;
+    for (const TPic& each : set.pics) {
+      max_dx = std::max<int32_t>(max_dx, each.dx);
+      max_dy = std::max<int32_t>(max_dy, each.dy);
+    }
+    const int32_t label_dx =
+        static_cast<int32_t>(std::to_string(layout.count).size()) * 4 * digit_scale;
+    layout.cell_dx = std::max(max_dx, label_dx) + 2 * pad;
+    layout.cell_dy = max_dy + 2 * pad + layout.label;
+  }
+  while (layout.columns * layout.columns < layout.count) ++layout.columns;
+  layout.columns =
+      std::max<int32_t>(1, std::min(layout.columns, sheet_width_goal / layout.cell_dx));
+  layout.rows = (layout.count + layout.columns - 1) / layout.columns;
+  return layout;
+}
+
+// The sheet drawn: each cell clips its picture, with its number above it (and its lines with
+// --grid) unless one picture is drawn alone.
+std::unique_ptr<TLayer> draw_sheet(const TPicSet& set, const TPalette16* palette,
+                                   const SheetLayout& layout, const RenderOptions& options) {
+  auto layer = create_layer(static_cast<int32_t>(layout.dx()), static_cast<int32_t>(layout.dy()));
+  Sheet sheet(*layer, options);
+  TClip cell{};
+  layer->clip = &cell;
+  for (int32_t k = 0; k < layout.count; ++k) {
+    const uint16_t n = static_cast<uint16_t>(options.pic ? options.pic : k + 1);
+    cell = {k % layout.columns * layout.cell_dx, k / layout.columns * layout.cell_dy,
+            layout.cell_dx, layout.cell_dy};
+    if (options.grid && !options.pic) sheet.outline(cell.x, cell.y, cell.dx, cell.dy, grid_colour);
+    if (!options.pic) sheet.number(cell.x + pad, cell.y + pad / 2, n);
+    draw_one(sheet, *layer, set, n, palette, cell.x + pad, cell.y + pad + layout.label, options);
+  }
+  layer->clip = nullptr;
+  return layer;
+}
+
+// The layer's 5-6-5 pixels as an image in `format`.
+bool encode_layer(const TLayer& layer, const std::string& format, std::vector<uint8_t>* encoded,
+                  std::string* error) {
+  QImageBitmap bitmap(layer.dx, layer.dy);
+  for (int32_t y = 0; y < layer.dy; ++y)
+    std::memcpy(bitmap.row(y), layer.data + y * (layer.pitch / 2), size_t{2} * layer.dx);
+  return encode_image(viewable(bitmap), format, encoded, error);
+}
+
+int render(RenderOptions& options, const Context& context) {
+  if (!options.background_text.empty()) {
+    options.has_background = parse_background(options.background_text, &options.background);
+  }
+  std::string error;
+  auto fail = [&](const std::string& why) { return context.failure(why); };
+
+  const std::string format = image_format_for(options.output);
+  if (format.empty())
+    return context.usage_error(
+        "-o " + options.output +
+        ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, ...)");
+  const std::string set_name = input_name(options.set);
+  ScopedColourMode mode(true);  // 'A' colour words stay as stored, palettes too
+  std::vector<uint8_t> bytes;
+  if (!read_input(options.set, context.in, &bytes, &error)) return fail(error);
+  std::unique_ptr<TPicSet> set = load_pics_from_memory(std::move(bytes), set_name, &error);
+  if (!set) return fail(error);
+
+  const bool indexed = encoding_reads_palette(set->pic_type);
+  TPalette16 palette{};
+  if (indexed) {
+    std::string path;
+    if (!palette_file_for(options.set, options.palette, set->pic_type, &path, &error))
+      return context.usage_error(error);
+    if (!read_palette_file(path, &palette, &error)) return fail(error);
+  }
+  if (options.pic > set->pic_count)
+    return fail(set_name + ": --pic " + std::to_string(options.pic) + ", but the set holds " +
+                std::to_string(set->pic_count) + " pictures");
+  if (set->pic_count == 0) return fail(set_name + ": the set holds no pictures");
+
+  const SheetLayout layout = sheet_layout(*set, options.pic);
+  if (layout.dx() > sheet_limit || layout.dy() > sheet_limit)
+    return fail(set_name + ": a sheet of " + std::to_string(layout.dx()) + "x" +
+                std::to_string(layout.dy()) +
+                " pixels is too large to draw; render single pictures with --pic N");
+  std::unique_ptr<TLayer> layer = draw_sheet(*set, indexed ? &palette : nullptr, layout, options);
+
+  std::vector<uint8_t> encoded;
+  if (!encode_layer(*layer, format, &encoded, &error)) return fail(options.output + ": " + error);
+  if (!write_outputs({{options.output, &encoded}}, context.out, &error)) return fail(error);
+  // with the image on standard output, the line saying so goes to stderr
+  (options.output == "-" ? context.err : context.out)
+      << "wrote " << options.output << ": " << layer->dx << "x" << layer->dy << ", " << layout.count
+      << (layout.count == 1 ? " picture\n" : " pictures\n");
+  return exit_ok;
+}
+
 class RenderCommand : public Command {
  public:
   const char* name() const override { return "render"; }
@@ -184,98 +298,11 @@ class RenderCommand : public Command {
     app.footer(footer);
   }
 
-  int run(const Context& context) override;
+  int run(const Context& context) override { return render(options_, context); }
 
  private:
   RenderOptions options_;
 };
-
-int RenderCommand::run(const Context& context) {
-  RenderOptions& options = options_;
-  if (!options.background_text.empty()) {
-    options.has_background = parse_background(options.background_text, &options.background);
-  }
-  std::string error;
-  auto fail = [&](const std::string& why) { return context.failure(why); };
-
-  const std::string format = image_format_for(options.output);
-  if (format.empty())
-    return context.usage_error(
-        "-o " + options.output +
-        ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, ...)");
-  const std::string set_name = input_name(options.set);
-  ScopedColourMode mode(true);  // 'A' colour words stay as stored, palettes too
-  std::vector<uint8_t> bytes;
-  if (!read_input(options.set, context.in, &bytes, &error)) return fail(error);
-  std::unique_ptr<TPicSet> set = load_pics_from_memory(std::move(bytes), set_name, &error);
-  if (!set) return fail(error);
-
-  const bool indexed = set->pic_type == 'C' || set->pic_type == 'Q' || set->pic_type == 'X';
-  TPalette16 palette{};
-  if (indexed) {
-    std::string path;
-    if (!palette_file_for(options.set, options.palette, set->pic_type, &path, &error))
-      return context.usage_error(error);
-    if (!read_palette_file(path, &palette, &error)) return fail(error);
-  }
-  if (options.pic > set->pic_count)
-    return fail(set_name + ": --pic " + std::to_string(options.pic) + ", but the set holds " +
-                std::to_string(set->pic_count) + " pictures");
-  if (set->pic_count == 0) return fail(set_name + ": the set holds no pictures");
-
-  int32_t max_dx = 1, max_dy = 1;
-  for (const TPic& pic : set->pics) {
-    max_dx = std::max<int32_t>(max_dx, pic.dx);
-    max_dy = std::max<int32_t>(max_dy, pic.dy);
-  }
-  const int32_t count = options.pic ? 1 : set->pic_count;
-  const int32_t label = options.pic ? 0 : label_height;
-  int32_t cell_dx, cell_dy;
-  if (options.pic) {
-    cell_dx = set->pics[options.pic - 1].dx + 2 * pad;
-    cell_dy = set->pics[options.pic - 1].dy + 2 * pad;
-  } else {
-    const int32_t label_dx = static_cast<int32_t>(std::to_string(count).size()) * 4 * digit_scale;
-    cell_dx = std::max(max_dx, label_dx) + 2 * pad;
-    cell_dy = max_dy + 2 * pad + label;
-  }
-  int32_t columns = 1;
-  while (columns * columns < count) ++columns;
-  columns = std::max<int32_t>(1, std::min(columns, sheet_width_goal / cell_dx));
-  const int32_t rows = (count + columns - 1) / columns;
-  const int64_t sheet_dx = int64_t{columns} * cell_dx, sheet_dy = int64_t{rows} * cell_dy;
-  if (sheet_dx > sheet_limit || sheet_dy > sheet_limit)
-    return fail(set_name + ": a sheet of " + std::to_string(sheet_dx) + "x" +
-                std::to_string(sheet_dy) +
-                " pixels is too large to draw; render single pictures with --pic N");
-
-  auto layer = create_layer(static_cast<int32_t>(sheet_dx), static_cast<int32_t>(sheet_dy));
-  Sheet sheet(*layer, options);
-  TClip cell{};
-  layer->clip = &cell;
-  for (int32_t k = 0; k < count; ++k) {
-    const uint16_t n = static_cast<uint16_t>(options.pic ? options.pic : k + 1);
-    cell = {k % columns * cell_dx, k / columns * cell_dy, cell_dx, cell_dy};
-    if (options.grid && !options.pic) sheet.outline(cell.x, cell.y, cell.dx, cell.dy, grid_colour);
-    if (!options.pic) sheet.number(cell.x + pad, cell.y + pad / 2, n);
-    draw_one(sheet, *layer, *set, n, indexed ? &palette : nullptr, cell.x + pad,
-             cell.y + pad + label, options);
-  }
-  layer->clip = nullptr;
-
-  QImageBitmap bitmap(layer->dx, layer->dy);
-  for (int32_t y = 0; y < layer->dy; ++y)
-    std::memcpy(bitmap.row(y), layer->data + y * (layer->pitch / 2), size_t{2} * layer->dx);
-  std::vector<uint8_t> encoded;
-  if (!encode_image(viewable(bitmap), format, &encoded, &error))
-    return fail(options.output + ": " + error);
-  if (!write_outputs({{options.output, &encoded}}, context.out, &error)) return fail(error);
-  // with the image on standard output, the line saying so goes to stderr
-  (options.output == "-" ? context.err : context.out)
-      << "wrote " << options.output << ": " << layer->dx << "x" << layer->dy << ", " << count
-      << (count == 1 ? " picture\n" : " pictures\n");
-  return exit_ok;
-}
 
 }  // namespace
 

@@ -12,30 +12,8 @@ namespace zsprite::cli {
 
 namespace {
 
-class SampleCommand : public Command {
- public:
-  const char* name() const override { return "sample"; }
-  const char* description() const override {
-    return "Writes the deterministic sample data arab.gmx, arab.p16 and ground.bmp into DIR";
-  }
-
-  void define(CLI::App& app) override {
-    app.add_option("DIR", dir_, "Directory written (made when missing)")->required()->type_name("");
-    app.add_option("--encoding", encoding_, "Encoding of the picture set")
-        ->type_name("A|C|M|Q|S|X")
-        ->check(CLI::IsMember({"A", "C", "M", "Q", "S", "X"}).description(""));
-  }
-
-  int run(const Context& context) override;
-
- private:
-  std::string dir_;
-  std::string encoding_ = "X";
-};
-
-int SampleCommand::run(const Context& context) {
-  const std::string& dir = dir_;
-  const char encoding = encoding_[0];
+// The three files of the sample data in `encoding`, written together into dir.
+int write_sample(const std::string& dir, char encoding, const Context& context) {
   std::ostream& out = context.out;
   std::ostream& err = context.err;
   std::error_code ec;
@@ -56,6 +34,27 @@ int SampleCommand::run(const Context& context) {
       << "'), arab.p16 and ground.bmp to " << dir << "\n";
   return exit_ok;
 }
+
+class SampleCommand : public Command {
+ public:
+  const char* name() const override { return "sample"; }
+  const char* description() const override {
+    return "Writes the deterministic sample data arab.gmx, arab.p16 and ground.bmp into DIR";
+  }
+
+  void define(CLI::App& app) override {
+    app.add_option("DIR", dir_, "Directory written (made when missing)")->required()->type_name("");
+    app.add_option("--encoding", encoding_, "Encoding of the picture set")
+        ->type_name("A|C|M|Q|S|X")
+        ->check(CLI::IsMember({"A", "C", "M", "Q", "S", "X"}).description(""));
+  }
+
+  int run(const Context& context) override { return write_sample(dir_, encoding_[0], context); }
+
+ private:
+  std::string dir_;
+  std::string encoding_ = "X";
+};
 
 }  // namespace
 

@@ -18,19 +18,17 @@
 
 #include "cli.h"
 #include "command.h"
-#include "engine/stream_codes.h"
 #include "image_import.h"
 #include "input_file.h"
 #include "output_file.h"
 #include "qimage_bitmap.h"
+#include "zsprite/encodings.h"
 #include "zsprite/global.h"
 #include "zsprite/pictures.h"
 #include "zsprite/surfaces.h"
 
 namespace zsprite::cli {
 namespace {
-
-using detail::key_colour;
 
 // The picture drawn with its top-left pixel at (0, 0) of a layer of its size that held
 // `under`; the layer's pixels row by row ('M': its bytes, one per pixel).
@@ -40,7 +38,8 @@ std::vector<uint16_t> drawn_on(const TPicSet& set, uint16_t n, const TPalette16*
   auto layer = create_layer(pic.dx, pic.dy);
   clear_layer(layer.get(), under);
   const bool mask = set.pic_type == 'M';
-  draw_pic(layer.get(), mask ? 0 : -pic.ox, mask ? 0 : -pic.oy, &set, n, palette);
+  const bool offsets = find_encoding(set.pic_type)->applies_offsets;
+  draw_pic(layer.get(), offsets ? -pic.ox : 0, offsets ? -pic.oy : 0, &set, n, palette);
   std::vector<uint16_t> pixels;
   for (int32_t y = 0; y < pic.dy; ++y) {
     const uint16_t* row = layer->data + y * (layer->pitch / 2);
@@ -159,11 +158,10 @@ class UnpackCommand : public Command {
     if (!read_input(set_, context.in, &bytes, &error)) return context.failure(error);
     std::unique_ptr<TPicSet> set = load_pics_from_memory(std::move(bytes), set_name, &error);
     if (!set) return context.failure(error);
-    const std::string drawn = "ACMQSX";
-    if (drawn.find(static_cast<char>(set->pic_type)) == std::string::npos || set->pic_type == 0)
+    if (!find_encoding(set->pic_type))
       return context.failure(set_name + ": encoding byte " + std::to_string(set->pic_type) +
                              " is not one the engine draws (A, C, M, Q, S, X)");
-    const bool indexed = set->pic_type == 'C' || set->pic_type == 'Q' || set->pic_type == 'X';
+    const bool indexed = encoding_reads_palette(set->pic_type);
     TPalette16 palette{};
     if (indexed) {
       std::string path;

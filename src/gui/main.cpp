@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "form1.h"
+#include "main_window.h"
+#include "perf.h"
 #include "zsprite/cpu.h"
-#include "zsprite/perf.h"
 #include "zsprite/version.h"
 
 namespace {
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  zsprite::gui::Form1 form;
-  form.show();
+  zsprite::gui::MainWindow window;
+  window.show();
   return app.exec();
 }

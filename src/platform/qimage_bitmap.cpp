@@ -39,19 +39,23 @@ std::unique_ptr<Bitmap16> draw_on_new_bitmap(const QImage& loaded, int32_t width
 
 }  // namespace
 
+QImage read_image(QImageReader& reader, std::string* why) {
+  QImage loaded;
+  std::string complaint = first_complaint(capture_stderr([&] { loaded = reader.read(); }));
+  if (loaded.isNull()) *why = complaint.empty() ? reader.errorString().toStdString() : complaint;
+  return loaded;
+}
+
 std::unique_ptr<Bitmap16> load_background(const std::string& file_name, int32_t width,
                                           int32_t height) {
   QString path = QString::fromStdString(file_name);
   QImageReader reader(path);
   reader.setAutoTransform(false);
-  QImage loaded;
-  std::string complaint = first_complaint(capture_stderr([&] { loaded = reader.read(); }));
-  if (loaded.isNull()) {
-    std::string why = !QFile::exists(path) ? std::string("cannot open the file")
-                      : complaint.empty()  ? reader.errorString().toStdString()
-                                           : complaint;
-    throw std::runtime_error(file_name + ": " + why);
-  }
+  std::string why;
+  QImage loaded = read_image(reader, &why);
+  if (loaded.isNull())
+    throw std::runtime_error(file_name + ": " +
+                             (QFile::exists(path) ? why : std::string("cannot open the file")));
   return draw_on_new_bitmap(loaded, width, height);
 }
 
@@ -64,11 +68,9 @@ std::unique_ptr<Bitmap16> load_background_from_memory(const uint8_t* data, size_
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
   reader.setAutoTransform(false);
-  QImage loaded;
-  std::string complaint = first_complaint(capture_stderr([&] { loaded = reader.read(); }));
-  if (loaded.isNull())
-    throw std::runtime_error(name + ": " +
-                             (complaint.empty() ? reader.errorString().toStdString() : complaint));
+  std::string why;
+  QImage loaded = read_image(reader, &why);
+  if (loaded.isNull()) throw std::runtime_error(name + ": " + why);
   return draw_on_new_bitmap(loaded, width, height);
 }
 

@@ -8,6 +8,8 @@
 
 #include "zsprite/surfaces.h"
 
+class QImageReader;
+
 namespace zsprite {
 
 /// A Bitmap16 over a QImage.
@@ -29,6 +31,11 @@ class QImageBitmap : public Bitmap16 {
 
 /// The 16-bit format of the colour mode in force.
 QImage::Format pixel_format();
+
+/// The image reader reads; a null image when it cannot, with *why set to the first complaint the
+/// image library printed on standard error (caught there, not shown: libpng's "IHDR: CRC
+/// error"), else to the reader's own reason.
+QImage read_image(QImageReader& reader, std::string* why);
 
 /// Loads file_name with QImage's reader and draws it unscaled at (0, 0) onto a new
 /// width x height bitmap, converting its pixels; what it does not cover stays 0.

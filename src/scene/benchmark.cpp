@@ -1,11 +1,12 @@
 // The benchmark scene: set-up of its surfaces and data, and the 30-frame run.
-#include "zsprite/benchmark.h"
+#include "benchmark.h"
 
 #include <stdexcept>
 
+#include "perf.h"
+#include "random.h"
+#include "zsprite/encodings.h"
 #include "zsprite/global.h"
-#include "zsprite/perf.h"
-#include "zsprite/random.h"
 
 namespace zsprite {
 namespace {
@@ -35,12 +36,6 @@ uint16_t random_pic_id(const TPicSet* pic_set) {
   return static_cast<uint16_t>(random_int(pic_set->pic_count) + 1);
 }
 
-bool is_drawn_encoding(uint8_t letter) {
-  for (char drawn : {'A', 'C', 'M', 'Q', 'S', 'X'})
-    if (letter == static_cast<uint8_t>(drawn)) return true;
-  return false;
-}
-
 // 'Z', or "byte 0" for a letter that does not print.
 std::string encoding_name(uint8_t letter) {
   if (letter >= 0x21 && letter < 0x7F) return std::string("'") + static_cast<char>(letter) + "'";
@@ -67,7 +62,7 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   if (!pic_set) warnings_.push_back(error);
   // Such a set loads, as it must, and the run fails at its first draw_pic with a message that
   // cannot name the file; this says which file and letter.
-  if (pic_set && !is_drawn_encoding(pic_set->pic_type))
+  if (pic_set && !find_encoding(pic_set->pic_type))
     warnings_.push_back(data_path + pic_set_file + ": encoding " +
                         encoding_name(pic_set->pic_type) +
                         " is not one the engine draws (A, C, M, Q, S, X)");
@@ -93,8 +88,7 @@ std::string Benchmark::run() {
   if (!pic_set)
     throw std::runtime_error(std::string("run: no picture set (") + pic_set_file +
                              " was not loaded)");
-  const uint8_t type = pic_set->pic_type;
-  if (!palette && (type == 'C' || type == 'Q' || type == 'X'))
+  if (!palette && encoding_reads_palette(pic_set->pic_type))
     throw std::runtime_error(std::string("run: no palette (") + palette_file +
                              " was not loaded) for a palette-indexed picture set");
   TPicSet* pics = pic_set.get();

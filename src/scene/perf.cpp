@@ -1,8 +1,10 @@
 // Named cycle-counter timers: a fixed table of 256 entries, calibrated once against a sleep.
-#include "zsprite/perf.h"
+#include "perf.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
@@ -79,6 +81,17 @@ std::string perf_format_cycles(uint64_t total) {
   std::string fraction = std::to_string(total % cycles_per_second / cycles_per_tick);
   if (fraction.size() < fraction_digits) fraction.insert(0, fraction_digits - fraction.size(), '0');
   return std::to_string(total / cycles_per_second) + "." + fraction;
+}
+
+std::string milliseconds_text(double ms, int significant, int min_decimals) {
+  constexpr int max_decimals = 4;
+  int decimals = significant - 1;  // for 1 <= ms < 10
+  for (double power = 10; ms >= power && decimals > min_decimals; power *= 10) --decimals;
+  for (double power = 1; ms < power && decimals < max_decimals; power /= 10) ++decimals;
+  decimals = std::clamp(decimals, min_decimals, max_decimals);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, ms);
+  return text;
 }
 
 std::string perf_format(std::string_view name) {

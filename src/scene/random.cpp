@@ -1,5 +1,5 @@
 // The benchmark's pseudo-random generator: a 32-bit linear congruential state, 0 at start.
-#include "zsprite/random.h"
+#include "random.h"
 
 namespace zsprite {
 namespace {

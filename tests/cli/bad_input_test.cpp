@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/scene_fixture.h"
-#include "zsprite/perf.h"
+#include "perf.h"
 
 namespace zsprite::testing {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "bench_chart.h"
-#include "bench_compare.h"
+#include "bench/bench_chart.h"
+#include "bench/bench_compare.h"
 #include "cli/scene_fixture.h"
-#include "zsprite/perf.h"
+#include "perf.h"
 
 namespace zsprite::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "cli/scene_fixture.h"
-#include "zsprite/perf.h"
+#include "perf.h"
 #include "zsprite/surfaces.h"
 
 namespace zsprite::testing {

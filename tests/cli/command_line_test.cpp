@@ -16,7 +16,7 @@
 #include "cli/image_fixture.h"
 #include "cli/scene_fixture.h"
 #include "command.h"
-#include "zsprite/perf.h"
+#include "perf.h"
 
 namespace zsprite::testing {
 namespace {

@@ -12,6 +12,7 @@
 #include "image_import.h"
 #include "input_file.h"
 #include "output_file.h"
+#include "zsprite/encodings.h"
 #include "zsprite/global.h"
 #include "zsprite/pic_writer.h"
 #include "zsprite/pictures.h"
@@ -78,7 +79,8 @@ inline std::vector<uint16_t> draw_back(const TPicSet& set, uint16_t n, const TPa
   auto layer = create_layer(pic.dx, pic.dy);
   for (int y = 0; y < pic.dy; ++y)
     for (int x = 0; x < pic.dx; ++x) layer->data[y * layer->pitch / 2 + x] = under(x, y);
-  const int x = set.pic_type == 'M' ? 0 : -pic.ox, y = set.pic_type == 'M' ? 0 : -pic.oy;
+  const bool offsets = find_encoding(set.pic_type)->applies_offsets;
+  const int x = offsets ? -pic.ox : 0, y = offsets ? -pic.oy : 0;
   draw_pic(layer.get(), x, y, &set, n, palette);
   std::vector<uint16_t> pixels;
   for (int row = 0; row < pic.dy; ++row)

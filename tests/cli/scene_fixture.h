@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "benchmark.h"
 #include "cli.h"
 #include "qimage_bitmap.h"
-#include "zsprite/benchmark.h"
+#include "random.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
-#include "zsprite/random.h"
 
 namespace zsprite::testing {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "zsprite/perf.h"
+#include "perf.h"
 
 namespace zsprite {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "zsprite/random.h"
+#include "random.h"
 
 namespace zsprite {
 namespace {

@@ -26,6 +26,9 @@ void perf_calibrate_with(uint64_t cycles_per_second);
 bool perf_calibrated();
 /// What perf_format prints for a total of cycles.
 std::string perf_format_cycles(uint64_t total);
+/// A time in milliseconds as the programs show it: `significant` digits, but at least
+/// min_decimals and at most four decimals (0.0001 ms, about what a start and stop cost).
+std::string milliseconds_text(double ms, int significant, int min_decimals = 0);
 /// Empties the table and forgets the calibration (tests only).
 void perf_reset();
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "output_file.h"
+#include "perf.h"
 
 #ifdef ZSPRITE_HAS_SVG
 #include <QSvgGenerator>
@@ -43,22 +44,143 @@ class FontSupport {
   std::unique_ptr<QGuiApplication> app_;
 };
 
-std::string figure(double ms) {
-  char text[32];
-  std::snprintf(text, sizeof text,
-                ms >= 100    ? "%.0f"
-                : ms >= 10   ? "%.1f"
-                : ms >= 1    ? "%.2f"
-                : ms >= 0.01 ? "%.3f"
-                             : "%.4f",
-                ms);
-  return text;
-}
-
 std::string decade_label(int exponent) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*f", exponent < 0 ? -exponent : 0, std::pow(10.0, exponent));
   return text;
+}
+
+// The chart's plot area and fonts.
+struct ChartFrame {
+  int width, height;
+  int left, right, top, bottom;  // the plot area
+  QFont small, figures;
+};
+
+// The title, and below it how the bars were measured.
+void paint_titles(QPainter& p, const ChartFrame& f, const QFont& base, const Comparison& c,
+                  const std::string& processor) {
+  QFont title = base;
+  title.setPixelSize(18);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(Qt::black);
+  p.drawText(QRect(0, 10, f.width, 26), Qt::AlignCenter,
+             QString::fromStdString("zsprite bench --compare on " + processor));
+  p.setFont(f.small);
+  p.drawText(
+      QRect(0, 36, f.width, 18), Qt::AlignCenter,
+      QStringLiteral("median ms per run of %1 interleaved rounds; the thin line spans min to max")
+          .arg(c.rounds));
+}
+
+// A swatch per variant, centred under the title.
+void paint_legend(QPainter& p, const ChartFrame& f, const Comparison& c) {
+  const QFontMetrics metrics(f.small);
+  int legend_width = 0;
+  for (const VariantTimes& v : c.variants)
+    legend_width += 20 + metrics.horizontalAdvance(QString::fromStdString(v.name)) + 24;
+  int x = (f.width - legend_width) / 2;
+  for (size_t v = 0; v < c.variants.size(); ++v) {
+    p.fillRect(x, 64, 14, 14, chart_colour(v));
+    QString name = QString::fromStdString(c.variants[v].name);
+    p.setPen(Qt::black);
+    p.drawText(x + 20, 76, name);
+    x += 20 + metrics.horizontalAdvance(name) + 24;
+  }
+}
+
+// A logarithmic axis: the stages span four decades (a timer pair to the whole frame loop). It
+// starts a decade boundary below the smallest sample and leaves room above the largest bar for
+// its figure.
+class LogAxis {
+ public:
+  LogAxis(const ChartFrame& f, const Comparison& c) : top_(f.top), bottom_(f.bottom) {
+    double smallest = 0, largest = 0;
+    for (const VariantTimes& v : c.variants)
+      for (const auto& samples : v.stage_seconds)
+        for (double s : samples) {
+          double ms = s * 1000;
+          if (ms > 0 && (smallest == 0 || ms < smallest)) smallest = ms;
+          largest = std::max(largest, ms);
+        }
+    if (smallest <= 0) smallest = largest > 0 ? largest / 10 : 0.001;
+    if (largest <= 0) largest = 1;
+    low_ = std::floor(std::log10(smallest / 2));
+    const double data_top = std::log10(largest);
+    const int room = 44;  // above the highest bar, for its figure
+    high_ = low_ + (data_top - low_) * (bottom_ - top_) / (bottom_ - top_ - room);
+  }
+
+  int y_of(double ms) const {
+    double decades = ms > 0 ? std::log10(ms) - low_ : 0;
+    double y = bottom_ - decades / (high_ - low_) * (bottom_ - top_);
+    return static_cast<int>(std::lround(std::clamp(y, double(top_), double(bottom_ - 2))));
+  }
+  int lowest_decade() const { return static_cast<int>(low_); }
+  int highest_decade() const { return static_cast<int>(std::floor(high_)); }
+
+ private:
+  int top_, bottom_;
+  double low_, high_;
+};
+
+// A grid line and a label at every decade, and the axis title.
+void paint_axis(QPainter& p, const ChartFrame& f, const LogAxis& axis) {
+  p.setFont(f.small);
+  for (int e = axis.lowest_decade(); e <= axis.highest_decade(); ++e) {
+    int y = e == axis.lowest_decade() ? f.bottom : axis.y_of(std::pow(10.0, e));
+    p.setPen(QColor(220, 220, 220));
+    p.drawLine(f.left, y, f.right, y);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, y - 8, f.left - 8, 16), Qt::AlignRight | Qt::AlignVCenter,
+               QString::fromStdString(decade_label(e)));
+  }
+  p.save();
+  p.translate(16, (f.top + f.bottom) / 2);
+  p.rotate(-90);
+  p.drawText(QRect(-150, -10, 300, 20), Qt::AlignCenter,
+             QStringLiteral("ms per run (logarithmic)"));
+  p.restore();
+}
+
+// One bar: the median, a whisker from min to max, and the median's figure above them.
+void paint_bar(QPainter& p, const ChartFrame& f, const LogAxis& axis, int x, int bar,
+               const QColor& colour, const std::vector<double>& seconds) {
+  Spread spread = spread_of(seconds);
+  const double median = spread.median * 1000;
+  const int y = axis.y_of(median);
+  p.fillRect(QRect(x, y, bar - 2, f.bottom - y), colour);
+  const int whisker_x = x + (bar - 2) / 2, y_max = axis.y_of(spread.max * 1000);
+  p.setPen(QColor(40, 40, 40));
+  p.drawLine(whisker_x, axis.y_of(spread.min * 1000), whisker_x, y_max);
+  p.setFont(f.figures);
+  p.save();
+  p.translate(whisker_x + 4, std::min(y, y_max) - 3);
+  p.rotate(-90);
+  p.drawText(0, 0, QString::fromStdString(milliseconds_text(median, 3)));
+  p.restore();
+}
+
+// A group of bars per stage, one bar per variant, with the stage's name below.
+void paint_bars(QPainter& p, const ChartFrame& f, const LogAxis& axis, const Comparison& c) {
+  const int stages = static_cast<int>(c.stages.size());
+  const int variants = static_cast<int>(c.variants.size());
+  const int group = (f.right - f.left) / stages;
+  const int bar = std::max(3, group * 4 / 5 / variants);
+  for (int s = 0; s < stages; ++s) {
+    const int group_left = f.left + s * group;
+    p.setPen(Qt::black);
+    p.setFont(f.small);
+    p.drawText(QRect(group_left, f.bottom + 6, group, 18), Qt::AlignCenter,
+               QString::fromStdString(c.stages[s]));
+    int x = group_left + (group - bar * variants) / 2;
+    for (int v = 0; v < variants; ++v, x += bar) {
+      const auto& samples = c.variants[v].stage_seconds;
+      if (s >= static_cast<int>(samples.size()) || samples[s].empty()) continue;
+      paint_bar(p, f, axis, x, bar, chart_colour(v), samples[s]);
+    }
+  }
 }
 
 void paint_chart(QPainter& p, const Comparison& c, const std::string& processor) {
@@ -68,105 +190,17 @@ void paint_chart(QPainter& p, const Comparison& c, const std::string& processor)
   QFont base = p.font();
   base.setFamily(QStringLiteral("DejaVu Sans"));
 
-  QFont title = base;
-  title.setPixelSize(18);
-  title.setBold(true);
-  p.setFont(title);
-  p.setPen(Qt::black);
-  p.drawText(QRect(0, 10, width, 26), Qt::AlignCenter,
-             QString::fromStdString("zsprite bench --compare on " + processor));
   QFont small = base;
   small.setPixelSize(12);
-  p.setFont(small);
-  p.drawText(
-      QRect(0, 36, width, 18), Qt::AlignCenter,
-      QStringLiteral("median ms per run of %1 interleaved rounds; the thin line spans min to max")
-          .arg(c.rounds));
-
-  // Legend: a swatch per variant, centred under the title.
-  const QFontMetrics metrics(small);
-  int legend_width = 0;
-  for (const VariantTimes& v : c.variants)
-    legend_width += 20 + metrics.horizontalAdvance(QString::fromStdString(v.name)) + 24;
-  int x = (width - legend_width) / 2;
-  for (size_t v = 0; v < c.variants.size(); ++v) {
-    p.fillRect(x, 64, 14, 14, chart_colour(v));
-    QString name = QString::fromStdString(c.variants[v].name);
-    p.setPen(Qt::black);
-    p.drawText(x + 20, 76, name);
-    x += 20 + metrics.horizontalAdvance(name) + 24;
-  }
-
-  // A logarithmic axis: the stages span four decades (a timer pair to the whole frame loop).
-  double smallest = 0, largest = 0;
-  for (const VariantTimes& v : c.variants)
-    for (const auto& samples : v.stage_seconds)
-      for (double s : samples) {
-        double ms = s * 1000;
-        if (ms > 0 && (smallest == 0 || ms < smallest)) smallest = ms;
-        largest = std::max(largest, ms);
-      }
-  if (smallest <= 0) smallest = largest > 0 ? largest / 10 : 0.001;
-  if (largest <= 0) largest = 1;
-  const double low = std::floor(std::log10(smallest / 2));
-  const double data_top = std::log10(largest);
-  const int room = 44;  // above the highest bar, for its figure
-  const double high = low + (data_top - low) * (bottom - top) / (bottom - top - room);
-  auto y_of = [&](double ms) {
-    double decades = ms > 0 ? std::log10(ms) - low : 0;
-    double y = bottom - decades / (high - low) * (bottom - top);
-    return static_cast<int>(std::lround(std::clamp(y, double(top), double(bottom - 2))));
-  };
-
-  p.setFont(small);
-  for (int e = static_cast<int>(low); e <= static_cast<int>(std::floor(high)); ++e) {
-    int y = y_of(std::pow(10.0, e));
-    if (e == static_cast<int>(low)) y = bottom;
-    p.setPen(QColor(220, 220, 220));
-    p.drawLine(left, y, right, y);
-    p.setPen(Qt::black);
-    p.drawText(QRect(0, y - 8, left - 8, 16), Qt::AlignRight | Qt::AlignVCenter,
-               QString::fromStdString(decade_label(e)));
-  }
-  p.save();
-  p.translate(16, (top + bottom) / 2);
-  p.rotate(-90);
-  p.drawText(QRect(-150, -10, 300, 20), Qt::AlignCenter,
-             QStringLiteral("ms per run (logarithmic)"));
-  p.restore();
-
-  const int stages = static_cast<int>(c.stages.size());
-  const int variants = static_cast<int>(c.variants.size());
-  if (stages == 0 || variants == 0) return;
-  const int group = (right - left) / stages;
-  const int bar = std::max(3, group * 4 / 5 / variants);
   QFont figures = base;
   figures.setPixelSize(10);
-  for (int s = 0; s < stages; ++s) {
-    const int group_left = left + s * group;
-    p.setPen(Qt::black);
-    p.setFont(small);
-    p.drawText(QRect(group_left, bottom + 6, group, 18), Qt::AlignCenter,
-               QString::fromStdString(c.stages[s]));
-    int bx = group_left + (group - bar * variants) / 2;
-    for (int v = 0; v < variants; ++v, bx += bar) {
-      const auto& samples = c.variants[v].stage_seconds;
-      if (s >= static_cast<int>(samples.size()) || samples[s].empty()) continue;
-      Spread spread = spread_of(samples[s]);
-      const double median = spread.median * 1000;
-      const int y = y_of(median);
-      p.fillRect(QRect(bx, y, bar - 2, bottom - y), chart_colour(v));
-      const int whisker_x = bx + (bar - 2) / 2, y_max = y_of(spread.max * 1000);
-      p.setPen(QColor(40, 40, 40));
-      p.drawLine(whisker_x, y_of(spread.min * 1000), whisker_x, y_max);
-      p.setFont(figures);
-      p.save();
-      p.translate(whisker_x + 4, std::min(y, y_max) - 3);
-      p.rotate(-90);
-      p.drawText(0, 0, QString::fromStdString(figure(median)));
-      p.restore();
-    }
-  }
+  const ChartFrame frame{width, height, left, right, top, bottom, small, figures};
+  paint_titles(p, frame, base, c, processor);
+  paint_legend(p, frame, c);
+  const LogAxis axis(frame, c);
+  paint_axis(p, frame, axis);
+  if (c.stages.empty() || c.variants.empty()) return;
+  paint_bars(p, frame, axis, c);
   p.setPen(Qt::black);
   p.drawLine(left, bottom, right, bottom);
   p.drawLine(left, top, left, bottom);

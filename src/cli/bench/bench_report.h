@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench_compare.h"
-#include "zsprite/benchmark.h"
+#include "benchmark.h"
 
 namespace zsprite::cli {
 

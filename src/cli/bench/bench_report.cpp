@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "command.h"
+#include "perf.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
 
@@ -16,13 +17,8 @@ std::string format(const char* pattern, double value) {
   return text;
 }
 
-// Milliseconds with about four significant digits, down to the 0.0001 ms of a timer pair.
-std::string ms_text(double ms) {
-  if (ms >= 100) return format("%.1f", ms);
-  if (ms >= 10) return format("%.2f", ms);
-  if (ms >= 1) return format("%.3f", ms);
-  return format("%.4f", ms);
-}
+// Milliseconds to four significant digits, and at least one decimal.
+std::string ms_text(double ms) { return milliseconds_text(ms, 4, 1); }
 
 std::string json_number(double value) { return format("%.6f", value); }
 

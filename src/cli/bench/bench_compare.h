@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zsprite/benchmark.h"
+#include "benchmark.h"
 
 namespace zsprite::cli {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include "perf.h"
+#include "random.h"
 #include "zsprite/cpu.h"
-#include "zsprite/perf.h"
 #include "zsprite/pictures.h"
-#include "zsprite/random.h"
 
 namespace zsprite::cli {
 namespace {

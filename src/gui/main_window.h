@@ -1,6 +1,7 @@
 #pragma once
-// The benchmark's window: an 800x600 picture area and one button that runs the scene; below
-// the picture, a choice of kernel level and the last run's stage times.
+// The benchmark's main window: an 800x600 picture area and one button that runs the scene;
+// below the picture, a choice of kernel level and the last run's stage times. The window keeps
+// the title and object names its users know (Form1, Image1, Button2).
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -9,9 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include "benchmark.h"
 #include "picture_area.h"
 #include "qimage_bitmap.h"
-#include "zsprite/benchmark.h"
 
 namespace zsprite::gui {
 
@@ -19,32 +20,33 @@ namespace zsprite::gui {
 using ErrorDisplay = std::function<void(QWidget* parent, const QString& message)>;
 void show_error_box(QWidget* parent, const QString& message);
 
-class Form1 : public QWidget {
+class MainWindow : public QWidget {
  public:
-  // Creating the form runs form_create(): an error there is shown and the window still opens.
-  explicit Form1(ErrorDisplay show_error = show_error_box, QWidget* parent = nullptr);
+  // Creating the window sets up the benchmark: an error there is shown and the window still
+  // opens.
+  explicit MainWindow(ErrorDisplay show_error = show_error_box, QWidget* parent = nullptr);
 
-  PictureArea* image1() const { return image1_; }
-  QPushButton* button2() const { return button2_; }
+  PictureArea* picture_area() const { return picture_area_; }
+  QPushButton* run_button() const { return run_button_; }
   QComboBox* kernels() const { return kernels_; }  // the levels this processor has
   QLabel* stages() const { return stages_; }       // the last run's stages, or its error
   Benchmark& benchmark() { return benchmark_; }
   QImageBitmap* screen_bitmap() const { return screen_bitmap_.get(); }
 
-  // The button's work: one benchmark run, the picture area repainted, the report as caption.
-  void button2_click();
+  // The button's work: one benchmark run, the picture area repainted, the report as title.
+  void run_benchmark();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void form_create();
+  void set_up();
   template <class Step>
   QString guarded(Step step);
 
   ErrorDisplay show_error_;
-  PictureArea* image1_;
-  QPushButton* button2_;
+  PictureArea* picture_area_;
+  QPushButton* run_button_;
   QComboBox* kernels_;
   QLabel* stages_;
   std::unique_ptr<QImageBitmap> screen_bitmap_;

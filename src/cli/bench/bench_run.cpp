@@ -11,13 +11,13 @@
 #include "bench_compare.h"
 #include "bench_options.h"
 #include "bench_report.h"
+#include "benchmark.h"
 #include "cli.h"
 #include "output_file.h"
+#include "perf.h"
 #include "qimage_bitmap.h"
-#include "zsprite/benchmark.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
-#include "zsprite/perf.h"
 
 namespace zsprite::cli {
 namespace {
@@ -62,7 +62,7 @@ void write_json(std::ostream& out,
 }
 
 // Writes each frame as DIR/frame-NNN.png, numbered on across the runs. Light compression:
-// Qt's default takes about 2.5 times as long for files a sixth smaller, 30 times a run.
+// thirty files a run are written between timed frames, so speed counts for more than size.
 class FramesWriter {
  public:
   FramesWriter(const std::string& dir, QImageBitmap& screen) : dir_(dir), screen_(screen) {}

@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "form1.h"
+#include "main_window.h"
+#include "random.h"
 #include "sample_data.h"
 #include "zsprite/cpu.h"
-#include "zsprite/random.h"
 
 namespace zsprite::gui {
 namespace {
@@ -19,7 +19,7 @@ class QtApplication : public ::testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "form1_test";
+    static char name[] = "main_window_test";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QApplication>(argc, argv);
   }
@@ -38,7 +38,7 @@ void write(const QString& path, const std::vector<uint8_t>& bytes) {
 
 // A data directory made current for the test, as `--data DIR` does, and the errors the form
 // showed instead of message boxes.
-class Form1Test : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
@@ -52,8 +52,8 @@ class Form1Test : public ::testing::Test {
   }
   void TearDown() override { QDir::setCurrent(saved_dir_); }
 
-  std::unique_ptr<Form1> make_form() {
-    return std::make_unique<Form1>([this](QWidget*, const QString& m) { errors_ << m; });
+  std::unique_ptr<MainWindow> make_window() {
+    return std::make_unique<MainWindow>([this](QWidget*, const QString& m) { errors_ << m; });
   }
 
   // The engine's own frame after `runs` presses, from the same data and random state 0.
@@ -66,8 +66,8 @@ class Form1Test : public ::testing::Test {
     return screen.image().copy();
   }
 
-  static QImage shown(Form1& form) {
-    return form.image1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  static QImage shown(MainWindow& form) {
+    return form.picture_area()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
 
   QTemporaryDir dir_;
@@ -75,14 +75,14 @@ class Form1Test : public ::testing::Test {
   QStringList errors_;
 };
 
-TEST_F(Form1Test, WidgetsHaveTheirGeometryAndCaptions) {
-  auto form = make_form();
+TEST_F(MainWindowTest, WidgetsHaveTheirGeometryAndCaptions) {
+  auto form = make_window();
   EXPECT_EQ(form->windowTitle(), "Form1");
   EXPECT_EQ(form->size(), QSize(830, 700));
   EXPECT_EQ(form->pos(), QPoint(94, 61));
-  EXPECT_EQ(form->image1()->geometry(), QRect(8, 16, 800, 600));
-  EXPECT_EQ(form->button2()->geometry(), QRect(720, 624, 75, 25));
-  EXPECT_EQ(form->button2()->text(), "Button2");
+  EXPECT_EQ(form->picture_area()->geometry(), QRect(8, 16, 800, 600));
+  EXPECT_EQ(form->run_button()->geometry(), QRect(720, 624, 75, 25));
+  EXPECT_EQ(form->run_button()->text(), "Button2");
   // The level choice and the stages label share the strip left of the button, below the picture.
   for (QWidget* added :
        {static_cast<QWidget*>(form->kernels()), static_cast<QWidget*>(form->stages())}) {
@@ -96,14 +96,14 @@ TEST_F(Form1Test, WidgetsHaveTheirGeometryAndCaptions) {
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
 }
 
-TEST_F(Form1Test, ClickRendersTheRunsFrameAndShowsTheReport) {
+TEST_F(MainWindowTest, ClickRendersTheRunsFrameAndShowsTheReport) {
   QImage expected_after_one = engine_frame(1);
   QImage expected_after_two = engine_frame(2);
   set_random_state(0);
-  auto form = make_form();
+  auto form = make_window();
   form->show();
 
-  QTest::mouseClick(form->button2(), Qt::LeftButton);
+  QTest::mouseClick(form->run_button(), Qt::LeftButton);
   static const QRegularExpression report(
       "^ground:\\d+\\.\\d{7,} frame:\\d+\\.\\d{7,} grass:\\d+\\.\\d{7,} obj:\\d+\\.\\d{7,} "
       "draw:\\d+\\.\\d{7,} copy:\\d+\\.\\d{7,} z-z:\\d+\\.\\d{7,} win:\\d+\\.\\d{7,} $");
@@ -112,7 +112,7 @@ TEST_F(Form1Test, ClickRendersTheRunsFrameAndShowsTheReport) {
   EXPECT_EQ(shown(*form), expected_after_one.convertToFormat(QImage::Format_RGB32));
 
   // The second press continues the random sequence: a different scene, the engine's second.
-  QTest::mouseClick(form->button2(), Qt::LeftButton);
+  QTest::mouseClick(form->run_button(), Qt::LeftButton);
   EXPECT_NE(expected_after_two, expected_after_one);
   EXPECT_EQ(form->screen_bitmap()->image(), expected_after_two);
   EXPECT_EQ(shown(*form), expected_after_two.convertToFormat(QImage::Format_RGB32));
@@ -130,9 +130,9 @@ void expect_stages(const QString& text, SimdLevel level) {
   EXPECT_EQ(match.captured(1).toStdString(), simd_level_name(level));
 }
 
-TEST_F(Form1Test, LabelShowsTheStagesOfTheLevelChosen) {
+TEST_F(MainWindowTest, LabelShowsTheStagesOfTheLevelChosen) {
   QImage expected = engine_frame(1).convertToFormat(QImage::Format_RGB32);
-  auto form = make_form();
+  auto form = make_window();
   form->show();
   QComboBox* kernels = form->kernels();
   ASSERT_EQ(static_cast<size_t>(kernels->count()), supported_simd_levels().size());
@@ -145,7 +145,7 @@ TEST_F(Form1Test, LabelShowsTheStagesOfTheLevelChosen) {
     const SimdLevel level = supported_simd_levels()[static_cast<size_t>(i)];
     EXPECT_EQ(simd_level(), level);
     set_random_state(0);
-    QTest::mouseClick(form->button2(), Qt::LeftButton);
+    QTest::mouseClick(form->run_button(), Qt::LeftButton);
     expect_stages(form->stages()->text(), level);
     EXPECT_EQ(shown(*form), expected) << simd_level_name(level);
   }
@@ -154,31 +154,31 @@ TEST_F(Form1Test, LabelShowsTheStagesOfTheLevelChosen) {
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
 }
 
-TEST_F(Form1Test, EnterPressesTheButtonAsSpaceDoes) {
+TEST_F(MainWindowTest, EnterPressesTheButtonAsSpaceDoes) {
   QImage expected = engine_frame(1);
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-    auto form = make_form();
+    auto form = make_window();
     form->show();
     set_random_state(0);
-    QTest::keyClick(form->button2(), key);
+    QTest::keyClick(form->run_button(), key);
     EXPECT_NE(form->windowTitle(), "Form1") << key;
     EXPECT_EQ(form->screen_bitmap()->image(), expected) << key;
   }
   // From the level choice too, which has no use for Enter.
-  auto form = make_form();
+  auto form = make_window();
   form->show();
   QTest::keyClick(form->kernels(), Qt::Key_Return);
   EXPECT_NE(form->windowTitle(), "Form1");
 }
 
-TEST_F(Form1Test, EveryMissingFileIsNamedInOneMessage) {
+TEST_F(MainWindowTest, EveryMissingFileIsNamedInOneMessage) {
   for (const char* name : {"arab.gmx", "arab.p16", "ground.bmp"})
     ASSERT_TRUE(QFile::remove(dir_.filePath(name)));
-  auto form = make_form();
+  auto form = make_window();
   ASSERT_EQ(errors_.size(), 1) << errors_.join(" | ").toStdString();
   for (const char* name : {"arab.gmx", "arab.p16", "ground.bmp"})
     EXPECT_TRUE(errors_[0].contains(name)) << name << " in " << errors_[0].toStdString();
-  QTest::mouseClick(form->button2(), Qt::LeftButton);
+  QTest::mouseClick(form->run_button(), Qt::LeftButton);
   ASSERT_EQ(errors_.size(), 2);
   EXPECT_EQ(form->stages()->text(), "The last run stopped: " + errors_[1]);
 }
@@ -213,26 +213,26 @@ TEST(GuiProgram, HelpAndVersionNeedNoDisplay) {
   EXPECT_TRUE(QString::fromLocal8Bit(bogus.readAllStandardError()).contains("scalar, sse2, avx2"));
 }
 
-TEST_F(Form1Test, MissingBackgroundIsShownAndTheWindowGoesOn) {
+TEST_F(MainWindowTest, MissingBackgroundIsShownAndTheWindowGoesOn) {
   ASSERT_TRUE(QFile::remove(dir_.filePath("ground.bmp")));
-  auto form = make_form();
+  auto form = make_window();
   ASSERT_EQ(errors_.size(), 1);
   EXPECT_TRUE(errors_[0].contains("ground.bmp")) << errors_[0].toStdString();
 
   for (int press = 0; press < 2; ++press) {
-    QTest::mouseClick(form->button2(), Qt::LeftButton);
+    QTest::mouseClick(form->run_button(), Qt::LeftButton);
     ASSERT_EQ(errors_.size(), 2 + press);
     EXPECT_EQ(errors_.last(), "paste_layer2zlayer: layer=nil");
     EXPECT_EQ(form->windowTitle(), "Form1");
   }
 }
 
-TEST_F(Form1Test, MissingPictureSetIsNamedAndTheRunRefusesClearly) {
+TEST_F(MainWindowTest, MissingPictureSetIsNamedAndTheRunRefusesClearly) {
   ASSERT_TRUE(QFile::remove(dir_.filePath("arab.gmx")));
-  auto form = make_form();
+  auto form = make_window();
   ASSERT_EQ(errors_.size(), 1);
   EXPECT_TRUE(errors_[0].contains("arab.gmx")) << errors_[0].toStdString();
-  QTest::mouseClick(form->button2(), Qt::LeftButton);
+  QTest::mouseClick(form->run_button(), Qt::LeftButton);
   ASSERT_EQ(errors_.size(), 2);
   EXPECT_TRUE(errors_[1].contains("arab.gmx")) << errors_[1].toStdString();
   EXPECT_EQ(form->windowTitle(), "Form1");

@@ -1,26 +1,18 @@
-#include "form1.h"
+#include "main_window.h"
 
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
 
+#include "perf.h"
 #include "zsprite/cpu.h"
-#include "zsprite/perf.h"
 
 namespace zsprite::gui {
 namespace {
 
 QString ms_text(double seconds) {
-  const double ms = seconds * 1000;
-  char text[32];
-  std::snprintf(text, sizeof text,
-                ms >= 100  ? "%.0f ms"
-                : ms >= 10 ? "%.1f ms"
-                : ms >= 1  ? "%.2f ms"
-                           : "%.3g ms",
-                ms);
-  return QString::fromLatin1(text);
+  return QString::fromStdString(milliseconds_text(seconds * 1000, 3) + " ms");
 }
 
 }  // namespace
@@ -29,21 +21,21 @@ void show_error_box(QWidget* parent, const QString& message) {
   QMessageBox::critical(parent, QStringLiteral("zsprite"), message);
 }
 
-Form1::Form1(ErrorDisplay show_error, QWidget* parent)
+MainWindow::MainWindow(ErrorDisplay show_error, QWidget* parent)
     : QWidget(parent), show_error_(std::move(show_error)) {
   setWindowTitle(QStringLiteral("Form1"));
   // Qt places the frame at move() but sizes the client area, so 830x700 is the client size.
   move(94, 61);
   setFixedSize(830, 700);
 
-  image1_ = new PictureArea(this);
-  image1_->setObjectName(QStringLiteral("Image1"));
-  image1_->setGeometry(8, 16, 800, 600);
+  picture_area_ = new PictureArea(this);
+  picture_area_->setObjectName(QStringLiteral("Image1"));
+  picture_area_->setGeometry(8, 16, 800, 600);
 
-  button2_ = new QPushButton(QStringLiteral("Button2"), this);
-  button2_->setObjectName(QStringLiteral("Button2"));
-  button2_->setGeometry(720, 624, 75, 25);
-  connect(button2_, &QPushButton::clicked, this, [this] { button2_click(); });
+  run_button_ = new QPushButton(QStringLiteral("Button2"), this);
+  run_button_->setObjectName(QStringLiteral("Button2"));
+  run_button_->setGeometry(720, 624, 75, 25);
+  connect(run_button_, &QPushButton::clicked, this, [this] { run_benchmark(); });
 
   // The strip left of the button: the level of the next run, and what the last run took.
   kernels_ = new QComboBox(this);
@@ -65,16 +57,16 @@ Form1::Form1(ErrorDisplay show_error, QWidget* parent)
   stages_->setWordWrap(true);
   stages_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  setTabOrder(button2_, kernels_);
-  button2_->setFocus();  // first in the tab order, as the only control of the window was
+  setTabOrder(run_button_, kernels_);
+  run_button_->setFocus();  // Space and Enter run the benchmark without a click first
 
-  guarded([this] { form_create(); });
+  guarded([this] { set_up(); });
 }
 
 // An error ends the step it happened in; the message is shown and the window goes on.
 // Returns the message, or an empty string when the step went through.
 template <class Step>
-QString Form1::guarded(Step step) {
+QString MainWindow::guarded(Step step) {
   try {
     step();
     return {};
@@ -85,9 +77,9 @@ QString Form1::guarded(Step step) {
   }
 }
 
-void Form1::form_create() {
-  screen_bitmap_ = std::make_unique<QImageBitmap>(image1_->width(), image1_->height());
-  image1_->show_image(&screen_bitmap_->image());
+void MainWindow::set_up() {
+  screen_bitmap_ = std::make_unique<QImageBitmap>(picture_area_->width(), picture_area_->height());
+  picture_area_->show_image(&screen_bitmap_->image());
   benchmark_.set_up(*screen_bitmap_, load_background);
   // Every file that failed, in one box: a user fixes them all at once.
   const std::vector<std::string>& warnings = benchmark_.warnings();
@@ -100,12 +92,12 @@ void Form1::form_create() {
   show_error_(this, message);
 }
 
-void Form1::button2_click() {
+void MainWindow::run_benchmark() {
   const PerfSnapshot before = perf_snapshot();
   const SimdLevel level = simd_level();
   const QString error = guarded([this] {
     QString report = QString::fromStdString(benchmark_.run());
-    image1_->repaint();
+    picture_area_->repaint();
     setWindowTitle(report);
   });
   if (!error.isEmpty()) {
@@ -121,9 +113,9 @@ void Form1::button2_click() {
 }
 
 // Enter runs the benchmark as Space does; the button only takes Enter inside a dialog.
-void Form1::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    button2_->click();
+    run_button_->click();
     return;
   }
   QWidget::keyPressEvent(event);

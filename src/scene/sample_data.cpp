@@ -4,7 +4,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "colour565.h"
 #include "zsprite/pic_writer.h"
 
 namespace zsprite {
@@ -500,13 +499,19 @@ std::vector<uint8_t> ground_bmp() {
   return out;
 }
 
+// 8-bit channels to 5-6-5 with the low bits of each channel dropped: the sample files, and the
+// frames drawn from them, stay the same only with this rounding.
+constexpr uint16_t to565_truncated(unsigned r, unsigned g, unsigned b) {
+  return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+}
+
 }  // namespace
 
 std::array<uint16_t, 256> sample_palette() {
   std::array<uint16_t, 256> colours{};
   for (int i = 1; i < 256; ++i) {
     const Rgb c = shade_of(i);
-    colours[static_cast<size_t>(i)] = cli::to565_truncated(
+    colours[static_cast<size_t>(i)] = to565_truncated(
         static_cast<unsigned>(c.r), static_cast<unsigned>(c.g), static_cast<unsigned>(c.b));
   }
   return colours;  // entry 0 stays black, the colour that never reaches the scene
