@@ -1,7 +1,7 @@
 // Drawing speed of the eight blitters: a 100x100 picture of one of two families, drawn whole
-// and clipped on all four sides, on the scalar level (the plain blitters) and on the best level
-// this processor has. Mpixel/s counts the pixels of the picture inside the clip window,
-// transparent ones included.
+// and clipped on all four sides, on the scalar level (the plain blitters), on AVX2 and on each
+// level above it that this processor has. Mpixel/s counts the pixels of the picture inside the clip
+// window, transparent ones included.
 //   bands: about a third transparent (outside an ellipse), the rest bands of one colour and
 //          stretches of noise: long runs.
 //   short: 30% transparent in holes of one to three pixels, the rest 5x5 blocks of one index
@@ -124,8 +124,10 @@ int main(int argc, char** argv) {
   const Encoding encodings[] = {{"A555", 'A', false}, {"A565", 'A', true}, {"C", 'C', false},
                                 {"M", 'M', false},    {"Q", 'Q', false},   {"S555", 'S', false},
                                 {"S565", 'S', true},  {"X", 'X', false}};
-  std::vector<SimdLevel> levels = {SimdLevel::scalar};
-  if (detected_simd_level() != SimdLevel::scalar) levels.push_back(detected_simd_level());
+  // The plain blitters, AVX2 and every level above it that the processor has, side by side.
+  std::vector<SimdLevel> levels;
+  for (SimdLevel level : supported_simd_levels())
+    if (level == SimdLevel::scalar || level >= SimdLevel::avx2) levels.push_back(level);
   for (Family family : {Family::bands, Family::short_runs})
     for (const Encoding& enc : encodings)
       for (bool clipped : {false, true})

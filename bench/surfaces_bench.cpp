@@ -188,8 +188,9 @@ BENCHMARK(BM_paste_layer2win);
 BENCHMARK(BM_memcpy_zlayer);
 BENCHMARK(BM_paste_zlayer2zlayer);
 BENCHMARK(BM_paste_zlayer2layer);
+// Scalar and the best level the processor has.
 BENCHMARK(BM_stamps)
-    ->ArgsProduct({{static_cast<int>(SimdLevel::scalar), static_cast<int>(SimdLevel::avx2)},
+    ->ArgsProduct({{static_cast<int>(SimdLevel::scalar), static_cast<int>(detected_simd_level())},
                    {kWidth, 40}})
     ->Unit(benchmark::kMicrosecond);
 
@@ -221,6 +222,9 @@ struct Ratio {
 };
 
 void print_ratios(const std::map<std::string, double>& medians) {
+  const std::string best = std::to_string(static_cast<int>(detected_simd_level()));
+  const std::string stamps_best = "BM_stamps/" + best + "/800",
+                    stamps_best_40 = "BM_stamps/" + best + "/40";
   const Ratio ratios[] = {
       {"clear_layer / memset", "BM_clear_layer", "BM_memset_layer", "<= 1.05"},
       {"paste_layer2win / memcpy of rows", "BM_paste_layer2win", "BM_memcpy_rows", "<= 1.05"},
@@ -228,8 +232,9 @@ void print_ratios(const std::map<std::string, double>& medians) {
        "<= 1.05"},
       {"paste_zlayer2layer / memcpy of source", "BM_paste_zlayer2layer", "BM_memcpy_zlayer",
        "<= 0.75"},
-      {"stamps scalar / vectorised", "BM_stamps/0/800", "BM_stamps/3/800", ">= 4"},
-      {"  the same, corners within 40 x 40", "BM_stamps/0/40", "BM_stamps/3/40", "(no target)"},
+      {"stamps scalar / vectorised", "BM_stamps/0/800", stamps_best.c_str(), ">= 4"},
+      {"  the same, corners within 40 x 40", "BM_stamps/0/40", stamps_best_40.c_str(),
+       "(no target)"},
   };
   std::printf("\n%-40s %8s  %s\n", "ratio of median CPU times", "measured", "target");
   for (const Ratio& r : ratios) {

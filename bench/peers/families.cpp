@@ -275,6 +275,9 @@ struct Case {
   bool forms = true;
   bool clipped = false;
   bool cycling = false;
+  // The kernel level, lowered to what the processor has; the best one unless a benchmark's
+  // name says otherwise.
+  zsprite::SimdLevel level = zsprite::detected_simd_level();
 };
 
 void run_case(benchmark::State& state, Case k) {
@@ -283,6 +286,7 @@ void run_case(benchmark::State& state, Case k) {
   const ZspriteSets& z = s.sets[k.family];
   const SdlSurfaces& sdl = s.surfaces[k.family];
   zsprite::set_drawing_forms(k.forms);
+  zsprite::ScopedSimdLevel level(k.level);
   zsprite::TLayer* layer = s.layer.get();
   layer->clip = k.clipped ? &s.clip : nullptr;
   SDL_Rect clip_rect{s.clip.x, s.clip.y, s.clip.dx, s.clip.dy};
@@ -380,6 +384,8 @@ void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
     if (x1 > x0 && y1 > y0) s.clipped_visible += double(x1 - x0) * (y1 - y0);
   }
 
+  // Above AVX2, the families are also drawn at AVX2 (suffix _avx2), side by side.
+  const bool beside_avx2 = zsprite::detected_simd_level() > zsprite::SimdLevel::avx2;
   for (size_t fi = 0; fi < s.families.size(); ++fi) {
     const std::string family = s.families[fi].name;
     std::printf("family %s: %zu pictures, transparent %.0f%%\n", family.c_str(),
@@ -398,12 +404,18 @@ void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
          {std::pair{Kind::x, "X"}, std::pair{Kind::c, "C"}, std::pair{Kind::q, "Q"}}) {
       add("family_" + family + "/zsprite_" + name, {fi, kind, true, false, false});
       add("family_" + family + "/zsprite_" + name + "_stream", {fi, kind, false, false, false});
+      if (beside_avx2)
+        add("family_" + family + "/zsprite_" + name + "_avx2",
+            {fi, kind, true, false, false, zsprite::SimdLevel::avx2});
     }
     add("family_" + family + "/sdl2_index8_colorkey", {fi, Kind::sdl_index8, true, false, false});
     add("family_" + family + "/ceiling_sdl2_rgb565_colorkey_rle",
         {fi, Kind::sdl_rgb565_rle, true, false, false});
     add("family_" + family + "_alpha/zsprite_A", {fi, Kind::a, true, false, false});
     add("family_" + family + "_alpha/zsprite_A_stream", {fi, Kind::a, false, false, false});
+    if (beside_avx2)
+      add("family_" + family + "_alpha/zsprite_A_avx2",
+          {fi, Kind::a, true, false, false, zsprite::SimdLevel::avx2});
     add("family_" + family + "_alpha/sdl2_argb8888_blend_rle",
         {fi, Kind::sdl_argb_rle, true, false, false});
   }

@@ -4,7 +4,8 @@
 // and copy are reported in Mpixel/s of the layer.
 //
 // Benchmarks are named group/contender; the zsprite contenders run at the best instruction set
-// and again with the scalar kernels forced (suffix _scalar). Before anything is timed, every
+// and again with the scalar kernels forced (suffix _scalar); above AVX2, the families are also
+// drawn at AVX2 (suffix _avx2). Before anything is timed, every
 // contender draws the same opaque hard-edged sprites and must give the pixels zsprite's 'X'
 // blitter gives; the program stops if one does not.
 #include <SDL.h>

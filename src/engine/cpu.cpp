@@ -4,6 +4,10 @@
 #include <atomic>
 #include <cstdlib>
 
+#if defined(ZSPRITE_X86)
+#include <cpuid.h>
+#endif
+
 #include "level_kernels.h"
 #include "zsprite/cpu.h"
 
@@ -16,6 +20,23 @@ bool processor_has_sse2() { return true; }  // part of every x86-64
 bool processor_has_avx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
+}
+
+// The avx512 folder is built with F, BW, VL, DQ, VBMI and VBMI2 (CMakeLists.txt), so the
+// compiler may use any of them: the processor must have all six, and the OS must save the
+// registers they use (XCR0: SSE and AVX state, bits 1-2; opmask, upper halves of ZMM0-15 and
+// ZMM16-31, bits 5-7), or the first instruction on them faults.
+bool processor_has_avx512() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return false;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  const unsigned wanted_b = bit_AVX512F | bit_AVX512DQ | bit_AVX512BW | bit_AVX512VL;
+  const unsigned wanted_c = bit_AVX512VBMI | bit_AVX512VBMI2;
+  if ((b & wanted_b) != wanted_b || (c & wanted_c) != wanted_c) return false;
+  unsigned xcr0_low, xcr0_high;
+  __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+  constexpr unsigned saved_state = 0x2 | 0x4 | 0x20 | 0x40 | 0x80;
+  return (xcr0_low & saved_state) == saved_state;
 }
 #define ZSPRITE_X86_ONLY(f) f
 #else
@@ -32,12 +53,14 @@ struct Level {
 };
 
 // Lowest first; a level is usable when the processor has it and every level below it.
-constexpr std::array<Level, 3> levels{{
+constexpr std::array<Level, 4> levels{{
     {SimdLevel::scalar, "scalar", always, detail::fill_level_scalar},
     {SimdLevel::sse2, "sse2", ZSPRITE_X86_ONLY(processor_has_sse2),
      ZSPRITE_X86_ONLY(detail::fill_level_sse2)},
     {SimdLevel::avx2, "avx2", ZSPRITE_X86_ONLY(processor_has_avx2),
      ZSPRITE_X86_ONLY(detail::fill_level_avx2)},
+    {SimdLevel::avx512, "avx512", ZSPRITE_X86_ONLY(processor_has_avx512),
+     ZSPRITE_X86_ONLY(detail::fill_level_avx512)},
 }};
 constexpr bool levels_in_enumerator_order() {
   for (size_t i = 0; i < levels.size(); ++i)

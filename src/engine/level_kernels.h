@@ -43,6 +43,7 @@ void fill_level_scalar(LevelKernels& k);
 #if defined(ZSPRITE_X86)
 void fill_level_sse2(LevelKernels& k);
 void fill_level_avx2(LevelKernels& k);
+void fill_level_avx512(LevelKernels& k);
 #endif
 
 // The kernels of a level (clamped to detected_simd_level()), made once at first use.

@@ -11,7 +11,9 @@
 #include "engine/alpha_blend.h"
 #include "engine/draw_forms.h"
 #include "engine/level_kernels.h"
+#include "form_span_checks.h"
 #include "picture_fixtures.h"
+#include "simd_levels.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
 
@@ -72,62 +74,22 @@ std::vector<uint16_t> draw_all_from_stream(const TPicSet& set, const TPalette16*
   return px;
 }
 
-TEST(FormSpans, EveryLevelMatchesPlainForEveryLengthAndOffset) {
-  std::mt19937 rng(5);
-  std::vector<uint16_t> src(400);
-  for (uint16_t& c : src) c = uint16_t(rng());
-  for (SimdLevel level : supported_simd_levels()) {
-    ScopedSimdLevel forced(level);
-    detail::SpanStores got = detail::level_kernels().span_stores;
-    ScopedSimdLevel scalar(SimdLevel::scalar);
-    detail::SpanStores plain = detail::level_kernels().span_stores;
-    for (int32_t n = 1; n <= 300; ++n)
-      for (int32_t offset = 0; offset < 16; ++offset) {
-        std::vector<uint16_t> dest(340);
-        for (uint16_t& d : dest) d = rng() % 2 ? 0x001F : uint16_t(rng());
-        for (bool key : {false, true}) {
-          std::vector<uint16_t> a = dest, b = dest;
-          (key ? got.key : got.copy)(a.data() + 8 + offset, src.data() + offset, n);
-          (key ? plain.key : plain.copy)(b.data() + 8 + offset, src.data() + offset, n);
-          ASSERT_EQ(a, b) << simd_level_name(level) << (key ? " key" : " copy") << " n " << n
-                          << " offset " << offset;
-        }
-      }
-  }
+class FormSpans : public test::EveryLevel {
+ protected:
+  const detail::LevelKernels& kernels() const { return detail::level_kernels(GetParam()); }
+  const char* name() const { return simd_level_name(GetParam()); }
+};
+
+TEST_P(FormSpans, MatchPlainForEveryLengthAndOffset) {
+  test::check_span_stores(kernels().span_stores, name());
+}
+TEST_P(FormSpans, BlendedLanesMatchTheRule) { test::check_blend8(kernels().span_stores, name()); }
+TEST_P(FormSpans, WalksReadAndWriteNothingPastTheSpan) {
+  test::check_form_walks(kernels().form_walks, name());
 }
 
-// A group of eight blended lanes against the rule, pixel by pixel, for every opacity and
-// every number of lanes in use (unused lanes hold colour 0 and opacity 0 and must leave the
-// destination as it was).
-TEST(FormSpans, BlendedLanesMatchTheRuleOnEveryLevel) {
-  std::mt19937 rng(8);
-  for (SimdLevel level : supported_simd_levels()) {
-    ScopedSimdLevel forced(level);
-    const detail::SpanStores stores = detail::level_kernels().span_stores;
-    for (bool mode565 : {false, true}) {
-      const detail::Blend8Fn blend8 = mode565 ? stores.blend565 : stores.blend555;
-      if (!blend8) continue;
-      for (int trial = 0; trial < 2000; ++trial) {
-        const int used = 1 + trial % 8;
-        uint16_t lanes[16] = {};
-        uint16_t dest[10], want[10];
-        for (int i = 0; i < 10; ++i) dest[i] = want[i] = uint16_t(rng());
-        for (int i = 0; i < used; ++i) {
-          const uint8_t control = uint8_t(0x80 | (rng() & 0x7F));
-          lanes[i] = uint16_t(rng());
-          lanes[8 + i] = uint16_t((control & 0x0F) * 0x0101);
-          want[1 + i] = mode565 ? detail::blend_alpha_pixel<detail::AlphaMasks565>(
-                                      control, lanes[i], dest[1 + i])
-                                : detail::blend_alpha_pixel<detail::AlphaMasks555>(
-                                      control, lanes[i], dest[1 + i]);
-        }
-        blend8(dest + 1, lanes);
-        ASSERT_TRUE(std::equal(dest, dest + 10, want))
-            << simd_level_name(level) << (mode565 ? " 565" : " 555") << " lanes " << used;
-      }
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(AllLevels, FormSpans, ::testing::ValuesIn(test::all_simd_levels()),
+                         test::level_test_name);
 
 // The palette's contents change between draws while its address stays: every draw must show
 // the colours the palette holds at that moment. Then two palettes in turn, long enough for

@@ -8,16 +8,20 @@
 
 #include "engine/encoding_table.h"
 #include "engine/level_kernels.h"
+#include "simd_levels.h"
 #include "zsprite/cpu.h"
 #include "zsprite/encodings.h"
 
 namespace zsprite {
 namespace {
 
-TEST(LevelKernels, EveryLevelSetsEveryKernel) {
+class LevelKernels : public test::EveryLevel {};
+
+TEST_P(LevelKernels, SetsEveryKernel) {
   using Kernel = void (*)();
   constexpr size_t slots = sizeof(detail::LevelKernels) / sizeof(Kernel);
-  for (SimdLevel level : supported_simd_levels()) {
+  {
+    const SimdLevel level = GetParam();
     Kernel kernels[slots];
     std::memcpy(kernels, &detail::level_kernels(level), sizeof kernels);
     for (size_t i = 0; i < slots; ++i)
@@ -26,12 +30,14 @@ TEST(LevelKernels, EveryLevelSetsEveryKernel) {
   }
 }
 
-TEST(LevelKernels, TheLevelInForceServesItsOwnTable) {
-  for (SimdLevel level : supported_simd_levels()) {
-    ScopedSimdLevel forced(level);
-    EXPECT_EQ(&detail::level_kernels(), &detail::level_kernels(level)) << simd_level_name(level);
-  }
+TEST_P(LevelKernels, ServesItsOwnTableWhenInForce) {
+  ScopedSimdLevel forced(GetParam());
+  EXPECT_EQ(simd_level(), GetParam());
+  EXPECT_EQ(&detail::level_kernels(), &detail::level_kernels(GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(AllLevels, LevelKernels, ::testing::ValuesIn(test::all_simd_levels()),
+                         test::level_test_name);
 
 TEST(EncodingTable, EveryEncodingHasItsKernels) {
   for (const Encoding& e : encodings()) {
