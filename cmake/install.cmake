@@ -4,19 +4,15 @@ include(CMakePackageConfigHelpers)
 
 set(zsprite_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zsprite)
 
-# The engine's public headers. The benchmark scene's (benchmark.h, perf.h, random.h) belong to
-# the programs, not to the library, and are not installed.
-install(FILES
-    ${PROJECT_SOURCE_DIR}/include/zsprite/cpu.h
-    ${PROJECT_SOURCE_DIR}/include/zsprite/export.h
-    ${PROJECT_SOURCE_DIR}/include/zsprite/global.h
-    ${PROJECT_SOURCE_DIR}/include/zsprite/pic_writer.h
-    ${PROJECT_SOURCE_DIR}/include/zsprite/pictures.h
-    ${PROJECT_SOURCE_DIR}/include/zsprite/set_file.h
-    ${PROJECT_SOURCE_DIR}/include/zsprite/surfaces.h
-    ${PROJECT_SOURCE_DIR}/include/zsprite/zsprite.h
-    ${PROJECT_BINARY_DIR}/include/zsprite/version.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zsprite)
+# The engine's public headers: every header in include/zsprite but the benchmark scene's
+# (benchmark.h, perf.h, random.h), which belong to the programs, not to the library.
+file(GLOB public_headers ${PROJECT_SOURCE_DIR}/include/zsprite/*.h)
+list(REMOVE_ITEM public_headers
+  ${PROJECT_SOURCE_DIR}/include/zsprite/benchmark.h
+  ${PROJECT_SOURCE_DIR}/include/zsprite/perf.h
+  ${PROJECT_SOURCE_DIR}/include/zsprite/random.h)
+install(FILES ${public_headers} ${PROJECT_BINARY_DIR}/include/zsprite/version.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zsprite COMPONENT dev)
 
 set(exported zsprite_engine)
 set(ZSPRITE_HAS_PLATFORM OFF)

@@ -5,6 +5,7 @@
 #include "zsprite/cpu.h"
 #include "zsprite/encodings.h"
 #include "zsprite/global.h"
+#include "zsprite/memory_bitmap.h"
 #include "zsprite/pic_writer.h"
 #include "zsprite/pictures.h"
 #include "zsprite/set_file.h"
