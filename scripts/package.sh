@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 # dpkg-shlibdeps (dpkg-dev) finds the programs' library packages; help2man makes the man pages.
 sh scripts/deps.sh dpkg-dev help2man
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+sh scripts/configure.sh
 cmake --build build
 [ -e build/help-docs/man1/zsprite.1.gz ] || { echo "package: no man pages were made" >&2; exit 1; }
 rm -f build/*.deb

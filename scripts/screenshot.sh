@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 out=${1:-docs/zsprite-gui.png}
 fail() { echo "screenshot: $*" >&2; exit 1; }
 sh scripts/deps.sh xvfb xdotool imagemagick openbox
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+sh scripts/configure.sh >/dev/null
 cmake --build build --target zsprite zsprite-gui
 build/bin/zsprite sample build/sample >/dev/null
 

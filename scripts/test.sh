@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+sh scripts/configure.sh
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
 # The library as a user meets it: installed, found by find_package and pkg-config, taken in by
