@@ -1,9 +1,13 @@
 #!/bin/sh
-# What CI runs after scripts/test.sh: every test again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the drawing forms' thread test under ThreadSanitizer, a short
-# fuzz run of every target, and the Debian packages installed, used and removed again.
+# What CI runs after scripts/test.sh: the library installed and used as a user meets it, every
+# test again under AddressSanitizer and UndefinedBehaviorSanitizer, the drawing forms' thread
+# test under ThreadSanitizer, a short fuzz run of every target, and the Debian packages
+# installed, used and removed again.
 set -eu
 cd "$(dirname "$0")/.."
+# The library as a user meets it: installed, found by find_package and pkg-config, taken in by
+# add_subdirectory, built shared.
+sh scripts/check-install.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZSPRITE_SANITIZE=ON -DZSPRITE_BENCH=OFF
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j2
