@@ -11,18 +11,20 @@
 set -eu
 cd "$(dirname "$0")/.."
 src=$(pwd)
-# Inside the checkout, so that ccache (with CCACHE_BASEDIR) reuses the main build's objects.
+# Inside the checkout, so that ccache (its base the checkout) reuses the main build's objects.
 work=$src/build-check
 rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 launcher=""
-if command -v ccache >/dev/null 2>&1; then launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
+if command -v ccache >/dev/null 2>&1; then
+  launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=${CCACHE_BASEDIR:-$src};ccache"
+fi
 fail() { echo "check-install: $*" >&2; exit 1; }
 quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "failed: $*"; }; }
 
 # 1. Install.
-quiet cmake -S . -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release $launcher \
+quiet cmake -S . -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${launcher:+"$launcher"} \
   -DZSPRITE_GUI=OFF -DZSPRITE_BENCH=OFF -DBUILD_TESTING=OFF -DZSPRITE_IMAGEQUANT=OFF
 quiet cmake --build "$work/build"
 quiet cmake --install "$work/build" --prefix "$work/prefix"
@@ -46,7 +48,7 @@ status=0
 
 # 2. The examples against the installed package.
 quiet cmake -S examples -B "$work/examples" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" $launcher
+  -DCMAKE_PREFIX_PATH="$prefix" ${launcher:+"$launcher"}
 quiet cmake --build "$work/examples"
 PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 export PKG_CONFIG_PATH
@@ -98,7 +100,7 @@ int main() {
   std::printf("%s %x\n", zsprite::version(), layer->data[7]);
 }
 CPP
-quiet cmake -S "$work/sub" -B "$work/sub/build" -G Ninja $launcher -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+quiet cmake -S "$work/sub" -B "$work/sub/build" -G Ninja ${launcher:+"$launcher"} -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
 quiet cmake --build "$work/sub/build"
 [ "$("$work/sub/build/user")" = "$(pkg-config --modversion zsprite) 1234" ] || fail "add_subdirectory: user program"
 targets=$(ninja -C "$work/sub/build" -t targets all | sed -n 's/^\([^:]*\): .*/\1/p')
@@ -108,7 +110,7 @@ done
 [ ! -d "$work/sub/build/bin" ] || fail "add_subdirectory: zsprite set the parent's output directory"
 
 # 4. A shared engine.
-quiet cmake -S . -B "$work/shared" -G Ninja -DCMAKE_BUILD_TYPE=Release $launcher -DBUILD_SHARED_LIBS=ON \
+quiet cmake -S . -B "$work/shared" -G Ninja -DCMAKE_BUILD_TYPE=Release ${launcher:+"$launcher"} -DBUILD_SHARED_LIBS=ON \
   -DZSPRITE_PLATFORM=OFF -DZSPRITE_CLI=OFF -DZSPRITE_GUI=OFF -DZSPRITE_BENCH=OFF -DBUILD_TESTING=OFF
 quiet cmake --build "$work/shared"
 quiet cmake --install "$work/shared" --prefix "$work/shared-prefix"
@@ -120,7 +122,7 @@ leaked=$(echo "$exported" | grep -v "zsprite::" | grep -v "^ *_init$\|^ *_fini$"
 [ -z "$leaked" ] || fail "shared engine exports more than the public API: $(echo "$leaked" | head -n 5)"
 echo "$exported" | grep -q "^ *zsprite::detail::" && fail "shared engine exports zsprite::detail"
 quiet cmake -S examples -B "$work/shared-examples" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$work/shared-prefix" $launcher
+  -DCMAKE_PREFIX_PATH="$work/shared-prefix" ${launcher:+"$launcher"}
 quiet cmake --build "$work/shared-examples"
 [ "$("$work/shared-examples/composite" "$work/d.ppm" | checksum)" = "$a" ] || fail "shared engine: another frame"
 

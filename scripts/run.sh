@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+sh scripts/configure.sh
 cmake --build build
 build/bin/zsprite sample build/sample
 build/bin/zsprite bench --data build/sample --png build/sample/frame.png

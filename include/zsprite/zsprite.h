@@ -7,6 +7,7 @@
 #include "zsprite/draw_params.h"
 #include "zsprite/encodings.h"
 #include "zsprite/global.h"
+#include "zsprite/memory_bitmap.h"
 #include "zsprite/pic_writer.h"
 #include "zsprite/pictures.h"
 #include "zsprite/row_views.h"

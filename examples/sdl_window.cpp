@@ -1,0 +1,281 @@
+// The sample set drawn and composited every frame into an SDL2 window. The engine flattens each
+// frame into a layer and paste_layer2win copies it straight into the pixels of an RGB565
+// SDL_Surface, seen by the engine as a zsprite::MemoryBitmap16 over the same memory; SDL then
+// puts that surface on the window. The frame counter is drawn into the picture and shown in the
+// window's title.
+//
+//   sdl_window [--data DIR] [--frames N] [--out FILE.ppm] [--no-window]
+//
+// DIR holds arab.gmx and arab.p16 (`zsprite sample DIR` writes them; default: the current
+// directory). --frames N stops after N frames (default: when the window is closed or Esc is
+// pressed). --out writes the last frame as a PPM, read back from the window's own surface.
+// --no-window draws the same frames into a layer without calling SDL at all and writes the last
+// one: the two files are the same picture.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zsprite/zsprite.h>
+
+#include "ppm.h"
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 480, kSprites = 24;
+// The window's rows are padded, as a framebuffer's often are: the engine writes none of it.
+constexpr int32_t kPitch = (kWidth + 16) * 2;
+
+struct Options {
+  std::string data = ".";
+  long frames = -1;  // until closed
+  const char* out = nullptr;
+  bool window = true;
+};
+
+// The scene: a background, the set's pictures moving on their own paths, sorted by depth
+// (lower on the screen is nearer), and the frame counter on top.
+class Scene {
+ public:
+  Scene(const zsprite::TPicSet& set, const zsprite::TPalette16& palette)
+      : set_(set), palette_(palette) {
+    background_ = zsprite::create_layer(kWidth, kHeight);
+    for (int32_t y = 0; y < kHeight; ++y) {
+      auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(background_->data) +
+                                              y * background_->pitch);
+      for (int32_t x = 0; x < kWidth; ++x)  // a dark 5-6-5 gradient with a faint grid
+        row[x] = static_cast<uint16_t>((y * 8 / kHeight + 2) << 11 | (x * 16 / kWidth + 8) << 5 |
+                                       ((x % 40 == 0 || y % 40 == 0) ? 14 : 8));
+    }
+    int32_t largest_dx = 1, largest_dy = 1;
+    for (const zsprite::TPic& pic : set_.pics) {
+      largest_dx = std::max<int32_t>(largest_dx, pic.dx);
+      largest_dy = std::max<int32_t>(largest_dy, pic.dy);
+    }
+    sprite_ = zsprite::create_layer(largest_dx, largest_dy);
+    digit_segment_ = zsprite::create_layer(3, 3);
+    zsprite::clear_layer(digit_segment_.get(), 0xFFE0);  // yellow
+    scene_ = zsprite::create_zlayer(kWidth, kHeight);
+    frame_ = zsprite::create_layer(kWidth, kHeight);
+  }
+
+  // Frame number `n` (0 first) into frame().
+  void draw(long n) {
+    zsprite::clear_zlayer(scene_.get(), 0, 0, 0);
+    zsprite::paste_layer2zlayer(0, 0, background_.get(), 1, scene_.get());
+    const double t = static_cast<double>(n) / 60.0;
+    for (int i = 0; i < kSprites && set_.pic_count > 0; ++i) {
+      const uint16_t id = static_cast<uint16_t>(i % set_.pic_count + 1);
+      const zsprite::TPic& pic = set_.pics[id - 1];
+      const int32_t x =
+          kWidth / 2 +
+          static_cast<int32_t>(std::lround((kWidth / 2 - 40) * std::sin(t * (0.7 + 0.1 * i) + i)));
+      const int32_t y =
+          kHeight / 2 + static_cast<int32_t>(std::lround((kHeight / 2 - 40) *
+                                                         std::cos(t * (0.5 + 0.07 * i) + 2 * i)));
+      stamp(pic, id, x, y, static_cast<uint16_t>(100 + y));
+    }
+    draw_counter(n);
+    zsprite::paste_zlayer2layer(0, 0, scene_.get(), frame_.get());
+  }
+
+  zsprite::TLayer& frame() { return *frame_; }
+
+ private:
+  // The picture drawn with its hot spot at (x, y) of the scene, at depth z. It is drawn into the
+  // corner of the sprite layer first; pixel 0 there is transparent when stamped.
+  void stamp(const zsprite::TPic& pic, uint16_t id, int32_t x, int32_t y, uint16_t z) {
+    const bool key = set_.pic_type == 'C';  // 'C' draws only onto the key colour 0x001F
+    zsprite::clear_layer(sprite_.get(), key ? 0x001F : 0);
+    const bool offsets = set_.pic_type != 'M';  // draw_pic places masks without offsets
+    zsprite::draw_pic(sprite_.get(), offsets ? -pic.ox : 0, offsets ? -pic.oy : 0, &set_, id,
+                      &palette_);
+    if (key) {
+      for (int32_t r = 0; r < sprite_->dy; ++r) {
+        auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(sprite_->data) +
+                                                r * sprite_->pitch);
+        std::replace(row, row + sprite_->dx, uint16_t{0x001F}, uint16_t{0});
+      }
+    }
+    zsprite::paste_layer2zlayer(x + pic.ox, y + pic.oy, sprite_.get(), z, scene_.get());
+  }
+
+  // The frame number in seven-segment digits in the top left corner, above everything.
+  void draw_counter(long n) {
+    static constexpr uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66,
+                                              0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    // Segment a..g as (column, row, horizontal) of a 12x21 digit.
+    static constexpr int kPlace[7][3] = {{0, 0, 1}, {9, 0, 0}, {9, 9, 0}, {0, 18, 1},
+                                         {0, 9, 0}, {0, 0, 0}, {0, 9, 1}};
+    const std::string digits = std::to_string(n);
+    for (size_t d = 0; d < digits.size(); ++d) {
+      const uint8_t on = kSegments[digits[d] - '0'];
+      for (int s = 0; s < 7; ++s) {
+        if (!(on >> s & 1)) continue;
+        for (int k = 0; k < 4; ++k) {  // four 3x3 squares a segment
+          const int32_t x =
+              8 + static_cast<int32_t>(d) * 16 + kPlace[s][0] + (kPlace[s][2] ? 3 * k : 0);
+          const int32_t y = 8 + kPlace[s][1] + (kPlace[s][2] ? 0 : 3 * k);
+          zsprite::paste_layer2zlayer(x, y, digit_segment_.get(), 0xFFFF, scene_.get());
+        }
+      }
+    }
+  }
+
+  const zsprite::TPicSet& set_;
+  const zsprite::TPalette16& palette_;
+  std::unique_ptr<zsprite::TLayer> background_, sprite_, digit_segment_, frame_;
+  std::unique_ptr<zsprite::TZLayer> scene_;
+};
+
+// 5-6-5 rows, `pitch` bytes apart, as a PPM.
+bool write_rows_ppm(const unsigned char* pixels, int32_t pitch, const char* path) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) {
+      uint16_t p;
+      std::memcpy(&p, pixels + y * pitch + 2 * x, 2);
+      unsigned char rgb[3];
+      example::to_rgb(p, rgb);
+      std::fwrite(rgb, 1, 3, f);
+    }
+  return std::fclose(f) == 0;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--data" && has_value) {
+      o.data = argv[++i];
+    } else if (a == "--frames" && has_value) {
+      char* end = nullptr;
+      o.frames = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || o.frames < 1) return false;
+    } else if (a == "--out" && has_value) {
+      o.out = argv[++i];
+    } else if (a == "--no-window") {
+      o.window = false;
+    } else {
+      return false;
+    }
+  }
+  return o.window || o.frames > 0;  // without a window, nothing would end the run
+}
+
+int fail(const char* what) {
+  std::fprintf(stderr, "sdl_window: %s: %s\n", what, SDL_GetError());
+  return 1;
+}
+
+// Frames into the window until `frames` are shown or the window is closed; the last one read
+// back from the window's surface into `out`.
+int run_window(Scene& scene, const Options& o) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("SDL_Init");
+  SDL_Window* window = SDL_CreateWindow("zsprite", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                        kWidth, kHeight, 0);
+  if (!window) return fail("SDL_CreateWindow");
+
+  // One block of memory, two views: the engine's bitmap and SDL's surface.
+  std::vector<uint16_t> pixels(static_cast<size_t>(kPitch / 2) * kHeight);
+  zsprite::MemoryBitmap16 bitmap(pixels.data(), kWidth, kHeight, kPitch);
+  std::unique_ptr<zsprite::TWin> win = zsprite::create_win(bitmap);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWidth, kHeight, 16,
+                                                            kPitch, SDL_PIXELFORMAT_RGB565);
+  if (!surface) return fail("SDL_CreateRGBSurfaceWithFormatFrom");
+
+  long shown = 0;
+  const Uint64 start = SDL_GetPerformanceCounter();
+  for (bool open = true; open && (o.frames < 0 || shown < o.frames);) {
+    for (SDL_Event e; SDL_PollEvent(&e);)
+      if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
+        open = false;
+    scene.draw(shown);
+    zsprite::paste_layer2win(&scene.frame(), win.get());
+    SDL_Surface* screen = SDL_GetWindowSurface(window);
+    if (!screen || SDL_BlitSurface(surface, nullptr, screen, nullptr) != 0 ||
+        SDL_UpdateWindowSurface(window) != 0)
+      return fail("showing the frame");
+    ++shown;
+    if (shown % 30 == 0) {
+      const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
+      const std::string title = "zsprite: frame " + std::to_string(shown) + ", " +
+                                std::to_string(std::lround(shown / seconds)) + " fps";
+      SDL_SetWindowTitle(window, title.c_str());
+    }
+  }
+  const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+  std::printf("sdl_window: %ld frames in %.2f s (%.1f fps), last frame checksum %016" PRIx64 "\n",
+              shown, seconds, shown / seconds, example::checksum(scene.frame()));
+
+  int status = 0;
+  if (o.out) {
+    // What the window shows, converted back to 5-6-5 by SDL.
+    SDL_Surface* shown_565 =
+        SDL_ConvertSurfaceFormat(SDL_GetWindowSurface(window), SDL_PIXELFORMAT_RGB565, 0);
+    if (!shown_565) return fail("reading the window back");
+    if (!write_rows_ppm(static_cast<const unsigned char*>(shown_565->pixels), shown_565->pitch,
+                        o.out)) {
+      std::fprintf(stderr, "sdl_window: %s: cannot write\n", o.out);
+      status = 1;
+    }
+    SDL_FreeSurface(shown_565);
+  }
+  SDL_FreeSurface(surface);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: sdl_window [--data DIR] [--frames N] [--out FILE.ppm] [--no-window]\n"
+                 "--no-window needs --frames\n");
+    return 2;
+  }
+  try {
+    zsprite::rgb565 = true;  // the surface is RGB565; set before loading
+    zsprite::data_path = o.data + "/";
+    std::string error;
+    std::unique_ptr<zsprite::TPicSet> set = zsprite::load_pics("arab.gmx", &error);
+    if (!set) {
+      std::fprintf(stderr, "sdl_window: %s\n", error.c_str());
+      return 1;
+    }
+    std::unique_ptr<zsprite::TPalette16> palette = zsprite::load_palette("arab.p16");
+    if (!palette) {
+      std::fprintf(stderr, "sdl_window: %sarab.p16: cannot open\n", zsprite::data_path.c_str());
+      return 1;
+    }
+    Scene scene(*set, *palette);
+    if (o.window) return run_window(scene, o);
+
+    for (long n = 0; n < o.frames; ++n) scene.draw(n);
+    std::printf("sdl_window: %ld frames without a window, last frame checksum %016" PRIx64 "\n",
+                o.frames, example::checksum(scene.frame()));
+    if (o.out && !example::write_ppm(scene.frame(), o.out)) {
+      std::fprintf(stderr, "sdl_window: %s: cannot write\n", o.out);
+      return 1;
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sdl_window: %s\n", e.what());
+    return 1;
+  }
+}
