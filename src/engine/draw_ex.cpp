@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "form_transform.h"
 #include "picture_region.h"
 #include "pixel_effects.h"
 #include "transform_walk.h"
@@ -197,14 +198,17 @@ void draw_pic_ex(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_se
 
   const bool mode565 = rgb565;
   TPalette16 modulated_palette;
-  const uint16_t* colours = palette ? palette->data() : nullptr;
+  const TPalette16* drawn_palette = palette;
   if (encoding->reads_palette && !modulation.is_identity()) {
     for (size_t k = 0; k < modulated_palette.size(); ++k)
       modulated_palette[k] = mode565 ? modulate_colour<true>((*palette)[k], modulation)
                                      : modulate_colour<false>((*palette)[k], modulation);
-    colours = modulated_palette.data();
+    drawn_palette = &modulated_palette;
   }
-  const PictureSource s{encoding, &pic, colours,
+  if (draw_transformed_from_forms(FormTransform{*pic_set, pic_id, drawn_palette, d, source,
+                                                params.opacity, modulation, mode565}))
+    return;
+  const PictureSource s{encoding, &pic, drawn_palette ? drawn_palette->data() : nullptr,
                         modulation.is_identity() ? plain_colour
                         : mode565                ? modulated_colour<true>
                                                  : modulated_colour<false>,
