@@ -212,50 +212,98 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
 
 }  // namespace
 
-bool draw_transformed_from_forms(const FormTransform& t) {
-  const TransformedDraw& d = t.draw;
-  if (d.xy != 0 || d.yx != 0 || !drawing_forms()) return false;
-  const uint8_t letter = t.set.pic_type;
-  const bool alpha = letter == 'A';
-  if (!alpha && letter != 'C' && letter != 'Q' && letter != 'X') return false;
-  DrawingForms& forms = forms_of(t.set);
-  const SetForm* f = forms.get_form(t.set);
-  if (!f || f->type != letter || t.pic_id - 1u >= f->pics.size()) return false;
-  const TPic& pic = t.set.pics[t.pic_id - 1];
-  const PicForm& pf = f->pics[t.pic_id - 1];
-  if (!pf.data || pf.data != pic.data || pf.dx != pic.dx || pf.dy != pic.dy) return false;
+bool has_span_forms(uint8_t letter) {
+  return letter == 'A' || letter == 'C' || letter == 'Q' || letter == 'X';
+}
 
+PinnedForms::PinnedForms(const TPicSet& set, uint16_t pic_id, const TPalette16* palette) {
+  if (!drawing_forms() || !has_span_forms(set.pic_type)) return;
+  DrawingForms& forms = forms_of(set);
+  const SetForm* f = forms.get_form(set);
+  if (!f || f->type != set.pic_type || pic_id - 1u >= f->pics.size()) return;
+  const TPic& p = set.pics[pic_id - 1];
+  const PicForm& pf = f->pics[pic_id - 1];
+  if (!pf.data || pf.data != p.data || pf.dx != p.dx || pf.dy != p.dy) return;
+  if (set.pic_type == 'A') {
+    colours = f->colours.data();
+  } else {
+    uint64_t print = 0;
+    int slot = forms.pin(*palette, &print);
+    if (slot < 0 && forms.note_miss(*f, *palette, print, uint64_t{p.dx} * p.dy))
+      slot = forms.pin(*palette, &print);
+    if (slot < 0) return;
+    colours = forms.slots[slot].colours.get();
+    forms_ = &forms;
+    slot_ = slot;
+  }
+  form = f;
+  pic = &pf;
+}
+
+PinnedForms::~PinnedForms() {
+  if (slot_ >= 0) forms_->unpin(slot_);
+}
+
+void draw_axis_aligned_from_forms(const FormTransform& t) {
+  const TransformedDraw& d = t.draw;
   int64_t left = d.clip.x0, right = d.clip.x1;
   const PictureRect& r = t.source;
-  const bool reaches =
-      solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
-                   first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), left, right);
-
-  int slot = -1;
-  const uint16_t* colours = f->colours.data();
-  if (!alpha) {
-    uint64_t print = 0;
-    slot = forms.pin(*t.colours, &print);
-    if (slot < 0 && forms.note_miss(*f, *t.colours, print, uint64_t{pic.dx} * pic.dy))
-      slot = forms.pin(*t.colours, &print);
-    if (slot < 0) return false;
-    colours = forms.slots[slot].colours.get();
-  }
-  if (reaches) {
+  if (solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
+                   first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), left, right)) {
     const SpanPainter paint{level_kernels(),
-                            colours,
-                            f->lanes.data(),
+                            t.forms.colours,
+                            t.forms.form->lanes.data(),
                             kept<uint16_t, 2>(size_t(right - left + 1)),
                             t.opacity,
                             t.modulation,
                             t.mode565,
-                            letter == 'C',
-                            alpha && !t.modulation.is_identity()};
-    draw_spans(d, r, *f, pf, paint, left, right);
+                            t.key,
+                            t.forms.form->type == 'A' && !t.modulation.is_identity()};
+    draw_spans(d, r, *t.forms.form, *t.forms.pic, paint, left, right);
   }
-  if (slot >= 0) forms.unpin(slot);
   ++thread_form_counters.transformed;
-  return true;
+}
+
+void fill_picture_rect(const PinnedForms& forms, const PictureRect& r,
+                       uint16_t (*alpha_colour)(uint16_t, const void*), const void* effect,
+                       RegionPixel* out, RowExtent* extents) {
+  const SetForm& f = *forms.form;
+  const uint32_t* row_first = f.row_first.data() + forms.pic->first_row;
+  const bool alpha = f.type == 'A';
+  const int32_t i1 = r.i0 + r.w - 1;
+  for (int32_t j = 0; j < r.h; ++j) {
+    RegionPixel* row = out + size_t(j) * size_t(r.w);
+    std::fill(row, row + r.w, RegionPixel{0, 0, 0});
+    int32_t first = r.w, last = -1;
+    const FormSpan* s = f.spans.data() + row_first[r.j0 + j];
+    const FormSpan* const end = f.spans.data() + row_first[r.j0 + j + 1];
+    for (; s != end; ++s) {
+      const int32_t a = std::max<int32_t>(s->x, r.i0), b = std::min<int32_t>(s->x + s->n - 1, i1);
+      if (a > i1) break;
+      if (a > b) continue;
+      RegionPixel* to = row - r.i0;  // to[i]: picture column i
+      if (!(s->at & translucent_span)) {
+        const uint16_t* c = forms.colours + s->at;
+        if (alpha) {
+          for (int32_t i = a; i <= b; ++i)
+            to[i] = RegionPixel{alpha_colour(c[i - s->x], effect), 1, alpha_code::pixel | 8};
+        } else {
+          for (int32_t i = a; i <= b; ++i) to[i] = RegionPixel{c[i - s->x], 1, 0};
+        }
+      } else {
+        const uint16_t* lanes = f.lanes.data() + (s->at & ~translucent_span);
+        for (int32_t i = a; i <= b; ++i) {
+          const int32_t k = i - s->x;
+          const uint16_t* group = lanes + k / 8 * 16;
+          to[i] = RegionPixel{alpha_colour(group[k % 8], effect), 1,
+                              uint8_t(alpha_code::pixel | (group[8 + k % 8] & 0x0F))};
+        }
+      }
+      first = std::min(first, a - r.i0);
+      last = b - r.i0;
+    }
+    extents[j] = RowExtent{first, last};
+  }
 }
 
 }  // namespace zsprite::detail
