@@ -120,6 +120,22 @@ struct SpanPainter {
   }
 };
 
+// The destination columns (or rows) [lo, hi], within the bounds given, whose picture column
+// lies in [first, first + count) when the matrix entry e is +-65536: one picture pixel a
+// destination pixel, X = i + x + o or X = x - 1 - o - i, so no division is needed. False when
+// e is another value (lo, hi untouched) or when no column is left (lo > hi).
+static inline bool unit_interval(int64_t e, int64_t x, int64_t o, int64_t first, int64_t count,
+                                 int64_t& lo, int64_t& hi) {
+  if (e == 65536) {
+    lo = std::max(lo, first + x + o), hi = std::min(hi, first + count - 1 + x + o);
+  } else if (e == -65536) {
+    lo = std::max(lo, x - 1 - o - (first + count - 1)), hi = std::min(hi, x - 1 - o - first);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 struct RowSpans {
   const FormSpan* begin;
   const FormSpan* end;
@@ -131,7 +147,8 @@ template <class Columns>
 void for_each_row(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
                   const PicForm& pf, Columns columns) {
   int64_t top = d.clip.y0, bottom = d.clip.y1;
-  if (!solve_linear(picture_coordinate(d, 0, d.yy, 0, 0), 2 * wide{d.yy},
+  if (!unit_interval(d.yy, d.y, d.oy, r.j0, r.h, top, bottom) &&
+      !solve_linear(picture_coordinate(d, 0, d.yy, 0, 0), 2 * wide{d.yy},
                     first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), top, bottom))
     return;
   // Inside [top, bottom] sy stays within the source rows' range and fits 64 bits.
@@ -148,6 +165,10 @@ void for_each_row(const TransformedDraw& d, const PictureRect& r, const SetForm&
 void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f, const PicForm& pf,
                 const SpanPainter& paint, int64_t left, int64_t right) {
   const int64_t i0 = r.i0, i1 = int64_t{r.i0} + r.w - 1;
+  // Plain copies (full opacity, no key, no modulation) skip the painter's choices.
+  const bool plain = paint.opacity == 32 && !paint.key && !paint.modulate_words;
+  const SpanCopyFn copy = paint.k.span_stores.copy;
+  const ReversedCopyFn reversed = paint.k.transform_spans.copy_reversed;
   if (d.xx == 65536) {
     const int64_t shift = d.x + d.ox;  // X = i + shift
     for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
@@ -155,9 +176,12 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
         const int64_t a = std::max<int64_t>(s->x + shift, left);
         const int64_t b = std::min<int64_t>(s->x + s->n - 1 + shift, right);
         if (a > right) break;
-        if (a <= b)
-          paint.span(row + a, *s, int32_t(a - shift - s->x), int32_t(b - a + 1), Order::forward,
-                     nullptr);
+        if (a > b) continue;
+        const int32_t first = int32_t(a - shift - s->x), n = int32_t(b - a + 1);
+        if (plain && !(s->at & translucent_span))
+          copy(row + a, paint.colours + s->at + first, n);
+        else
+          paint.span(row + a, *s, first, n, Order::forward, nullptr);
       }
     });
     return;
@@ -169,9 +193,12 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
         const int64_t a = std::max<int64_t>(mirror - (s->x + s->n - 1), left);
         const int64_t b = std::min<int64_t>(mirror - s->x, right);
         if (b < left) break;
-        if (a <= b)
-          paint.span(row + a, *s, int32_t(mirror - a - s->x), int32_t(b - a + 1), Order::mirrored,
-                     nullptr);
+        if (a > b) continue;
+        const int32_t first = int32_t(mirror - a - s->x), n = int32_t(b - a + 1);
+        if (plain && !(s->at & translucent_span))
+          reversed(row + a, paint.colours + s->at + (first - n + 1), n);
+        else
+          paint.span(row + a, *s, first, n, Order::mirrored, nullptr);
       }
     });
     return;
@@ -248,8 +275,11 @@ void draw_axis_aligned_from_forms(const FormTransform& t) {
   const TransformedDraw& d = t.draw;
   int64_t left = d.clip.x0, right = d.clip.x1;
   const PictureRect& r = t.source;
-  if (solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
-                   first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), left, right)) {
+  const bool unit = unit_interval(d.xx, d.x, d.ox, r.i0, r.w, left, right);
+  if (unit ? left <= right
+           : solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
+                          first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), left,
+                          right)) {
     const SpanPainter paint{level_kernels(),
                             t.forms.colours,
                             t.forms.form->lanes.data(),
