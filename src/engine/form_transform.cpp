@@ -1,4 +1,5 @@
-// Flipped and axis-scaled draws through drawing forms (form_transform.h).
+// Transformed draws through drawing forms (form_transform.h): the pinned forms, the span walk
+// of flips and axis-aligned scaling, and the layout of reached pixels for other matrices.
 //
 // A destination row Y takes picture row j = floor(sy / 2^17) - oy, sy = yy (2(Y - y) + 1); a
 // destination column X takes picture column i = floor(sx / 2^17) - ox, sx = xx (2(X - x) + 1).
@@ -122,8 +123,8 @@ struct SpanPainter {
 
 // The destination columns (or rows) [lo, hi], within the bounds given, whose picture column
 // lies in [first, first + count) when the matrix entry e is +-65536: one picture pixel a
-// destination pixel, X = i + x + o or X = x - 1 - o - i, so no division is needed. False when
-// e is another value (lo, hi untouched) or when no column is left (lo > hi).
+// destination pixel, X = i + x + o or X = x - 1 - o - i, so no division is needed (lo > hi:
+// none). False for any other e, with lo and hi untouched.
 static inline bool unit_interval(int64_t e, int64_t x, int64_t o, int64_t first, int64_t count,
                                  int64_t& lo, int64_t& hi) {
   if (e == 65536) {
