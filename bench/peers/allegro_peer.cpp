@@ -50,6 +50,30 @@ void draw_rle_sprite(BITMAP* dest, RLE_SPRITE* sprite, int x, int y) {
   ::draw_rle_sprite(dest, sprite, x, y);
 }
 void clear_to_color(BITMAP* bitmap, uint16_t colour) { ::clear_to_color(bitmap, colour); }
+void draw_sprite_flipped(BITMAP* dest, BITMAP* sprite16, int x, int y, Flip flip) {
+  switch (flip) {
+    case Flip::x: ::draw_sprite_h_flip(dest, sprite16, x, y); break;
+    case Flip::y: ::draw_sprite_v_flip(dest, sprite16, x, y); break;
+    case Flip::xy: ::draw_sprite_vh_flip(dest, sprite16, x, y); break;
+  }
+}
+void stretch_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int w, int h) {
+  ::stretch_sprite(dest, sprite16, x, y, w, h);
+}
+void pivot_scaled_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int cx, int cy,
+                         double degrees, double scale) {
+  // Allegro's angles: 256 a full turn, clockwise on screen.
+  ::pivot_scaled_sprite(dest, sprite16, x, y, cx, cy, ftofix(-degrees * 256.0 / 360.0),
+                        ftofix(scale));
+}
+void draw_trans_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int opacity) {
+  set_trans_blender(0, 0, 0, opacity);
+  ::draw_trans_sprite(dest, sprite16, x, y);
+}
+void draw_lit_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int r, int g, int b, int level) {
+  set_trans_blender(r, g, b, 0);
+  ::draw_lit_sprite(dest, sprite16, x, y, level);
+}
 void blit(BITMAP* source, BITMAP* dest) { ::blit(source, dest, 0, 0, 0, 0, source->w, source->h); }
 
 }  // namespace peers::allegro

@@ -23,6 +23,18 @@ RLE_SPRITE* make_rle_sprite(BITMAP* bitmap16);
 void draw_sprite(BITMAP* dest, BITMAP* sprite, int x, int y);  // 8-bit sprites through the palette
 void draw_rle_sprite(BITMAP* dest, RLE_SPRITE* sprite, int x, int y);
 void clear_to_color(BITMAP* bitmap, uint16_t colour);
+
+// Transformed draws of 16-bit sprites (pixels of kKey565 are transparent).
+enum class Flip { x, y, xy };
+void draw_sprite_flipped(BITMAP* dest, BITMAP* sprite16, int x, int y, Flip flip);
+void stretch_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int w, int h);
+// The sprite's point (cx, cy) at (x, y), turned counter-clockwise on screen and scaled.
+void pivot_scaled_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int cx, int cy,
+                         double degrees, double scale);
+// draw_trans_sprite with the trans blender at opacity 0..255.
+void draw_trans_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int opacity);
+// draw_lit_sprite: each pixel moved towards colour (r, g, b) by level / 255.
+void draw_lit_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int r, int g, int b, int level);
 void blit(BITMAP* source, BITMAP* dest);  // the whole source at (0, 0)
 
 }  // namespace peers::allegro

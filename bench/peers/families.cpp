@@ -35,21 +35,6 @@
 namespace peers {
 namespace {
 
-// One picture: palette indices (0 transparent) and, for the alpha version, opacity in eighths
-// with a straight 5-6-5 colour.
-struct Picture {
-  int w, h;
-  std::vector<uint8_t> index;
-  std::vector<uint8_t> eighths;
-  std::vector<uint16_t> colour565;
-};
-
-struct Family {
-  std::string name;
-  std::vector<Picture> pictures;
-  std::vector<Position> positions;  // kDraws, picture n % count at positions[n]
-};
-
 // Opacity from the indices: opaque, with a half-transparent rim on the pixels next to a
 // transparent one (and `extra` of the others at random).
 void add_alpha(Picture& p, const std::array<uint16_t, 256>& palette, Rng& rng, int extra_percent) {
@@ -132,22 +117,6 @@ void place(Family& f, Rng& rng) {
     const Picture& p = f.pictures[size_t(n) % f.pictures.size()];
     f.positions.push_back({rng.below(kDestWidth - p.w + 1), rng.below(kDestHeight - p.h + 1)});
   }
-}
-
-std::vector<Family> make_families(const std::array<uint16_t, 256>& palette) {
-  Rng rng(0xfa311e5u);
-  std::vector<Family> families(3);
-  families[0].name = "short";
-  for (int n = 0; n < 8; ++n) families[0].pictures.push_back(short_runs_picture(rng));
-  families[1].name = "sample";
-  families[1].pictures = sample_pictures();
-  families[2].name = "mixed";
-  for (int n = 0; n < 30; ++n) families[2].pictures.push_back(mixed_picture(rng));
-  for (Family& f : families) {
-    for (Picture& p : f.pictures) add_alpha(p, palette, rng, f.name == "mixed" ? 8 : 0);
-    place(f, rng);
-  }
-  return families;
 }
 
 // ---- the contenders' forms of a family ---------------------------------------------------
@@ -356,6 +325,22 @@ void run_case(benchmark::State& state, Case k) {
 }
 
 }  // namespace
+
+std::vector<Family> make_families(const std::array<uint16_t, 256>& palette) {
+  Rng rng(0xfa311e5u);
+  std::vector<Family> families(3);
+  families[0].name = "short";
+  for (int n = 0; n < 8; ++n) families[0].pictures.push_back(short_runs_picture(rng));
+  families[1].name = "sample";
+  families[1].pictures = sample_pictures();
+  families[2].name = "mixed";
+  for (int n = 0; n < 30; ++n) families[2].pictures.push_back(mixed_picture(rng));
+  for (Family& f : families) {
+    for (Picture& p : f.pictures) add_alpha(p, palette, rng, f.name == "mixed" ? 8 : 0);
+    place(f, rng);
+  }
+  return families;
+}
 
 void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
   Stage& s = stage();

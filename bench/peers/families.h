@@ -3,8 +3,33 @@
 // pictures of mixed sizes, a clipped case and palette cycling.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sprites.h"
 
 namespace peers {
+
+// One picture: palette indices (0 transparent) and, for the alpha version, opacity in eighths
+// with a straight 5-6-5 colour.
+struct Picture {
+  int w, h;
+  std::vector<uint8_t> index;
+  std::vector<uint8_t> eighths;
+  std::vector<uint16_t> colour565;
+};
+
+struct Family {
+  std::string name;
+  std::vector<Picture> pictures;
+  std::vector<Position> positions;  // kDraws, picture n % count at positions[n]
+};
+
+// The three families (short, sample, mixed), the same on every call.
+std::vector<Family> make_families(const std::array<uint16_t, 256>& palette565);
+
+// Registers the transformed draws (transformed.cpp) on the families.
+void register_transformed_benchmarks(const std::array<uint16_t, 256>& palette565);
 
 // Builds the families for zsprite and SDL2 and registers their benchmarks. Call after
 // zsprite's colour mode is 5-6-5 and before benchmark::Initialize.

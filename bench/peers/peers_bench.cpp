@@ -593,6 +593,7 @@ int main(int argc, char** argv) {
                                    [&c, scalar](benchmark::State& s) { time_layer(s, c, scalar); });
     }
   peers::register_family_benchmarks(sets.palette565);
+  peers::register_transformed_benchmarks(sets.palette565);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

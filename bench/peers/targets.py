@@ -3,6 +3,9 @@
 
 usage: targets.py RESULT.json   (peers_bench --benchmark_filter='^(family|clipped|cycling|palette_hard|alpha_)'
                                  --benchmark_out=RESULT.json ...)
+       targets.py RESULT.json   (peers_bench --benchmark_filter='^transformed_' ...): the
+                                 transformed draws' table
+       targets.py A.json B.json  figures of B replace those of A
 
 Each row: a zsprite figure, the figure it is measured against (a peer, the same encoding
 unclipped, or the stream path), the ratio, the target and whether it is met.
@@ -22,8 +25,73 @@ def medians(path):
     return out
 
 
-def main(path):
-    m = medians(path)
+# The transformed draws: per kind of case, the peers it is measured against (the fastest one
+# counts), for the colour encodings and for 'A', the target, and why a missed target is missed.
+TRANSFORMED = [
+    ("flip", ["flip_x", "flip_y", "flip_xy"], "XQ", ["allegro_draw_sprite_flip16"], [], 2.0,
+     "span walk per row and per call settling cost more than Allegro's flipped copy"),
+    ("scale", ["scale_0.5x", "scale_2x", "scale_3x"], "XQ",
+     ["sdl2_blitscaled_rgb565_colorkey", "allegro_stretch_sprite16", "pixman_nearest_8888_over_0565"],
+     [], 2.0, "a gathered copy through the column map per destination span"),
+    ("rotate", [f"rotate_{d}{s}" for s in ("", "_x1.5") for d in (10, 33, 45, 90, 137)], "XQA",
+     ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565"],
+     ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565_alpha"], 2.0,
+     "rotation lays out the reached pixels and walks each destination pixel in scalar code"),
+    ("opacity", ["opacity_16"], "XQA",
+     ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16"],
+     ["sdl2_argb8888_blend_rle_alphamod"], 2.0, "the opacity mix is one vector pass per span"),
+    ("modulate", ["modulate"], "XQA", ["sdl2_rgb565_colorkey_colormod", "allegro_draw_lit_sprite16"],
+     ["sdl2_argb8888_blend_colormod", "allegro_draw_lit_sprite16"], 2.0, ""),
+]
+
+
+def transformed(m):
+    print("| case | zsprite Mpix/s | best peer | Mpix/s | ratio | target | |")
+    print("|---|--:|---|--:|--:|--:|---|")
+    summary = {}
+    for kind, names, encodings, peers, alpha_peers, target, why in TRANSFORMED:
+        for name in names:
+            for family in ("short", "sample", "mixed"):
+                group = f"transformed_{name}_{family}"
+                for enc in encodings:
+                    ours = m.get(f"{group}/zsprite_{enc}")
+                    if ours is None:
+                        continue
+                    against = [(m[f"{group}/{p}"], p) for p in (alpha_peers if enc == "A" else peers)
+                               if f"{group}/{p}" in m]
+                    goal = 1.5 if (kind == "opacity" and enc == "A") else target
+                    if against:
+                        best, peer = max(against)
+                        ratio = ours / best
+                        verdict = "met" if ratio >= goal else "missed" + (f": {why}" if why else "")
+                        print(f"| {name} {family} {enc} | {ours:.0f} | {peer} | {best:.0f} | "
+                              f"{ratio:.2f}x | {goal:g}x | {verdict} |")
+                        summary.setdefault((kind, "A" if enc == "A" else "XQ", goal), []).append(
+                            (ratio, ratio >= goal))
+                    own = m.get(f"{group}/zsprite_{enc}_untransformed")
+                    if own:
+                        ratio = ours / own
+                        print(f"| {name} {family} {enc} | {ours:.0f} | zsprite unflipped | {own:.0f} | "
+                              f"{ratio:.2f}x | 0.9x | {'met' if ratio >= 0.9 else 'missed'} |")
+                        summary.setdefault(("flip / unflipped", "XQ", 0.9), []).append(
+                            (ratio, ratio >= 0.9))
+    print()
+    print("| kind | encodings | zsprite / best peer | target | met |")
+    print("|---|---|--:|--:|--:|")
+    for (kind, encs, goal), results in summary.items():
+        ratios = [r for r, _ in results]
+        print(f"| {kind} | {encs} | {min(ratios):.2f}-{max(ratios):.2f}x | {goal:g}x | "
+              f"{sum(ok for _, ok in results)} of {len(results)} |")
+
+
+def main(*paths):
+    # Several results: a later file's figures replace an earlier one's.
+    m = {}
+    for path in paths:
+        m.update(medians(path))
+    if any(name.startswith("transformed_") for name in m):
+        transformed(m)
+        return
     rows = []
 
     def row(what, ours, against_name, against, target):
@@ -73,6 +141,6 @@ def main(path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
-    main(sys.argv[1])
+    main(*sys.argv[1:])

@@ -1,11 +1,14 @@
 // draw_pic_ex: the argument checks of draw_pic under its own name, then everything settled
 // once (clip window, source rectangle, where the picture lands, which picture pixels it
-// needs), the needed pixels decoded once, and a walk chosen by the matrix: flips, axis-aligned
-// scaling, or any other matrix. The identity with no effects is draw_pic itself.
+// needs). Flips and axis-aligned scaling draw span by span through the drawing forms where
+// they serve the picture (form_transform.h); otherwise the needed pixels are laid out once
+// (from the forms, or decoded from the stream) and walked as the matrix says: flips,
+// axis-aligned scaling, or any other matrix. The identity with no effects is draw_pic itself.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "form_transform.h"
 #include "picture_region.h"
 #include "pixel_effects.h"
 #include "transform_walk.h"
@@ -107,6 +110,7 @@ struct PictureSource {
   const uint16_t* palette;  // modulated when the draw modulates
   uint16_t (*alpha_colour)(uint16_t, const void*);
   const Modulation* modulation;
+  const PinnedForms* forms;  // nullptr: decode the stream
 };
 
 // Decodes what dest needs of rectangle r and draws it.
@@ -118,8 +122,11 @@ void draw_rect(const TransformedDraw& d, MatrixKind kind, const PictureSource& s
   if (!destination_rect(d, r, dest) || !picture_rect_reached(d, dest, r, reached)) return;
   RegionPixel* pixels = scratch<RegionPixel>(size_t(reached.w) * size_t(reached.h));
   RowExtent* extents = scratch<RowExtent>(size_t(reached.h));
-  decode_picture_rect(s.encoding->grammar, s.pic->data, s.pic->dx, reached, s.palette,
-                      s.alpha_colour, s.modulation, pixels, extents);
+  if (s.forms)
+    fill_picture_rect(*s.forms, reached, s.alpha_colour, s.modulation, pixels, extents);
+  else
+    decode_picture_rect(s.encoding->grammar, s.pic->data, s.pic->dx, reached, s.palette,
+                        s.alpha_colour, s.modulation, pixels, extents);
   walk(kind, d, dest, reached, pixels, extents, store);
 }
 
@@ -197,19 +204,28 @@ void draw_pic_ex(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_se
 
   const bool mode565 = rgb565;
   TPalette16 modulated_palette;
-  const uint16_t* colours = palette ? palette->data() : nullptr;
+  const TPalette16* drawn_palette = palette;
   if (encoding->reads_palette && !modulation.is_identity()) {
     for (size_t k = 0; k < modulated_palette.size(); ++k)
       modulated_palette[k] = mode565 ? modulate_colour<true>((*palette)[k], modulation)
                                      : modulate_colour<false>((*palette)[k], modulation);
-    colours = modulated_palette.data();
+    drawn_palette = &modulated_palette;
   }
-  const PictureSource s{encoding, &pic, colours,
+  const MatrixKind kind = classify(m);
+  const PinnedForms forms(*pic_set, pic_id, drawn_palette);
+  if (forms && kind != MatrixKind::general) {
+    draw_axis_aligned_from_forms(FormTransform{forms, d, source, params.opacity, modulation,
+                                               mode565, pic_set->pic_type == 'C'});
+    return;
+  }
+  const PictureSource s{encoding,
+                        &pic,
+                        drawn_palette ? drawn_palette->data() : nullptr,
                         modulation.is_identity() ? plain_colour
                         : mode565                ? modulated_colour<true>
                                                  : modulated_colour<false>,
-                        &modulation};
-  const MatrixKind kind = classify(m);
+                        &modulation,
+                        forms ? &forms : nullptr};
   with_encoding_store(pic_set->pic_type, mode565, params.opacity,
                       [&](const auto& store) { draw_transformed(d, kind, s, source, store); });
 }

@@ -87,9 +87,10 @@ struct PictureDraw {
 bool draw_from_forms(const EncodingKernels& encoding, const PictureDraw& d);
 
 // For tests: how many draws of this thread went through spans, through the row index, or were
-// left to the stream path, and how many builds it made.
+// left to the stream path, how many builds it made, and how many transformed draws
+// (draw_pic_ex) went through spans.
 struct FormCounters {
-  uint64_t spans = 0, row_index = 0, stream = 0, builds = 0;
+  uint64_t spans = 0, row_index = 0, stream = 0, builds = 0, transformed = 0;
 };
 FormCounters form_counters();
 }  // namespace detail

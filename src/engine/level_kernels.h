@@ -18,6 +18,7 @@
 #include "blit_kernels.h"
 #include "draw_forms.h"
 #include "row_kernels.h"
+#include "transform_spans.h"
 #include "zsprite/cpu.h"
 
 namespace zsprite::detail {
@@ -34,6 +35,10 @@ struct LevelKernels {
   SpanStores span_stores;
   // Rows of layers: clearing, window transfers, compositing.
   RowKernels rows;
+
+  // Transformed draws through drawing forms: mirrored spans, opacity and modulation
+  // (transform_spans.h).
+  TransformSpanKernels transform_spans;
 };
 static_assert(sizeof(LevelKernels) % sizeof(void (*)()) == 0 &&
                   alignof(LevelKernels) == alignof(void (*)()),

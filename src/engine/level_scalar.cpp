@@ -12,6 +12,7 @@
 #include "raw_row.h"
 #include "run_decoder.h"
 #include "shade.h"
+#include "transform_spans.h"
 
 namespace zsprite::detail {
 namespace {
@@ -73,6 +74,8 @@ void fill_level_scalar(LevelKernels& k) {
 
   k.rows = {fill_words,    copy_dwords_plain, stamp_pixels,
             merge_entries, flatten_pairs,     rows_layer2zlayer_plain};
+
+  k.transform_spans = plain_transform_spans();
 }
 
 }  // namespace zsprite::detail

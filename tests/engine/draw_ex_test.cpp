@@ -6,7 +6,8 @@
 // (colours modulated beforehand by the test's own arithmetic). Destinations hold a few values
 // only, so that a handful of probes serve a whole case. Every case is seeded by its number and
 // drawn on every instruction-set level and in both colour modes; streams end at an
-// inaccessible page.
+// inaccessible page. Cases are drawn twice: decoding the stream per call (drawing forms off),
+// and through the set's drawing forms, resolved beforehand for the palette the draw asks for.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine/draw_forms.h"
 #include "picture_fixtures.h"
 #include "zsprite/cpu.h"
 #include "zsprite/draw_params.h"
@@ -280,11 +282,27 @@ std::vector<uint16_t> reference(const Case& c) {
   return out;
 }
 
-std::vector<uint16_t> draw_ex(const Case& c) {
+enum class Path { decode, forms };
+constexpr Path paths[] = {Path::decode, Path::forms};
+const char* path_name(Path p) { return p == Path::forms ? "drawing forms" : "decoding"; }
+
+struct ScopedDrawingForms {
+  bool saved = drawing_forms();
+  explicit ScopedDrawingForms(bool on) { set_drawing_forms(on); }
+  ~ScopedDrawingForms() { set_drawing_forms(saved); }
+};
+
+std::vector<uint16_t> draw_ex(const Case& c, Path path = Path::decode) {
   OnePictureSet set(c.letter, c.stream, c.dx, c.dy, c.ox, c.oy);
   std::vector<uint16_t> pixels = c.initial();
   LayerView view(pixels, c.layer_dx, c.layer_dy, c.pitch_pixels, c.has_clip ? &c.clip : nullptr);
   ScopedColourMode mode(c.mode565);
+  ScopedDrawingForms forms(path == Path::forms);
+  if (path == Path::forms) {
+    TPalette16 drawn = c.palette;
+    for (uint16_t& colour : drawn) colour = modulate(colour, c.params, c.mode565);
+    prepare_drawing_forms(set.set, &drawn);
+  }
   draw_pic_ex(&view.layer, c.x, c.y, &set.set, 1, &c.palette, c.params);
   return pixels;
 }
@@ -308,27 +326,33 @@ bool expect_rule_holds(uint32_t number, const Case& c) {
     expected = reference(c);
   }
   for (SimdLevel level : supported_simd_levels()) {
-    ScopedSimdLevel forced(level);
-    const std::vector<uint16_t> got = draw_ex(c);
-    size_t k = 0;
-    while (k < got.size() && got[k] == expected[k]) ++k;
-    if (k == got.size()) continue;
-    ADD_FAILURE() << describe(number, c) << " on " << simd_level_name(level)
-                  << ": first difference at column " << k % size_t(c.pitch_pixels) << " row "
-                  << k / size_t(c.pitch_pixels) << ": " << got[k] << " instead of " << expected[k];
-    return false;
+    for (Path path : paths) {
+      ScopedSimdLevel forced(level);
+      const std::vector<uint16_t> got = draw_ex(c, path);
+      size_t k = 0;
+      while (k < got.size() && got[k] == expected[k]) ++k;
+      if (k == got.size()) continue;
+      ADD_FAILURE() << describe(number, c) << " on " << simd_level_name(level) << ", "
+                    << path_name(path) << ": first difference at column "
+                    << k % size_t(c.pitch_pixels) << " row " << k / size_t(c.pitch_pixels) << ": "
+                    << got[k] << " instead of " << expected[k];
+      return false;
+    }
   }
   return expected != c.initial();
 }
 
 TEST(DrawPicEx, FollowsTheRuleOnRandomCases) {
   int drawn = 0;
+  const uint64_t through_forms = detail::form_counters().transformed;
   for (uint32_t number = 0; number < 4000; ++number) {
     drawn += expect_rule_holds(number, make_case(number));
     if (HasFailure()) return;
   }
-  // The cases must mostly draw something, or they would test only the early returns.
+  // The cases must mostly draw something, or they would test only the early returns; and
+  // the drawing forms must serve many of them.
   EXPECT_GT(drawn, 600) << drawn;
+  EXPECT_GT(detail::form_counters().transformed - through_forms, 400u);
 }
 
 TEST(DrawPicEx, DrawsPicturesLargerThanOneDecodeInBands) {

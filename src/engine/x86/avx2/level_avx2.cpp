@@ -20,6 +20,7 @@
 #include "x86/avx2/row_kernels_avx2.h"
 #include "x86/form_spans_x86.h"
 #include "x86/spans_x86.h"
+#include "x86/transform_spans_x86.h"
 
 namespace zsprite::detail {
 namespace {
@@ -52,6 +53,9 @@ void fill_level_avx2(LevelKernels& k) {
   k.rows.row_zlayer2zlayer = row_zlayer2zlayer_avx2;
   k.rows.row_zlayer2layer = row_zlayer2layer_avx2;
   k.rows.rows_layer2zlayer = rows_layer2zlayer_avx2;
+
+  k.transform_spans = {copy_reversed_avx2, mix_span_avx2<true>, mix_span_avx2<false>,
+                       modulate_span_avx2<true>, modulate_span_avx2<false>};
 }
 
 }  // namespace zsprite::detail

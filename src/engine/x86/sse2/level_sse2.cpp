@@ -18,6 +18,7 @@
 #include "x86/spans_x86.h"
 #include "x86/sse2/raw_row_sse2.h"
 #include "x86/sse2/row_kernels_sse2.h"
+#include "x86/transform_spans_x86.h"
 
 namespace zsprite::detail {
 namespace {
@@ -52,6 +53,10 @@ void fill_level_sse2(LevelKernels& k) {
 
   k.rows = {fill_dwords_sse2,       copy_dwords_library,   row_layer2zlayer_sse2,
             row_zlayer2zlayer_sse2, row_zlayer2layer_sse2, rows_layer2zlayer_sse2};
+
+  k.transform_spans = {copy_reversed_vec<Vec128>, mix_span_vec<Vec128, true>,
+                       mix_span_vec<Vec128, false>, modulate_span_vec<Vec128, true>,
+                       modulate_span_vec<Vec128, false>};
 }
 
 }  // namespace zsprite::detail

@@ -1,0 +1,340 @@
+// Transformed draws through drawing forms (form_transform.h): the pinned forms, the span walk
+// of flips and axis-aligned scaling, and the layout of reached pixels for other matrices.
+//
+// A destination row Y takes picture row j = floor(sy / 2^17) - oy, sy = yy (2(Y - y) + 1); a
+// destination column X takes picture column i = floor(sx / 2^17) - ox, sx = xx (2(X - x) + 1).
+// The columns whose i lies in the source rectangle form one interval [left, right] of the clip
+// window; a span of picture columns [a, b] covers the destination columns of that interval
+// whose i lies in [a, b]:
+//   xx = 65536   i = X - x - ox          X = a + x + ox .. b + x + ox, in column order
+//   xx = -65536  i = x - 1 - ox - X      X = x - 1 - ox - b .. x - 1 - ox - a, mirrored
+//   otherwise    i from a column map made once per call, and the first destination column of
+//                each picture column from a table beside it (nearest: a picture column may
+//                cover several destination columns, or none)
+#include "form_transform.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "form_cache.h"
+#include "level_kernels.h"
+
+namespace zsprite::detail {
+namespace {
+
+// Grown per thread when a wider draw comes; drawing allocates nothing once a thread has drawn
+// its widest.
+template <class T, int Purpose>
+T* kept(size_t count) {
+  thread_local std::vector<T> buffer;
+  if (buffer.size() < count) buffer.resize(count);
+  return buffer.data();
+}
+
+// How the picture columns of a destination span run: dst[q] shows column first + q, first - q,
+// or first + map[q].
+enum class Order { forward, mirrored, mapped };
+
+struct SpanPainter {
+  const LevelKernels& k;
+  const uint16_t* colours;  // colour of span pixel `at`
+  const uint16_t* lanes;    // 'A': blended spans (form_walk.h)
+  uint16_t* line;           // room for the widest destination span
+  unsigned opacity;         // 1..32
+  Modulation modulation;
+  bool mode565, key, modulate_words;
+
+  // n >= 1 colours from src onto dst by the encoding's store and the opacity.
+  void store(uint16_t* dst, const uint16_t* src, int32_t n) const {
+    if (opacity == 32) {
+      (key ? k.span_stores.key : k.span_stores.copy)(dst, src, n);
+    } else if (!key) {
+      (mode565 ? k.transform_spans.mix565 : k.transform_spans.mix555)(dst, src, n, opacity);
+    } else {
+      for (int32_t q = 0; q < n; ++q)
+        if (dst[q] == key_colour)
+          dst[q] = mode565 ? mix_opacity<true>(src[q], dst[q], opacity)
+                           : mix_opacity<false>(src[q], dst[q], opacity);
+    }
+  }
+
+  // A span of colours: `src` holds the colours of picture columns from the span's first.
+  void colour_span(uint16_t* dst, const uint16_t* src, int32_t first, int32_t n, Order order,
+                   const int32_t* map) const {
+    const bool plain = !modulate_words;
+    const uint16_t* from = nullptr;
+    switch (order) {
+      case Order::forward: from = src + first; break;
+      case Order::mirrored:
+        if (plain && opacity == 32 && !key) {
+          k.transform_spans.copy_reversed(dst, src + (first - n + 1), n);
+          return;
+        }
+        k.transform_spans.copy_reversed(line, src + (first - n + 1), n);
+        from = line;
+        break;
+      case Order::mapped:
+        if (plain && opacity == 32 && !key) {
+          for (int32_t q = 0; q < n; ++q) dst[q] = src[first + map[q]];
+          return;
+        }
+        for (int32_t q = 0; q < n; ++q) line[q] = src[first + map[q]];
+        from = line;
+        break;
+    }
+    if (!plain) {
+      (mode565 ? k.transform_spans.modulate565 : k.transform_spans.modulate555)(line, from, n,
+                                                                                modulation);
+      from = line;
+    }
+    store(dst, from, n);
+  }
+
+  // 'A': a blended span, pixel by pixel; column c of the span has its colour and opacity in
+  // lane c % 8 of group c / 8.
+  template <bool Rgb565>
+  void blended_span(uint16_t* dst, const uint16_t* span_lanes, int32_t first, int32_t n,
+                    Order order, const int32_t* map) const {
+    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
+    for (int32_t q = 0; q < n; ++q) {
+      const int32_t c = order == Order::forward    ? first + q
+                        : order == Order::mirrored ? first - q
+                                                   : first + map[q];
+      const uint16_t* group = span_lanes + c / 8 * 16;
+      uint16_t colour = group[c % 8];
+      if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
+      const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
+      dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
+    }
+  }
+
+  // n pixels of span s from dst; columns counted from the span's first.
+  void span(uint16_t* dst, const FormSpan& s, int32_t first, int32_t n, Order order,
+            const int32_t* map) const {
+    if (s.at & translucent_span) {
+      const uint16_t* l = lanes + (s.at & ~translucent_span);
+      mode565 ? blended_span<true>(dst, l, first, n, order, map)
+              : blended_span<false>(dst, l, first, n, order, map);
+      return;
+    }
+    colour_span(dst, colours + s.at, first, n, order, map);
+  }
+};
+
+// The destination columns (or rows) [lo, hi], within the bounds given, whose picture column
+// lies in [first, first + count) when the matrix entry e is +-65536: one picture pixel a
+// destination pixel, X = i + x + o or X = x - 1 - o - i, so no division is needed (lo > hi:
+// none). False for any other e, with lo and hi untouched.
+static inline bool unit_interval(int64_t e, int64_t x, int64_t o, int64_t first, int64_t count,
+                                 int64_t& lo, int64_t& hi) {
+  if (e == 65536) {
+    lo = std::max(lo, first + x + o), hi = std::min(hi, first + count - 1 + x + o);
+  } else if (e == -65536) {
+    lo = std::max(lo, x - 1 - o - (first + count - 1)), hi = std::min(hi, x - 1 - o - first);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+struct RowSpans {
+  const FormSpan* begin;
+  const FormSpan* end;
+};
+
+// Whole rows, mapped row by row; `columns` draws the spans of one picture row onto one
+// destination row.
+template <class Columns>
+void for_each_row(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
+                  const PicForm& pf, Columns columns) {
+  int64_t top = d.clip.y0, bottom = d.clip.y1;
+  if (!unit_interval(d.yy, d.y, d.oy, r.j0, r.h, top, bottom) &&
+      !solve_linear(picture_coordinate(d, 0, d.yy, 0, 0), 2 * wide{d.yy},
+                    first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), top, bottom))
+    return;
+  // Inside [top, bottom] sy stays within the source rows' range and fits 64 bits.
+  auto sy = static_cast<int64_t>(picture_coordinate(d, 0, d.yy, 0, top));
+  const uint32_t* row_first = f.row_first.data() + pf.first_row;
+  for (int64_t Y = top; Y <= bottom; ++Y, sy += 2 * d.yy) {
+    const int64_t j = (sy >> 17) - d.oy;
+    const RowSpans spans{f.spans.data() + row_first[j], f.spans.data() + row_first[j + 1]};
+    if (spans.begin != spans.end)
+      columns(reinterpret_cast<uint16_t*>(d.dest + size_t(Y) * d.pitch), spans);
+  }
+}
+
+void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f, const PicForm& pf,
+                const SpanPainter& paint, int64_t left, int64_t right) {
+  const int64_t i0 = r.i0, i1 = int64_t{r.i0} + r.w - 1;
+  // Plain copies (full opacity, no key, no modulation) skip the painter's choices.
+  const bool plain = paint.opacity == 32 && !paint.key && !paint.modulate_words;
+  const SpanCopyFn copy = paint.k.span_stores.copy;
+  const ReversedCopyFn reversed = paint.k.transform_spans.copy_reversed;
+  if (d.xx == 65536) {
+    const int64_t shift = d.x + d.ox;  // X = i + shift
+    for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+        const int64_t a = std::max<int64_t>(s->x + shift, left);
+        const int64_t b = std::min<int64_t>(s->x + s->n - 1 + shift, right);
+        if (a > right) break;
+        if (a > b) continue;
+        const int32_t first = int32_t(a - shift - s->x), n = int32_t(b - a + 1);
+        if (plain && !(s->at & translucent_span))
+          copy(row + a, paint.colours + s->at + first, n);
+        else
+          paint.span(row + a, *s, first, n, Order::forward, nullptr);
+      }
+    });
+    return;
+  }
+  if (d.xx == -65536) {
+    const int64_t mirror = d.x - 1 - d.ox;  // X = mirror - i
+    for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+        const int64_t a = std::max<int64_t>(mirror - (s->x + s->n - 1), left);
+        const int64_t b = std::min<int64_t>(mirror - s->x, right);
+        if (b < left) break;
+        if (a > b) continue;
+        const int32_t first = int32_t(mirror - a - s->x), n = int32_t(b - a + 1);
+        if (plain && !(s->at & translucent_span))
+          reversed(row + a, paint.colours + s->at + (first - n + 1), n);
+        else
+          paint.span(row + a, *s, first, n, Order::mirrored, nullptr);
+      }
+    });
+    return;
+  }
+  // The column map: column[k] is the picture column of destination column left + k, minus
+  // i0; first[i - i0] is the first k whose column lies at or past picture column i in the
+  // map's direction, so that columns [a, b] cover k in [first[a - i0], first[b + 1 - i0])
+  // (xx > 0) or [first[b + 1 - i0], first[a - i0]) (xx < 0).
+  const int64_t width = right - left + 1;
+  int32_t* column = kept<int32_t, 0>(size_t(width));
+  int32_t* first = kept<int32_t, 1>(size_t(r.w) + 1);
+  auto sx = static_cast<int64_t>(picture_coordinate(d, d.xx, 0, left, 0));
+  for (int64_t k = 0; k < width; ++k, sx += 2 * d.xx) column[k] = int32_t((sx >> 17) - d.ox - i0);
+  int64_t p = 0;
+  if (d.xx > 0) {
+    for (int32_t c = 0; c <= r.w; ++c) {
+      while (p < width && column[p] < c) ++p;
+      first[c] = int32_t(p);
+    }
+  } else {
+    for (int32_t c = r.w; c >= 0; --c) {
+      while (p < width && column[p] >= c) ++p;
+      first[c] = int32_t(p);
+    }
+  }
+  const bool ascending = d.xx > 0;
+  for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+    for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+      const int64_t a = std::max<int64_t>(s->x, i0), b = std::min<int64_t>(s->x + s->n - 1, i1);
+      if (a > b) continue;
+      const int32_t k0 = ascending ? first[a - i0] : first[b + 1 - i0];
+      const int32_t k1 = ascending ? first[b + 1 - i0] : first[a - i0];
+      if (k0 >= k1) continue;
+      paint.span(row + left + k0, *s, int32_t(i0 - s->x), k1 - k0, Order::mapped, column + k0);
+    }
+  });
+}
+
+}  // namespace
+
+bool has_span_forms(uint8_t letter) {
+  return letter == 'A' || letter == 'C' || letter == 'Q' || letter == 'X';
+}
+
+PinnedForms::PinnedForms(const TPicSet& set, uint16_t pic_id, const TPalette16* palette) {
+  if (!drawing_forms() || !has_span_forms(set.pic_type)) return;
+  DrawingForms& forms = forms_of(set);
+  const SetForm* f = forms.get_form(set);
+  if (!f || f->type != set.pic_type || pic_id - 1u >= f->pics.size()) return;
+  const TPic& p = set.pics[pic_id - 1];
+  const PicForm& pf = f->pics[pic_id - 1];
+  if (!pf.data || pf.data != p.data || pf.dx != p.dx || pf.dy != p.dy) return;
+  if (set.pic_type == 'A') {
+    colours = f->colours.data();
+  } else {
+    uint64_t print = 0;
+    int slot = forms.pin(*palette, &print);
+    if (slot < 0 && forms.note_miss(*f, *palette, print, uint64_t{p.dx} * p.dy))
+      slot = forms.pin(*palette, &print);
+    if (slot < 0) return;
+    colours = forms.slots[slot].colours.get();
+    forms_ = &forms;
+    slot_ = slot;
+  }
+  form = f;
+  pic = &pf;
+}
+
+PinnedForms::~PinnedForms() {
+  if (slot_ >= 0) forms_->unpin(slot_);
+}
+
+void draw_axis_aligned_from_forms(const FormTransform& t) {
+  const TransformedDraw& d = t.draw;
+  int64_t left = d.clip.x0, right = d.clip.x1;
+  const PictureRect& r = t.source;
+  const bool unit = unit_interval(d.xx, d.x, d.ox, r.i0, r.w, left, right);
+  if (unit ? left <= right
+           : solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
+                          first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), left,
+                          right)) {
+    const SpanPainter paint{level_kernels(),
+                            t.forms.colours,
+                            t.forms.form->lanes.data(),
+                            kept<uint16_t, 2>(size_t(right - left + 1)),
+                            t.opacity,
+                            t.modulation,
+                            t.mode565,
+                            t.key,
+                            t.forms.form->type == 'A' && !t.modulation.is_identity()};
+    draw_spans(d, r, *t.forms.form, *t.forms.pic, paint, left, right);
+  }
+  ++thread_form_counters.transformed;
+}
+
+void fill_picture_rect(const PinnedForms& forms, const PictureRect& r,
+                       uint16_t (*alpha_colour)(uint16_t, const void*), const void* effect,
+                       RegionPixel* out, RowExtent* extents) {
+  const SetForm& f = *forms.form;
+  const uint32_t* row_first = f.row_first.data() + forms.pic->first_row;
+  const bool alpha = f.type == 'A';
+  const int32_t i1 = r.i0 + r.w - 1;
+  for (int32_t j = 0; j < r.h; ++j) {
+    RegionPixel* row = out + size_t(j) * size_t(r.w);
+    std::fill(row, row + r.w, RegionPixel{0, 0, 0});
+    int32_t first = r.w, last = -1;
+    const FormSpan* s = f.spans.data() + row_first[r.j0 + j];
+    const FormSpan* const end = f.spans.data() + row_first[r.j0 + j + 1];
+    for (; s != end; ++s) {
+      const int32_t a = std::max<int32_t>(s->x, r.i0), b = std::min<int32_t>(s->x + s->n - 1, i1);
+      if (a > i1) break;
+      if (a > b) continue;
+      RegionPixel* to = row - r.i0;  // to[i]: picture column i
+      if (!(s->at & translucent_span)) {
+        const uint16_t* c = forms.colours + s->at;
+        if (alpha) {
+          for (int32_t i = a; i <= b; ++i)
+            to[i] = RegionPixel{alpha_colour(c[i - s->x], effect), 1, alpha_code::pixel | 8};
+        } else {
+          for (int32_t i = a; i <= b; ++i) to[i] = RegionPixel{c[i - s->x], 1, 0};
+        }
+      } else {
+        const uint16_t* lanes = f.lanes.data() + (s->at & ~translucent_span);
+        for (int32_t i = a; i <= b; ++i) {
+          const int32_t k = i - s->x;
+          const uint16_t* group = lanes + k / 8 * 16;
+          to[i] = RegionPixel{alpha_colour(group[k % 8], effect), 1,
+                              uint8_t(alpha_code::pixel | (group[8 + k % 8] & 0x0F))};
+        }
+      }
+      first = std::min(first, a - r.i0);
+      last = b - r.i0;
+    }
+    extents[j] = RowExtent{first, last};
+  }
+}
+
+}  // namespace zsprite::detail

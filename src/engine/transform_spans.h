@@ -1,0 +1,45 @@
+#pragma once
+// The span stores of transformed draws through drawing forms (form_transform.cpp), in their
+// plain versions: the rules of pixel_effects.h applied to n >= 0 pixels at once. They are the
+// scalar level's kernels, the head and tail of the vector ones, and the oracle of their tests.
+//
+//   copy_reversed  dst[k] = src[n - 1 - k]                      a mirrored span
+//   mix            dst[k] = mix_opacity(src[k], dst[k], a)      a 1..31
+//   modulate       dst[k] = modulate_colour(src[k], m)          'A' colour words
+#include <cstdint>
+
+#include "pixel_effects.h"
+
+namespace zsprite::detail {
+
+using ReversedCopyFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n);
+using MixSpanFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n, unsigned opacity);
+using ModulateSpanFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n, Modulation m);
+
+struct TransformSpanKernels {
+  ReversedCopyFn copy_reversed = nullptr;
+  MixSpanFn mix565 = nullptr, mix555 = nullptr;
+  ModulateSpanFn modulate565 = nullptr, modulate555 = nullptr;
+};
+
+static inline void copy_reversed_plain(uint16_t* dst, const uint16_t* src, int32_t n) {
+  for (int32_t k = 0; k < n; ++k) dst[k] = src[n - 1 - k];
+}
+
+template <bool Rgb565>
+static inline void mix_span_plain(uint16_t* dst, const uint16_t* src, int32_t n, unsigned opacity) {
+  for (int32_t k = 0; k < n; ++k) dst[k] = mix_opacity<Rgb565>(src[k], dst[k], opacity);
+}
+
+template <bool Rgb565>
+static inline void modulate_span_plain(uint16_t* dst, const uint16_t* src, int32_t n,
+                                       Modulation m) {
+  for (int32_t k = 0; k < n; ++k) dst[k] = modulate_colour<Rgb565>(src[k], m);
+}
+
+static inline TransformSpanKernels plain_transform_spans() {
+  return {copy_reversed_plain, mix_span_plain<true>, mix_span_plain<false>,
+          modulate_span_plain<true>, modulate_span_plain<false>};
+}
+
+}  // namespace zsprite::detail

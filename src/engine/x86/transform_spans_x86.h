@@ -1,0 +1,168 @@
+#pragma once
+// The span stores of transformed draws (transform_spans.h) for x86 instruction-set files: one
+// algorithm per store over a vector of 16-bit lanes (Vec128, and Vec256 where AVX2 is on).
+//
+// mix and modulate may run in place (dst == src), so their tails are scalar rather than an
+// overlapping last vector: a pixel mixed twice would be wrong. A mirrored copy never runs in
+// place, and its last vector may overlap the one before it.
+//
+// Every channel product fits 16 bits: a channel is at most 63, an opacity weight at most 32
+// (63 * 32 = 2016) and a modulation factor at most 256 (63 * 256 = 16128).
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "transform_spans.h"
+
+namespace zsprite::detail {
+
+struct Vec128 {
+  using V = __m128i;
+  static constexpr int32_t lanes = 8;
+  static V load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+  static void store(uint16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+  static V splat(uint16_t x) { return _mm_set1_epi16(static_cast<short>(x)); }
+  static V and_(V a, V b) { return _mm_and_si128(a, b); }
+  static V or_(V a, V b) { return _mm_or_si128(a, b); }
+  static V add(V a, V b) { return _mm_add_epi16(a, b); }
+  static V mul(V a, V b) { return _mm_mullo_epi16(a, b); }
+  template <int S>
+  static V right(V a) {
+    return _mm_srli_epi16(a, S);
+  }
+  template <int S>
+  static V left(V a) {
+    return _mm_slli_epi16(a, S);
+  }
+  // The eight lanes in reverse order.
+  static V reversed(V v) {
+    v = _mm_shuffle_epi32(v, 0x1B);
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+  }
+};
+
+// One vector of colours r mixed over d: per channel (r a + d (32 - a)) >> 5, the spare bit of
+// 5-5-5 from r.
+template <class Vec, bool Rgb565>
+static inline typename Vec::V mix_vector(typename Vec::V r, typename Vec::V d, typename Vec::V a,
+                                         typename Vec::V keep) {
+  using L = ChannelLayout<Rgb565>;
+  using V = typename Vec::V;
+  auto channel = [&](V x, V y, uint16_t max, auto shift) {
+    constexpr int s = decltype(shift)::value;
+    const V m = Vec::splat(max);
+    const V sum = Vec::add(Vec::mul(Vec::and_(Vec::template right<s>(x), m), a),
+                           Vec::mul(Vec::and_(Vec::template right<s>(y), m), keep));
+    return Vec::template left<s>(Vec::template right<5>(sum));
+  };
+  V out = channel(r, d, L::blue_max, std::integral_constant<int, 0>{});
+  out = Vec::or_(out, channel(r, d, L::green_max, std::integral_constant<int, L::green_shift>{}));
+  out = Vec::or_(out, channel(r, d, L::red_max, std::integral_constant<int, L::red_shift>{}));
+  if constexpr (L::spare_bits != 0) out = Vec::or_(out, Vec::and_(r, Vec::splat(L::spare_bits)));
+  return out;
+}
+
+// One vector of colours modulated: per channel (c * factor) >> 8, factor = m + 1.
+template <class Vec, bool Rgb565>
+static inline typename Vec::V modulate_vector(typename Vec::V c, typename Vec::V fr,
+                                              typename Vec::V fg, typename Vec::V fb) {
+  using L = ChannelLayout<Rgb565>;
+  using V = typename Vec::V;
+  auto channel = [&](V f, uint16_t max, auto shift) {
+    constexpr int s = decltype(shift)::value;
+    const V x = Vec::and_(Vec::template right<s>(c), Vec::splat(max));
+    return Vec::template left<s>(Vec::template right<8>(Vec::mul(x, f)));
+  };
+  V out = channel(fb, L::blue_max, std::integral_constant<int, 0>{});
+  out = Vec::or_(out, channel(fg, L::green_max, std::integral_constant<int, L::green_shift>{}));
+  out = Vec::or_(out, channel(fr, L::red_max, std::integral_constant<int, L::red_shift>{}));
+  if constexpr (L::spare_bits != 0) out = Vec::or_(out, Vec::and_(c, Vec::splat(L::spare_bits)));
+  return out;
+}
+
+template <class Vec, bool Rgb565>
+static inline void mix_span_vec(uint16_t* dst, const uint16_t* src, int32_t n, unsigned opacity) {
+  const auto a = Vec::splat(uint16_t(opacity)), keep = Vec::splat(uint16_t(32 - opacity));
+  int32_t i = 0;
+  for (; i + Vec::lanes <= n; i += Vec::lanes)
+    Vec::store(dst + i, mix_vector<Vec, Rgb565>(Vec::load(src + i), Vec::load(dst + i), a, keep));
+  mix_span_plain<Rgb565>(dst + i, src + i, n - i, opacity);
+}
+
+template <class Vec, bool Rgb565>
+static inline void modulate_span_vec(uint16_t* dst, const uint16_t* src, int32_t n, Modulation m) {
+  const auto fr = Vec::splat(uint16_t(m.r + 1)), fg = Vec::splat(uint16_t(m.g + 1)),
+             fb = Vec::splat(uint16_t(m.b + 1));
+  int32_t i = 0;
+  for (; i + Vec::lanes <= n; i += Vec::lanes)
+    Vec::store(dst + i, modulate_vector<Vec, Rgb565>(Vec::load(src + i), fr, fg, fb));
+  modulate_span_plain<Rgb565>(dst + i, src + i, n - i, m);
+}
+
+// dst[k] = src[n - 1 - k]: vector k of dst is the reversed vector ending lanes * k from src's
+// end; the last one overlaps the one before it.
+template <class Vec>
+static inline void copy_reversed_vec(uint16_t* dst, const uint16_t* src, int32_t n) {
+  if (n < Vec::lanes) {
+    copy_reversed_plain(dst, src, n);
+    return;
+  }
+  for (int32_t i = 0; i + Vec::lanes < n; i += Vec::lanes)
+    Vec::store(dst + i, Vec::reversed(Vec::load(src + n - Vec::lanes - i)));
+  Vec::store(dst + n - Vec::lanes, Vec::reversed(Vec::load(src)));
+}
+
+#if defined(__AVX2__)
+
+struct Vec256 {
+  using V = __m256i;
+  static constexpr int32_t lanes = 16;
+  static V load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+  static void store(uint16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+  static V splat(uint16_t x) { return _mm256_set1_epi16(static_cast<short>(x)); }
+  static V and_(V a, V b) { return _mm256_and_si256(a, b); }
+  static V or_(V a, V b) { return _mm256_or_si256(a, b); }
+  static V add(V a, V b) { return _mm256_add_epi16(a, b); }
+  static V mul(V a, V b) { return _mm256_mullo_epi16(a, b); }
+  template <int S>
+  static V right(V a) {
+    return _mm256_srli_epi16(a, S);
+  }
+  template <int S>
+  static V left(V a) {
+    return _mm256_slli_epi16(a, S);
+  }
+  // Words reversed within each half, then the halves swapped.
+  static V reversed(V v) {
+    const V words = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15,
+                                     12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, words), 0x4E);
+  }
+};
+
+// A span shorter than one wide vector, or its tail, goes a narrow vector at a time first.
+template <bool Rgb565>
+static inline void mix_span_avx2(uint16_t* dst, const uint16_t* src, int32_t n, unsigned opacity) {
+  const int32_t wide_part = n / 16 * 16;
+  mix_span_vec<Vec256, Rgb565>(dst, src, wide_part, opacity);
+  mix_span_vec<Vec128, Rgb565>(dst + wide_part, src + wide_part, n - wide_part, opacity);
+}
+
+template <bool Rgb565>
+static inline void modulate_span_avx2(uint16_t* dst, const uint16_t* src, int32_t n, Modulation m) {
+  const int32_t wide_part = n / 16 * 16;
+  modulate_span_vec<Vec256, Rgb565>(dst, src, wide_part, m);
+  modulate_span_vec<Vec128, Rgb565>(dst + wide_part, src + wide_part, n - wide_part, m);
+}
+
+static inline void copy_reversed_avx2(uint16_t* dst, const uint16_t* src, int32_t n) {
+  if (n < 16) {
+    copy_reversed_vec<Vec128>(dst, src, n);
+    return;
+  }
+  copy_reversed_vec<Vec256>(dst, src, n);
+}
+
+#endif
+
+}  // namespace zsprite::detail

@@ -1,0 +1,97 @@
+// The span stores of transformed draws on every level against their plain versions: every
+// length from 0 to past twice the widest vector and beyond, at every offset within a vector,
+// with sentinels before and after the span; mix and modulate also in place.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/level_kernels.h"
+#include "engine/transform_spans.h"
+#include "zsprite/cpu.h"
+
+namespace zsprite {
+namespace {
+
+using detail::Modulation;
+using detail::TransformSpanKernels;
+
+constexpr int32_t guard = 24;  // sentinels each side of a span
+
+struct Buffers {
+  std::vector<uint16_t> src, dst;
+};
+
+Buffers random_buffers(std::mt19937& rng, int32_t n) {
+  Buffers b{std::vector<uint16_t>(size_t(n + 2 * guard)),
+            std::vector<uint16_t>(size_t(n + 2 * guard))};
+  for (uint16_t& c : b.src) c = uint16_t(rng());
+  for (uint16_t& c : b.dst) c = uint16_t(rng());
+  return b;
+}
+
+TEST(TransformSpans, EveryLevelMatchesPlainForEveryLengthAndOffset) {
+  std::mt19937 rng(19);
+  const TransformSpanKernels plain = detail::plain_transform_spans();
+  for (SimdLevel level : supported_simd_levels()) {
+    ScopedSimdLevel forced(level);
+    const TransformSpanKernels got = detail::level_kernels().transform_spans;
+    const char* name = simd_level_name(level);
+    for (int32_t n = 0; n <= 100; ++n) {
+      for (int32_t offset = 0; offset < 16; ++offset) {
+        const Buffers b = random_buffers(rng, n + offset);
+        const int32_t at = guard + offset;
+        auto expect_same = [&](const std::vector<uint16_t>& want, const std::vector<uint16_t>& have,
+                               const char* kernel) {
+          ASSERT_EQ(want, have) << name << " " << kernel << " n " << n << " offset " << offset;
+        };
+        {
+          std::vector<uint16_t> want = b.dst, have = b.dst;
+          plain.copy_reversed(want.data() + at, b.src.data() + at, n);
+          got.copy_reversed(have.data() + at, b.src.data() + at, n);
+          expect_same(want, have, "copy_reversed");
+        }
+        const unsigned opacity = 1 + rng() % 31;
+        const Modulation m{uint8_t(rng()), uint8_t(rng()), uint8_t(rng() % 2 ? 255 : rng())};
+        for (bool mode565 : {false, true}) {
+          for (bool in_place : {false, true}) {
+            std::vector<uint16_t> want = b.dst, have = b.dst;
+            const uint16_t* want_src = in_place ? want.data() + at : b.src.data() + at;
+            const uint16_t* have_src = in_place ? have.data() + at : b.src.data() + at;
+            (mode565 ? plain.mix565 : plain.mix555)(want.data() + at, want_src, n, opacity);
+            (mode565 ? got.mix565 : got.mix555)(have.data() + at, have_src, n, opacity);
+            expect_same(want, have, mode565 ? "mix565" : "mix555");
+            want = have = b.dst;
+            want_src = in_place ? want.data() + at : b.src.data() + at;
+            have_src = in_place ? have.data() + at : b.src.data() + at;
+            (mode565 ? plain.modulate565 : plain.modulate555)(want.data() + at, want_src, n, m);
+            (mode565 ? got.modulate565 : got.modulate555)(have.data() + at, have_src, n, m);
+            expect_same(want, have, mode565 ? "modulate565" : "modulate555");
+          }
+        }
+      }
+    }
+  }
+}
+
+// The plain stores against their rules on a few pixels worked by hand.
+TEST(TransformSpans, PlainStoresFollowTheirRules) {
+  const TransformSpanKernels plain = detail::plain_transform_spans();
+  const uint16_t src[3] = {1, 2, 3};
+  uint16_t mirrored[3] = {};
+  plain.copy_reversed(mirrored, src, 3);
+  EXPECT_EQ(std::vector<uint16_t>(mirrored, mirrored + 3), (std::vector<uint16_t>{3, 2, 1}));
+  // White at 8/32 over black: floor(31 * 8 / 32) = 7 per channel; bit 15 from the colour.
+  uint16_t d555 = 0x0000;
+  const uint16_t white555 = 0xFFFF;
+  plain.mix555(&d555, &white555, 1, 8);
+  EXPECT_EQ(d555, 0x8000 | 7 << 10 | 7 << 5 | 7);
+  // 5-6-5 green 63 modulated by 127: (63 * 128) >> 8 = 31; red by 0: 0.
+  uint16_t d565 = 0;
+  const uint16_t white565 = 0xFFFF;
+  plain.modulate565(&d565, &white565, 1, Modulation{0, 127, 255});
+  EXPECT_EQ(d565, 31 << 5 | 31);
+}
+
+}  // namespace
+}  // namespace zsprite
