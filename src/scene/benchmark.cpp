@@ -132,6 +132,10 @@ int32_t Benchmark::band_rows_for(int32_t bytes_per_pixel) const {
   return band_rows(height, int64_t{scene_zlayer->dx} * bytes_per_pixel, threads());
 }
 
+int32_t Benchmark::band_rows_per_thread() const {
+  return std::max((scene_zlayer->dy + threads() - 1) / threads(), 1);
+}
+
 void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_background) {
   warnings_.clear();
   screen_win = create_win(screen_bitmap);
@@ -223,7 +227,7 @@ std::string Benchmark::run() {
     stamp.y = random_int(scene->dy - grass->dy);
     stamp.x = random_int(scene->dx - grass->dx);
   }
-  runner.run(height, band_rows_for(10), [&](int32_t y0, int32_t dy) {
+  runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
     auto scene_band = row_view(*scene, y0, dy);
     auto ground_band = row_view(*ground_layer, y0, dy);
     paste_layer2zlayer(0, 0, &ground_band, 1, &scene_band);
@@ -244,7 +248,7 @@ std::string Benchmark::run() {
       merge.y = random_int(scene->dy - grass->dy);
       merge.x = random_int(scene->dx - grass->dx);
     }
-    runner.run(height, band_rows_for(4), [&](int32_t y0, int32_t dy) {
+    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
       auto scene_band = row_view(*scene, y0, dy);
       for (const Stamp& merge : merges_)
         if (in_band(merge.y, grass_z->dy, y0, dy))
@@ -265,7 +269,7 @@ std::string Benchmark::run() {
     runner.run(objects_per_frame, draw_rows,
                [&](int32_t first, int32_t count) { draw_objects(first, count); });
     perf_stop("draw");
-    runner.run(height, band_rows_for(4), [&](int32_t y0, int32_t dy) {
+    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
       auto scene_band = row_view(*scene, y0, dy);
       for (size_t i = 0; i < objects_.size(); ++i) {
         const Stamp& object = objects_[i];

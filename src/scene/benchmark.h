@@ -89,6 +89,9 @@ class Benchmark {
   // Rows of a band for a stage whose rows touch bytes_per_pixel bytes a column: the whole
   // height on one thread.
   int32_t band_rows_for(int32_t bytes_per_pixel) const;
+  // One band a thread, for the stages of scattered sprites: each band looks at every sprite of
+  // the stage, so cache-sized bands would multiply that work.
+  int32_t band_rows_per_thread() const;
 
   std::vector<std::string> warnings_;
   // One runner per thread count asked for, kept so that switching back costs no thread starts.
