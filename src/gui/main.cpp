@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "main_window.h"
 #include "perf.h"
@@ -13,11 +14,15 @@
 
 namespace {
 
-constexpr const char* usage =
-    "usage: zsprite-gui [--data DIR]\n"
-    "       zsprite-gui --help | --version\n"
-    "The environment variable ZSPRITE_SIMD (scalar, sse2, avx2) lowers the kernel level\n"
-    "the window starts with.\n";
+std::string usage() {
+  return std::string(
+             "usage: zsprite-gui [--data DIR]\n"
+             "       zsprite-gui --help | --version\n"
+             "The environment variable ZSPRITE_SIMD (") +
+         zsprite::simd_level_names +
+         ") lowers the kernel level\n"
+         "the window starts with.\n";
+}
 
 }  // namespace
 
@@ -25,7 +30,7 @@ int main(int argc, char** argv) {
   // Answered before anything needs a display or the one-second calibration.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(usage, stdout);
+      std::fputs(usage().c_str(), stdout);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -47,7 +52,7 @@ int main(int argc, char** argv) {
   const char* data_dir = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--data") != 0 || i + 1 >= argc) {
-      std::fprintf(stderr, "zsprite-gui: unexpected argument '%s'\n%s", argv[i], usage);
+      std::fprintf(stderr, "zsprite-gui: unexpected argument '%s'\n%s", argv[i], usage().c_str());
       return 2;
     }
     data_dir = argv[++i];

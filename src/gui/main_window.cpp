@@ -2,8 +2,10 @@
 
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <thread>
 
 #include "perf.h"
 #include "zsprite/cpu.h"
@@ -50,6 +52,19 @@ MainWindow::MainWindow(ErrorDisplay show_error, QWidget* parent)
     set_simd_level(static_cast<SimdLevel>(kernels_->itemData(index).toInt()));
   });
 
+  // Below it, the threads that render the next run's frames.
+  threads_ = new QComboBox(this);
+  threads_->setObjectName(QStringLiteral("Threads"));
+  threads_->setGeometry(8, 656, 96, 25);
+  threads_->setToolTip(QStringLiteral("Threads that render the next run's frames"));
+  const int cores = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+  for (int count = 1; count <= cores; ++count)
+    threads_->addItem(
+        count == 1 ? QStringLiteral("1 thread") : QStringLiteral("%1 threads").arg(count), count);
+  connect(threads_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    guarded([this, index] { benchmark_.set_threads(threads_->itemData(index).toInt()); });
+  });
+
   stages_ = new QLabel(this);
   stages_->setObjectName(QStringLiteral("Stages"));
   stages_->setGeometry(112, 620, 600, 76);
@@ -58,6 +73,7 @@ MainWindow::MainWindow(ErrorDisplay show_error, QWidget* parent)
   stages_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   setTabOrder(run_button_, kernels_);
+  setTabOrder(kernels_, threads_);
   run_button_->setFocus();  // Space and Enter run the benchmark without a click first
 
   guarded([this] { set_up(); });
@@ -95,6 +111,7 @@ void MainWindow::set_up() {
 void MainWindow::run_benchmark() {
   const PerfSnapshot before = perf_snapshot();
   const SimdLevel level = simd_level();
+  const int threads = benchmark_.threads();
   const QString error = guarded([this] {
     QString report = QString::fromStdString(benchmark_.run());
     picture_area_->repaint();
@@ -107,9 +124,11 @@ void MainWindow::run_benchmark() {
   QStringList parts;
   for (const auto& [name, seconds] : perf_seconds_since(before))
     parts << QString::fromStdString(name) + " " + ms_text(seconds);
-  stages_->setText(
-      QStringLiteral("Last run, %1 kernels: ").arg(QLatin1String(simd_level_name(level))) +
-      parts.join(QStringLiteral(", ")));
+  stages_->setText(QStringLiteral("Last run, %1 kernels on %2: ")
+                       .arg(QLatin1String(simd_level_name(level)),
+                            threads == 1 ? QStringLiteral("1 thread")
+                                         : QStringLiteral("%1 threads").arg(threads)) +
+                   parts.join(QStringLiteral(", ")));
 }
 
 // Enter runs the benchmark as Space does; the button only takes Enter inside a dialog.

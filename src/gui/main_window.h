@@ -1,6 +1,7 @@
 #pragma once
 // The benchmark's main window: an 800x600 picture area and one button that runs the scene;
-// below the picture, a choice of kernel level and the last run's stage times. The window keeps
+// below the picture, a choice of kernel level and of thread count, and the last run's stage
+// times. The window keeps
 // the title and object names its users know (Form1, Image1, Button2).
 #include <QComboBox>
 #include <QLabel>
@@ -29,6 +30,7 @@ class MainWindow : public QWidget {
   PictureArea* picture_area() const { return picture_area_; }
   QPushButton* run_button() const { return run_button_; }
   QComboBox* kernels() const { return kernels_; }  // the levels this processor has
+  QComboBox* threads() const { return threads_; }  // 1 to the cores (at least 2)
   QLabel* stages() const { return stages_; }       // the last run's stages, or its error
   Benchmark& benchmark() { return benchmark_; }
   QImageBitmap* screen_bitmap() const { return screen_bitmap_.get(); }
@@ -48,6 +50,7 @@ class MainWindow : public QWidget {
   PictureArea* picture_area_;
   QPushButton* run_button_;
   QComboBox* kernels_;
+  QComboBox* threads_;
   QLabel* stages_;
   std::unique_ptr<QImageBitmap> screen_bitmap_;
   Benchmark benchmark_;

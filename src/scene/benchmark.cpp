@@ -1,12 +1,16 @@
 // The benchmark scene: set-up of its surfaces and data, and the 30-frame run.
 #include "benchmark.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "perf.h"
 #include "random.h"
 #include "zsprite/encodings.h"
 #include "zsprite/global.h"
+#include "zsprite/row_views.h"
 
 namespace zsprite {
 namespace {
@@ -20,7 +24,7 @@ constexpr int32_t obj_size = 100;
 constexpr int frames_per_run = Benchmark::frames_per_run;
 constexpr int ground_grass_stamps = 3000;
 constexpr int grass_merges_per_frame = 20;
-constexpr int objects_per_frame = 10;
+constexpr int objects_per_frame = Benchmark::objects_per_frame;
 
 std::string directory_prefix(const std::string& dir) {
   if (dir.empty() || dir.back() == '/') return dir;
@@ -36,13 +40,101 @@ uint16_t random_pic_id(const TPicSet* pic_set) {
   return static_cast<uint16_t>(random_int(pic_set->pic_count) + 1);
 }
 
-// 'Z', or "byte 0" for a letter that does not print.
-std::string encoding_name(uint8_t letter) {
+// Whether a sprite placed at row y, dy rows high, has rows in the band [y0, y0 + rows).
+bool in_band(int32_t y, int32_t dy, int32_t y0, int32_t rows) {
+  return int64_t{y} < int64_t{y0} + rows && int64_t{y} + dy > y0;
+}
+
+size_t layer_bytes(const TLayer& layer) {
+  return static_cast<size_t>(layer.pitch) * static_cast<size_t>(std::max(layer.dy, 0));
+}
+
+// Fills `layer` with `tile` repeated from its top-left corner.
+void tile_layer(const TLayer& tile, TLayer& layer) {
+  if (!tile.data || !layer.data) return;
+  for (int32_t y = 0; y < layer.dy; ++y) {
+    const uint16_t* from = tile.data + static_cast<size_t>(y % tile.dy) * (tile.pitch / 2);
+    uint16_t* to = layer.data + static_cast<size_t>(y) * (layer.pitch / 2);
+    for (int32_t x = 0; x < layer.dx; x += tile.dx)
+      std::memcpy(to + x, from, static_cast<size_t>(std::min(tile.dx, layer.dx - x)) * 2);
+  }
+}
+
+// The background as a layer of the screen's size: the image drawn unscaled at (0, 0) into the
+// picture area the scene was made for (or the screen, when that is smaller), repeated across a
+// screen larger than it.
+std::unique_ptr<TLayer> ground_for(const BackgroundLoader& load_background,
+                                   const std::string& file_name, int32_t width, int32_t height) {
+  const int32_t tile_width = std::min(width, Benchmark::ground_tile_width);
+  const int32_t tile_height = std::min(height, Benchmark::ground_tile_height);
+  std::unique_ptr<Bitmap16> bitmap = load_background(file_name, tile_width, tile_height);
+  auto tile = create_layer(tile_width, tile_height);
+  std::unique_ptr<TWin> win = create_win(*bitmap);
+  paste_win2layer(win.get(), tile.get());
+  free_win(win);
+  if (tile_width == width && tile_height == height) return tile;
+  auto layer = create_layer(width, height);
+  tile_layer(*tile, *layer);
+  return layer;
+}
+
+}  // namespace
+
+std::string encoding_letter_text(uint8_t letter) {
   if (letter >= 0x21 && letter < 0x7F) return std::string("'") + static_cast<char>(letter) + "'";
   return "byte " + std::to_string(letter);
 }
 
-}  // namespace
+Benchmark::Benchmark() {
+  runners_.push_back(std::make_unique<BandRunner>(1));
+  runner_ = runners_.back().get();
+  stamps_.resize(ground_grass_stamps);
+  merges_.resize(grass_merges_per_frame);
+  objects_.resize(objects_per_frame);
+  object_pics_.resize(2 * objects_per_frame);
+}
+
+Benchmark::~Benchmark() = default;
+
+void Benchmark::set_threads(int32_t threads) {
+  if (threads < 0) throw std::invalid_argument("Benchmark: threads < 0");
+  if (threads == 0)
+    threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  for (const auto& runner : runners_)
+    if (runner->threads() == threads) {
+      runner_ = runner.get();
+      return;
+    }
+  runners_.push_back(std::make_unique<BandRunner>(threads));
+  runner_ = runners_.back().get();
+}
+
+int32_t Benchmark::threads() const { return runner_->threads(); }
+
+void Benchmark::make_object_layers() {
+  extra_obj_layers_.clear();
+  extra_grass_layers_.clear();
+  obj_layers_.clear();
+  grass_draw_layers_.clear();
+  for (int i = 0; i + 1 < objects_per_frame; ++i) {
+    extra_obj_layers_.push_back(create_layer(obj_size, obj_size));
+    extra_grass_layers_.push_back(create_layer(grass_size, grass_size));
+    obj_layers_.push_back(extra_obj_layers_.back().get());
+    grass_draw_layers_.push_back(extra_grass_layers_.back().get());
+  }
+  obj_layers_.push_back(obj_layer.get());
+  grass_draw_layers_.push_back(grass_layer.get());
+}
+
+int32_t Benchmark::band_rows_for(int32_t bytes_per_pixel) const {
+  const int32_t height = scene_zlayer->dy;
+  if (threads() == 1) return std::max(height, 1);
+  return band_rows(height, int64_t{scene_zlayer->dx} * bytes_per_pixel, threads());
+}
+
+int32_t Benchmark::band_rows_per_thread() const {
+  return std::max((scene_zlayer->dy + threads() - 1) / threads(), 1);
+}
 
 void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_background) {
   warnings_.clear();
@@ -55,6 +147,7 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   frame_layer = create_layer(width, height);
   grass_layer = create_layer(grass_size, grass_size);
   obj_layer = create_layer(obj_size, obj_size);
+  make_object_layers();
 
   data_path = directory_prefix(data_dir);
   std::string error;
@@ -64,24 +157,35 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   // cannot name the file; this says which file and letter.
   if (pic_set && !find_encoding(pic_set->pic_type))
     warnings_.push_back(data_path + pic_set_file + ": encoding " +
-                        encoding_name(pic_set->pic_type) +
+                        encoding_letter_text(pic_set->pic_type) +
                         " is not one the engine draws (A, C, M, Q, S, X)");
+  // The run would fail at its first draw_pic ("pic_id > pic_count"), which cannot name the file.
+  if (pic_set && pic_set->pic_count == 0)
+    warnings_.push_back(data_path + pic_set_file + ": the set holds no pictures");
   palette = load_palette(palette_file);
   if (!palette) warnings_.push_back(data_path + palette_file + ": cannot open the file");
 
   // The background goes through a bitmap in the screen's format and a window surface over it;
   // a file that cannot be loaded leaves ground_layer null, and the run stops at its first paste.
-  std::unique_ptr<Bitmap16> ground_bitmap;
   try {
-    ground_bitmap = load_background(directory_prefix(data_dir) + background_file, width, height);
+    ground_layer =
+        ground_for(load_background, directory_prefix(data_dir) + background_file, width, height);
   } catch (const std::runtime_error& e) {
     warnings_.push_back(e.what());
-    return;
   }
-  ground_layer = create_layer(width, height);
-  std::unique_ptr<TWin> ground_win = create_win(*ground_bitmap);
-  paste_win2layer(ground_win.get(), ground_layer.get());
-  free_win(ground_win);
+}
+
+void Benchmark::draw_objects(int32_t first, int32_t count) {
+  const TPicSet* pics = pic_set.get();
+  const TPalette16* colours = palette.get();
+  for (int32_t i = first; i < first + count; ++i) {
+    TLayer* obj = obj_layers_[static_cast<size_t>(i)];
+    clear_layer(obj, 0);
+    draw_into(obj, pics, object_pics_[2 * static_cast<size_t>(i)], colours);
+    draw_into(obj, pics, object_pics_[2 * static_cast<size_t>(i) + 1], colours);
+    // drawn over the stamp; the result is not used
+    draw_into(grass_draw_layers_[static_cast<size_t>(i)], pics, 1, colours);
+  }
 }
 
 std::string Benchmark::run() {
@@ -96,9 +200,15 @@ std::string Benchmark::run() {
   TZLayer* scene = scene_zlayer.get();
   TLayer* grass = grass_layer.get();
   TLayer* obj = obj_layer.get();
+  BandRunner& runner = *runner_;
+  const int32_t height = scene->dy;
 
-  clear_zlayer(scene, 0, 0, 0);
-  clear_zlayer(ground_zlayer.get(), 0, 0, 0);
+  runner.run(height, band_rows_for(8), [&](int32_t y0, int32_t dy) {
+    auto scene_band = row_view(*scene, y0, dy);
+    auto ground_band = row_view(*ground_zlayer, y0, dy);
+    clear_zlayer(&scene_band, 0, 0, 0);
+    clear_zlayer(&ground_band, 0, 0, 0);
+  });
   clear_zlayer(grass_zlayer.get(), 0, 0, 0);
   clear_zlayer(obj_zlayer.get(), 0, 0, 0);
   draw_into(obj, pics, random_pic_id(pics), colours);
@@ -106,54 +216,88 @@ std::string Benchmark::run() {
   draw_into(grass, pics, 1, colours);
   paste_layer2zlayer(0, 0, grass, 20, grass_zlayer.get());
   paste_layer2zlayer(0, 0, obj, 300, obj_zlayer.get());
+  // The grass draws of the objects go on from the stamp, each in its own layer.
+  for (const auto& layer : extra_grass_layers_)
+    if (layer->data) std::memcpy(layer->data, grass->data, layer_bytes(*grass));
 
   perf_start("ground");
-  paste_layer2zlayer(0, 0, ground_layer.get(), 1, scene);
-  for (int i = 0; i < ground_grass_stamps; ++i) {
-    int32_t z = random_int(200);
-    int32_t y = random_int(scene->dy - grass->dy);
-    int32_t x = random_int(scene->dx - grass->dx);
-    paste_layer2zlayer(x, y, grass, static_cast<uint16_t>(z), scene);
+  if (!ground_layer) paste_layer2zlayer(0, 0, nullptr, 1, scene);  // raises layer=nil
+  for (Stamp& stamp : stamps_) {
+    stamp.z = static_cast<uint16_t>(random_int(200));
+    stamp.y = random_int(scene->dy - grass->dy);
+    stamp.x = random_int(scene->dx - grass->dx);
   }
-  paste_zlayer2zlayer(0, 0, scene, ground_zlayer.get());
+  runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
+    auto scene_band = row_view(*scene, y0, dy);
+    auto ground_band = row_view(*ground_layer, y0, dy);
+    paste_layer2zlayer(0, 0, &ground_band, 1, &scene_band);
+    for (const Stamp& stamp : stamps_)
+      if (in_band(stamp.y, grass->dy, y0, dy))
+        paste_layer2zlayer(stamp.x, stamp.y - y0, grass, stamp.z, &scene_band);
+    auto copy_band = row_view(*ground_zlayer, y0, dy);
+    paste_zlayer2zlayer(0, 0, &scene_band, &copy_band);
+  });
   perf_stop("ground");
 
+  TZLayer* grass_z = grass_zlayer.get();
+  const int32_t draw_rows = runner.threads() == 1 ? objects_per_frame : 1;
   perf_start("frame");
   for (int frame = 0; frame < frames_per_run; ++frame) {
     perf_start("grass");
-    for (int i = 0; i < grass_merges_per_frame; ++i) {
-      int32_t y = random_int(scene->dy - grass->dy);
-      int32_t x = random_int(scene->dx - grass->dx);
-      paste_zlayer2zlayer(x, y, grass_zlayer.get(), scene);
+    for (Stamp& merge : merges_) {
+      merge.y = random_int(scene->dy - grass->dy);
+      merge.x = random_int(scene->dx - grass->dx);
     }
+    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
+      auto scene_band = row_view(*scene, y0, dy);
+      for (const Stamp& merge : merges_)
+        if (in_band(merge.y, grass_z->dy, y0, dy))
+          paste_zlayer2zlayer(merge.x, merge.y - y0, grass_z, &scene_band);
+    });
     perf_stop("grass");
 
     perf_start("obj");
     for (int i = 0; i < objects_per_frame; ++i) {
-      perf_start("draw");
-      clear_layer(obj, 0);
-      draw_into(obj, pics, random_pic_id(pics), colours);
-      draw_into(obj, pics, random_pic_id(pics), colours);
-      draw_into(grass, pics, 1, colours);  // drawn over the stamp; the result is not used
-      perf_stop("draw");
-      int32_t z = random_int(400);
-      int32_t y = random_int(scene->dy - obj->dy);
-      int32_t x = random_int(scene->dx - obj->dx);
-      paste_layer2zlayer(x, y, obj, static_cast<uint16_t>(z), scene);
+      object_pics_[2 * static_cast<size_t>(i)] = random_pic_id(pics);
+      object_pics_[2 * static_cast<size_t>(i) + 1] = random_pic_id(pics);
+      Stamp& object = objects_[static_cast<size_t>(i)];
+      object.z = static_cast<uint16_t>(random_int(400));
+      object.y = random_int(scene->dy - obj->dy);
+      object.x = random_int(scene->dx - obj->dx);
     }
+    perf_start("draw");
+    runner.run(objects_per_frame, draw_rows,
+               [&](int32_t first, int32_t count) { draw_objects(first, count); });
+    perf_stop("draw");
+    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
+      auto scene_band = row_view(*scene, y0, dy);
+      for (size_t i = 0; i < objects_.size(); ++i) {
+        const Stamp& object = objects_[i];
+        if (in_band(object.y, obj->dy, y0, dy))
+          paste_layer2zlayer(object.x, object.y - y0, obj_layers_[i], object.z, &scene_band);
+      }
+    });
     perf_stop("obj");
     perf_stop("frame");
 
     perf_start("copy");
-    paste_zlayer2layer(0, 0, scene, frame_layer.get());
+    runner.run(height, band_rows_for(6), [&](int32_t y0, int32_t dy) {
+      auto scene_band = row_view(*scene, y0, dy);
+      auto frame_band = row_view(*frame_layer, y0, dy);
+      paste_zlayer2layer(0, 0, &scene_band, &frame_band);
+    });
     perf_stop("copy");
 
     perf_start("frame");
     perf_start("z-z");  // an empty stretch: the cost of a start and a stop
     perf_stop("z-z");
     perf_start("win");
-    paste_layer2win(frame_layer.get(), screen_win.get());
-    paste_layer2win(frame_layer.get(), screen_win.get());
+    runner.run(height, band_rows_for(4), [&](int32_t y0, int32_t dy) {
+      auto frame_band = row_view(*frame_layer, y0, dy);
+      auto win_band = row_view(*screen_win, y0, dy);
+      paste_layer2win(&frame_band, &win_band);
+      paste_layer2win(&frame_band, &win_band);
+    });
     perf_stop("win");
     if (after_frame) {
       perf_stop("frame");

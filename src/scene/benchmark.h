@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zsprite/band_runner.h"
 #include "zsprite/pictures.h"
 #include "zsprite/surfaces.h"
 
@@ -18,10 +19,36 @@ namespace zsprite {
 using BackgroundLoader = std::function<std::unique_ptr<Bitmap16>(const std::string& file_name,
                                                                  int32_t width, int32_t height)>;
 
+/// 'Z' for an encoding letter that prints, else "byte 0": how messages name a set's encoding.
+std::string encoding_letter_text(uint8_t letter);
+
 /// The benchmark's surfaces and data, its set-up and its run.
+///
+/// The run can use several threads: the stages that write the window-size surfaces (the
+/// ground, the grass merges, the object pastes, the flatten and the window transfers) are cut
+/// into horizontal bands by a BandRunner, each band drawing its own rows through row views, and
+/// the ten objects of a frame are drawn each into a layer of its own before the bands paste
+/// them. The random numbers are drawn on the calling thread in the scene's order, so every
+/// thread count paints the same pixels. With one thread the stages run whole on the caller.
 class Benchmark {
  public:
   static constexpr int frames_per_run = 30;
+  static constexpr int objects_per_frame = 10;
+  /// The picture area the scene was made for; a larger screen repeats the background at this
+  /// size.
+  static constexpr int32_t ground_tile_width = 800, ground_tile_height = 600;
+
+  Benchmark();
+  ~Benchmark();
+  Benchmark(const Benchmark&) = delete;
+  Benchmark& operator=(const Benchmark&) = delete;
+
+  /// Threads that render each run: 1 (the default) draws everything on the calling thread, 0
+  /// one per core. Starts the worker threads once, here; not to be called during a run.
+  /// Throws std::invalid_argument for a negative count.
+  void set_threads(int32_t threads);
+  /// The threads a run uses, the caller included (0 resolved to the cores).
+  int32_t threads() const;
 
   /// The set-up after the screen bitmap exists (sized and in the colour mode's format): the
   /// window surface over it, the z-layers and layers, the picture set, the palette and the
@@ -53,7 +80,31 @@ class Benchmark {
   std::unique_ptr<TPalette16> palette;
 
  private:
+  struct Stamp {
+    int32_t x, y;
+    uint16_t z;
+  };
+  void make_object_layers();
+  void draw_objects(int32_t first, int32_t count);
+  // Rows of a band for a stage whose rows touch bytes_per_pixel bytes a column: the whole
+  // height on one thread.
+  int32_t band_rows_for(int32_t bytes_per_pixel) const;
+  // One band a thread, for the stages of scattered sprites: each band looks at every sprite of
+  // the stage, so cache-sized bands would multiply that work.
+  int32_t band_rows_per_thread() const;
+
   std::vector<std::string> warnings_;
+  // One runner per thread count asked for, kept so that switching back costs no thread starts.
+  std::vector<std::unique_ptr<BandRunner>> runners_;
+  BandRunner* runner_ = nullptr;
+  // Each object of a frame is drawn into a layer of its own, so that every band pastes the
+  // object one thread would have; the last is obj_layer, which so ends a run holding the last
+  // object as it always has. The grass draw of each object, whose result is not used, likewise
+  // goes into a layer of its own; the last is grass_layer.
+  std::vector<std::unique_ptr<TLayer>> extra_obj_layers_, extra_grass_layers_;
+  std::vector<TLayer*> obj_layers_, grass_draw_layers_;
+  std::vector<Stamp> stamps_, merges_, objects_;
+  std::vector<uint16_t> object_pics_;  // two picture numbers per object
 };
 
 }  // namespace zsprite

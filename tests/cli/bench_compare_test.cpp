@@ -195,6 +195,43 @@ TEST_F(BenchTools, SpreadIsTheMedianAndTheExtremes) {
   }
 }
 
+// Thread counts as variants: each at the level asked for, on the frames of one thread, and the
+// count the benchmark had is back afterwards.
+TEST_F(BenchTools, CompareRunsThreadCountsOnTheSameFrames) {
+  const std::string dir = sample_dir('X');
+  const std::vector<uint16_t> first_scene = frame_after(dir, 1);
+  QImageBitmap screen(800, 600);
+  Benchmark benchmark;
+  benchmark.data_dir = dir;
+  benchmark.set_up(screen, load_background);
+  set_random_state(0);
+  const std::vector<cli::Variant> variants =
+      cli::thread_variants(benchmark, SimdLevel::scalar, {1, 2, 3});
+  std::vector<std::string> seen;
+  cli::compare_variants(benchmark, variants, 1, [&](const cli::Variant& v, int) {
+    seen.push_back(v.name + " " + std::to_string(benchmark.threads()));
+    EXPECT_EQ(simd_level(), SimdLevel::scalar);
+    EXPECT_TRUE(pixels(screen) == first_scene) << v.name << ": the frame differs";
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 thread 1", "2 threads 2", "3 threads 3"}));
+  EXPECT_EQ(benchmark.threads(), 1);
+
+  CliResult table = run_cli({"bench", "--data", dir, "--compare", "--rounds", "1", "--threads",
+                             "1,2", "--simd", "sse2", "--size", "320x240"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.err.find("kernels sse2 ("), std::string::npos) << table.err;
+  EXPECT_NE(table.err.find("threads 1, 2 compared, screen 320x240"), std::string::npos)
+      << table.err;
+  std::vector<std::string> lines = lines_of(table.out);
+  ASSERT_EQ(lines.size(), 2 + stage_names.size() + 3) << table.out;
+  EXPECT_NE(lines[0].find("of thread counts at sse2, 320x240; speed-up against 1 thread"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_EQ(lines[1].substr(lines[1].find_first_not_of("stage ")),
+            lines[1].substr(lines[1].find("1 thread")));
+  EXPECT_NE(lines[1].find("2 threads"), std::string::npos) << lines[1];
+}
+
 TEST_F(BenchTools, CompareTableAndJsonHoldEveryLevel) {
   const int rounds = 2;
   CliResult table = run_cli(

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <set>
 
+#include "bench/bench_options.h"
 #include "cli/scene_fixture.h"
 #include "perf.h"
+#include "zsprite/pic_writer.h"
 #include "zsprite/surfaces.h"
 
 namespace zsprite::testing {
@@ -162,6 +164,35 @@ TEST_F(BrokenData, UnknownEncodingLetterWarnsAtSetUp) {
   }
 }
 
+// The line that says what ran names a letter that does not print as the warning does.
+TEST_F(BrokenData, StatusLineNamesAnUnprintableLetterAsAByte) {
+  QTemporaryDir dir;
+  std::string data = broken_copy(dir, 'X', "none", nullptr);
+  QFile set(dir.filePath("arab.gmx"));
+  ASSERT_TRUE(set.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(set.seek(6));
+  ASSERT_EQ(set.write("\x01", 1), 1);
+  set.close();
+  CliResult r = run_cli({"bench", "--data", data});
+  const std::string status = r.err.substr(0, r.err.find('\n'));
+  EXPECT_NE(status.find(", set byte 1 of "), std::string::npos) << status;
+  EXPECT_EQ(status.find('\x01'), std::string::npos) << status;
+}
+
+// A set of no pictures loads; set-up names the file, and the run fails at its first draw.
+TEST_F(BrokenData, EmptySetIsNamedAtSetUp) {
+  QTemporaryDir dir;
+  std::string data = broken_copy(dir, 'X', "arab.gmx", nullptr);
+  const std::vector<uint8_t> empty = write_pic_set('X', {});
+  std::ofstream(dir.filePath("arab.gmx").toStdString(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(empty.data()), std::streamsize(empty.size()));
+  CliResult r = run_cli({"bench", "--data", data});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(without_status(r.err), "zsprite bench: warning: " + data +
+                                       "/arab.gmx: the set holds no pictures\n"
+                                       "zsprite bench: draw_pic: pic_id > pic_count\n");
+}
+
 TEST_F(BrokenData, PaletteIsNotNeededByAlphaPictures) {
   QTemporaryDir dir;
   std::string data = broken_copy(dir, 'A', "arab.p16", nullptr);
@@ -210,7 +241,14 @@ TEST_F(Bench, JsonGivesSecondsPerStagePerRunAndModeIsRestored) {
   EXPECT_FALSE(rgb565);
   const std::string run =
       R"({"ground": #, "frame": #, "grass": #, "obj": #, "draw": #, "copy": #, "z-z": #, "win": #})";
-  EXPECT_EQ(shape_of(r.out), R"({"runs": [)" + run + ", " + run + "]}\n");
+  EXPECT_EQ(shape_of(r.out), R"({"runs": [)" + run + ", " + run +
+                                 R"(], "threads": 1, "width": 800, "height": 600})" + "\n");
+  CliResult banded = run_cli(
+      {"bench", "--data", sample_dir('X'), "--json", "--threads", "3", "--size", "640x480"});
+  ASSERT_EQ(banded.status, 0) << banded.err;
+  EXPECT_EQ(shape_of(banded.out),
+            R"({"runs": [)" + run + R"(], "threads": 3, "width": 640, "height": 480})" + "\n");
+  EXPECT_NE(banded.err.find(", threads 3, screen 640x480, "), std::string::npos) << banded.err;
 }
 
 TEST_F(Bench, UsageErrorsExitWithTwo) {
@@ -230,6 +268,95 @@ TEST_F(Bench, UsageErrorsExitWithTwo) {
     CliResult r = run_cli(args);
     EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]) << " " << r.err;
     EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
+  }
+}
+
+// The frame does not depend on how many threads drew it: the screen after two runs, as
+// --dump-frame writes it, for several thread counts, screens (odd sizes give bands of unequal
+// rows and rows of an odd pixel count), colour modes and encodings.
+TEST_F(Bench, EveryThreadCountPaintsTheFrameOfOneThread) {
+  struct Case {
+    const char* size;
+    char encoding;
+    bool rgb565;
+  };
+  const Case cases[] = {{"800x600", 'X', false},   {"800x600", 'A', true},
+                        {"637x451", 'C', false},   {"637x451", 'X', true},
+                        {"1921x1081", 'A', false}, {"1921x1081", 'S', true}};
+  QTemporaryDir out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.size) + " " + c.encoding + (c.rgb565 ? " 5-6-5" : " 5-5-5"));
+    auto frame_of = [&](const std::string& threads) {
+      const std::string file = out.filePath("f" + QString::fromStdString(threads)).toStdString();
+      std::vector<std::string> args = {
+          "bench",     "--data", sample_dir(c.encoding), "--runs", "2", "--size", c.size,
+          "--threads", threads,  "--dump-frame",         file};
+      if (c.rgb565) args.push_back("--rgb565");
+      set_random_state(0);  // as at a program start
+      CliResult r = run_cli(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      std::ifstream dump(file, std::ios::binary);
+      return std::vector<char>((std::istreambuf_iterator<char>(dump)),
+                               std::istreambuf_iterator<char>());
+    };
+    const std::vector<char> one = frame_of("1");
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(cli::parse_screen_size(c.size, &width, &height));
+    ASSERT_EQ(one.size(), size_t(width) * size_t(height) * 2);
+    for (const char* threads : {"2", "3", "4", "7"})
+      EXPECT_TRUE(frame_of(threads) == one) << threads << " threads";
+  }
+}
+
+// A screen larger than the picture area repeats the background; a smaller one shows its
+// top-left part, as the window's 800x600 does of a larger image.
+TEST_F(Bench, LargerScreensRepeatTheBackground) {
+  QImageBitmap small(300, 200), large(1700, 1300), window(800, 600);
+  Benchmark benchmarks[3];
+  QImageBitmap* screens[3] = {&small, &large, &window};
+  for (int i = 0; i < 3; ++i) {
+    benchmarks[i].data_dir = sample_dir('X');
+    benchmarks[i].set_up(*screens[i], load_background);
+    ASSERT_TRUE(benchmarks[i].ground_layer);
+  }
+  auto pixel = [](const TLayer& layer, int32_t x, int32_t y) {
+    return layer.data[size_t(y) * size_t(layer.pitch / 2) + size_t(x)];
+  };
+  const TLayer& tile = *benchmarks[2].ground_layer;
+  for (int32_t y = 0; y < 1300; y += 7)
+    for (int32_t x = 0; x < 1700; x += 5)
+      ASSERT_EQ(pixel(*benchmarks[1].ground_layer, x, y), pixel(tile, x % 800, y % 600))
+          << x << "," << y;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 300; ++x)
+      ASSERT_EQ(pixel(*benchmarks[0].ground_layer, x, y), pixel(tile, x, y)) << x << "," << y;
+}
+
+TEST_F(Bench, BadThreadsAndSizesAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--threads", "-1"}, "--threads -1: give a count from 0 (one per core) to 256"},
+      {{"--threads", "257"}, "--threads 257: give a count"},
+      {{"--threads", "two"}, "--threads two: give a count"},
+      {{"--threads", "1,,2", "--compare"}, "--threads 1,,2: give a count"},
+      {{"--threads", "1,2"}, "--threads 1,2: several counts need --compare"},
+      {{"--compare", "--simd", "sse2", "--threads", "2"}, "--simd goes with it only"},
+      {{"--size", "800"}, "--size 800: give the screen as WIDTHxHEIGHT, each from 1 to 16384"},
+      {{"--size", "0x600"}, "--size 0x600: give the screen"},
+      {{"--size", "800x16385"}, "--size 800x16385: give the screen"},
+      {{"--size", "800x-6"}, "--size 800x-6: give the screen"},
+      {{"--size", "80x60x2"}, "--size 80x60x2: give the screen"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"bench", "--data", sample_dir('X')};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliResult r = run_cli(args);
+    EXPECT_EQ(r.status, 2) << c.message << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
   }
 }
 

@@ -85,12 +85,15 @@ TEST_F(MainWindowTest, WidgetsHaveTheirGeometryAndCaptions) {
   EXPECT_EQ(form->run_button()->text(), "Button2");
   // The level choice and the stages label share the strip left of the button, below the picture.
   for (QWidget* added :
-       {static_cast<QWidget*>(form->kernels()), static_cast<QWidget*>(form->stages())}) {
+       {static_cast<QWidget*>(form->kernels()), static_cast<QWidget*>(form->threads()),
+        static_cast<QWidget*>(form->stages())}) {
     EXPECT_GE(added->geometry().top(), 16 + 600) << added->objectName().toStdString();
     EXPECT_LT(added->geometry().right(), 720) << added->objectName().toStdString();
     EXPECT_LE(added->geometry().bottom(), 700) << added->objectName().toStdString();
   }
   EXPECT_FALSE(form->kernels()->geometry().intersects(form->stages()->geometry()));
+  EXPECT_FALSE(form->threads()->geometry().intersects(form->stages()->geometry()));
+  EXPECT_FALSE(form->threads()->geometry().intersects(form->kernels()->geometry()));
   EXPECT_EQ(form->screen_bitmap()->width(), 800);
   EXPECT_EQ(form->screen_bitmap()->height(), 600);
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
@@ -119,15 +122,17 @@ TEST_F(MainWindowTest, ClickRendersTheRunsFrameAndShowsTheReport) {
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
 }
 
-// "Last run, avx2 kernels: ground 1.29 ms, frame ..." with every stage in ms.
-void expect_stages(const QString& text, SimdLevel level) {
+// "Last run, avx2 kernels on 1 thread: ground 1.29 ms, frame ..." with every stage in ms.
+void expect_stages(const QString& text, SimdLevel level, const char* threads = "1 thread") {
   static const QRegularExpression stages(
-      "^Last run, (\\w+) kernels: ground [0-9.]+ ms, frame [0-9.]+ ms, grass [0-9.]+ ms, obj "
+      "^Last run, (\\w+) kernels on (\\d+ threads?): ground [0-9.]+ ms, frame [0-9.]+ ms, grass "
+      "[0-9.]+ ms, obj "
       "[0-9.]+ ms, "
       "draw [0-9.]+ ms, copy [0-9.]+ ms, z-z [0-9.e-]+ ms, win [0-9.]+ ms$");
   QRegularExpressionMatch match = stages.match(text);
   ASSERT_TRUE(match.hasMatch()) << text.toStdString();
   EXPECT_EQ(match.captured(1).toStdString(), simd_level_name(level));
+  EXPECT_EQ(match.captured(2).toStdString(), threads);
 }
 
 TEST_F(MainWindowTest, LabelShowsTheStagesOfTheLevelChosen) {
@@ -151,6 +156,22 @@ TEST_F(MainWindowTest, LabelShowsTheStagesOfTheLevelChosen) {
   }
   kernels->setCurrentIndex(kernels->count() - 1);
   EXPECT_EQ(simd_level(), detected_simd_level());
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
+}
+
+TEST_F(MainWindowTest, ThreadChoiceRendersTheSameFrame) {
+  QImage expected = engine_frame(1).convertToFormat(QImage::Format_RGB32);
+  auto form = make_window();
+  form->show();
+  QComboBox* threads = form->threads();
+  ASSERT_GE(threads->count(), 2);
+  EXPECT_EQ(threads->currentText(), "1 thread");
+  threads->setCurrentIndex(1);
+  EXPECT_EQ(form->benchmark().threads(), 2);
+  set_random_state(0);
+  QTest::mouseClick(form->run_button(), Qt::LeftButton);
+  expect_stages(form->stages()->text(), simd_level(), "2 threads");
+  EXPECT_EQ(shown(*form), expected);
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
 }
 

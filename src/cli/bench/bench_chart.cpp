@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench_report.h"
 #include "output_file.h"
 #include "perf.h"
 
@@ -70,8 +71,10 @@ void paint_titles(QPainter& p, const ChartFrame& f, const QFont& base, const Com
   p.setFont(f.small);
   p.drawText(
       QRect(0, 36, f.width, 18), Qt::AlignCenter,
-      QStringLiteral("median ms per run of %1 interleaved rounds; the thin line spans min to max")
-          .arg(c.rounds));
+      QStringLiteral("%1: median ms per run of %2 interleaved rounds (speed-up against %3); the "
+                     "thin line spans min to max")
+          .arg(QString::fromStdString(c.what), QString::number(c.rounds),
+               QString::fromStdString(c.variants.empty() ? "" : c.variants[baseline_of(c)].name)));
 }
 
 // A swatch per variant, centred under the title.
@@ -82,7 +85,7 @@ void paint_legend(QPainter& p, const ChartFrame& f, const Comparison& c) {
     legend_width += 20 + metrics.horizontalAdvance(QString::fromStdString(v.name)) + 24;
   int x = (f.width - legend_width) / 2;
   for (size_t v = 0; v < c.variants.size(); ++v) {
-    p.fillRect(x, 64, 14, 14, chart_colour(v));
+    p.fillRect(x, 64, 14, 14, variant_colour(c, v));
     QString name = QString::fromStdString(c.variants[v].name);
     p.setPen(Qt::black);
     p.drawText(x + 20, 76, name);
@@ -144,9 +147,10 @@ void paint_axis(QPainter& p, const ChartFrame& f, const LogAxis& axis) {
   p.restore();
 }
 
-// One bar: the median, a whisker from min to max, and the median's figure above them.
+// One bar: the median, a whisker from min to max, and the median's figure above them, followed
+// by the speed-up against the baseline's median when there is one.
 void paint_bar(QPainter& p, const ChartFrame& f, const LogAxis& axis, int x, int bar,
-               const QColor& colour, const std::vector<double>& seconds) {
+               const QColor& colour, const std::vector<double>& seconds, double baseline_ms) {
   Spread spread = spread_of(seconds);
   const double median = spread.median * 1000;
   const int y = axis.y_of(median);
@@ -158,7 +162,13 @@ void paint_bar(QPainter& p, const ChartFrame& f, const LogAxis& axis, int x, int
   p.save();
   p.translate(whisker_x + 4, std::min(y, y_max) - 3);
   p.rotate(-90);
-  p.drawText(0, 0, QString::fromStdString(milliseconds_text(median, 3)));
+  std::string figure = milliseconds_text(median, 3);
+  if (baseline_ms > 0 && median > 0) {
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, " %.2fx", baseline_ms / median);
+    figure += ratio;
+  }
+  p.drawText(0, 0, QString::fromStdString(figure));
   p.restore();
 }
 
@@ -175,10 +185,15 @@ void paint_bars(QPainter& p, const ChartFrame& f, const LogAxis& axis, const Com
     p.drawText(QRect(group_left, f.bottom + 6, group, 18), Qt::AlignCenter,
                QString::fromStdString(c.stages[s]));
     int x = group_left + (group - bar * variants) / 2;
+    const size_t baseline = baseline_of(c);
+    const auto& base_samples = c.variants[baseline].stage_seconds;
+    const double baseline_ms =
+        s < static_cast<int>(base_samples.size()) ? spread_of(base_samples[s]).median * 1000 : 0;
     for (int v = 0; v < variants; ++v, x += bar) {
       const auto& samples = c.variants[v].stage_seconds;
       if (s >= static_cast<int>(samples.size()) || samples[s].empty()) continue;
-      paint_bar(p, f, axis, x, bar, chart_colour(v), samples[s]);
+      paint_bar(p, f, axis, x, bar, variant_colour(c, v), samples[s],
+                static_cast<size_t>(v) == baseline ? 0 : baseline_ms);
     }
   }
 }
@@ -213,6 +228,17 @@ QColor chart_colour(size_t index) {
                                    QColor(0x59, 0xa1, 0x4f), QColor(0xe1, 0x57, 0x59),
                                    QColor(0xb0, 0x7a, 0xa1), QColor(0x76, 0xb7, 0xb2)};
   return colours[index % (sizeof colours / sizeof colours[0])];
+}
+
+QColor variant_colour(const Comparison& comparison, size_t index) {
+  if (!comparison.threads_vary) return chart_colour(index);
+  // One hue from light to dark: more threads, darker bars, so the order reads at a glance.
+  const size_t count = comparison.variants.size();
+  const double t = count > 1 ? double(index) / double(count - 1) : 1.0;
+  auto mix = [t](int light, int dark) {
+    return static_cast<int>(std::lround(light + (dark - light) * t));
+  };
+  return QColor(mix(0x9e, 0x08), mix(0xca, 0x30), mix(0xe1, 0x6b));
 }
 
 bool chart_svg_supported() {

@@ -13,6 +13,10 @@ constexpr QSize chart_size(960, 540);
 // The fill of the bars of the variant at `index`; legend swatches use it too.
 QColor chart_colour(size_t index);
 
+// The fill of a variant's bars in `comparison`: chart_colour, or for thread counts shades of
+// one hue, lightest for the first count.
+QColor variant_colour(const Comparison& comparison, size_t index);
+
 // True when this build can write .svg charts (Qt's SVG module was found).
 bool chart_svg_supported();
 

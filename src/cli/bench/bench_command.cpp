@@ -1,9 +1,11 @@
 // zsprite bench: its options; the work is run_bench() (bench_run.cpp).
 #include <cstdint>
+#include <string>
 
 #include "bench_options.h"
 #include "cli.h"
 #include "command.h"
+#include "zsprite/cpu.h"
 
 namespace zsprite::cli {
 namespace {
@@ -13,8 +15,7 @@ class BenchCommand : public Command {
   const char* name() const override { return "bench"; }
   const char* description() const override {
     return "Runs the benchmark headless: set-up, then N presses of the window's button; or "
-           "compares "
-           "every kernel level";
+           "compares every kernel level, or thread counts";
   }
 
   void define(CLI::App& app) override {
@@ -27,8 +28,18 @@ class BenchCommand : public Command {
         ->check(CLI::Range(1, INT32_MAX).description(""));
     app.add_flag("--rgb565", options_.rgb565, "5-6-5 pixels instead of 5-5-5");
     app.add_option("--simd", options_.simd,
-                   "Kernel level: scalar, sse2 or avx2 (default: ZSPRITE_SIMD, else the best)")
+                   std::string("Kernel level: ") + simd_level_names +
+                       " (default: ZSPRITE_SIMD, else the best); with --compare and several "
+                       "--threads, the level they are compared at")
         ->type_name("LEVEL");
+    app.add_option("--threads", options_.threads,
+                   "Threads that render each frame, the caller included (default 1; 0: one per "
+                   "core); with --compare a list such as 1,2,4 compares thread counts")
+        ->type_name("N[,N...]");
+    app.add_option("--size", options_.size,
+                   "Screen of WIDTHxHEIGHT pixels instead of the window's 800x600; the background "
+                   "is repeated across a larger one")
+        ->type_name("WxH");
     app.add_flag("--per-run", options_.per_run,
                  "Each report line holds its own run's seconds, not the totals");
     app.add_option(
@@ -48,12 +59,14 @@ class BenchCommand : public Command {
     app.add_flag("--json", options_.json,
                  "One JSON object of each run's seconds per stage instead of the reports");
     app.add_flag("--compare", options_.compare,
-                 "Runs every kernel level in turn, --rounds times, and prints a table of them");
+                 "Runs every kernel level (or every count of --threads N,M,...) in turn, --rounds "
+                 "times, and prints a table of them");
     app.add_option("--rounds", options_.rounds,
                    "With --compare: rounds of runs (at least 1; default 5)")
         ->type_name("K")
         ->check(CLI::Range(1, INT32_MAX).description(""));
-    app.add_option("--chart", options_.chart, "With --compare: a bar chart of the stages by level")
+    app.add_option("--chart", options_.chart,
+                   "With --compare: a bar chart of the stages by variant")
         ->type_name("FILE.png|FILE.svg");
   }
 

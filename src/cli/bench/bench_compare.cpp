@@ -55,6 +55,18 @@ std::vector<Variant> level_variants() {
   return variants;
 }
 
+std::vector<Variant> thread_variants(Benchmark& benchmark, SimdLevel level,
+                                     const std::vector<int32_t>& counts) {
+  std::vector<Variant> variants;
+  for (int32_t count : counts)
+    variants.push_back(
+        {std::to_string(count) + (count == 1 ? " thread" : " threads"), [&benchmark, level, count] {
+           set_simd_level(level);
+           benchmark.set_threads(count);
+         }});
+  return variants;
+}
+
 Spread spread_of(std::vector<double> values) {
   if (values.empty()) return {};
   std::sort(values.begin(), values.end());
@@ -67,6 +79,7 @@ Comparison compare_variants(Benchmark& benchmark, const std::vector<Variant>& va
                             const std::function<void(const Variant&, int round)>& after_run) {
   const SceneState start(benchmark);
   const ScopedSimdLevel saved_level(simd_level());
+  const int32_t saved_threads = benchmark.threads();
   Comparison result;
   result.rounds = rounds;
   for (const Variant& variant : variants) result.variants.push_back({variant.name, {}, {}});
@@ -83,6 +96,7 @@ Comparison compare_variants(Benchmark& benchmark, const std::vector<Variant>& va
       } catch (...) {
         if (variant.tear_down) variant.tear_down();
         start.restore(benchmark);
+        benchmark.set_threads(saved_threads);
         throw;
       }
       const auto t1 = std::chrono::steady_clock::now();
@@ -101,6 +115,7 @@ Comparison compare_variants(Benchmark& benchmark, const std::vector<Variant>& va
     }
   }
   start.restore(benchmark);
+  benchmark.set_threads(saved_threads);
   return result;
 }
 

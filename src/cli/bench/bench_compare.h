@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "benchmark.h"
+#include "zsprite/cpu.h"
 
 namespace zsprite::cli {
 
@@ -23,6 +24,10 @@ struct Variant {
 // the drawing forms off.
 std::vector<Variant> level_variants();
 
+// One variant per thread count, in the order given, each at `level`: "1 thread", "2 threads".
+std::vector<Variant> thread_variants(Benchmark& benchmark, SimdLevel level,
+                                     const std::vector<int32_t>& counts);
+
 struct Spread {
   double median = 0, min = 0, max = 0;
 };
@@ -37,6 +42,9 @@ struct VariantTimes {
 
 struct Comparison {
   int rounds = 0;
+  std::string
+      what;  // what the variants are and where they ran: "kernel levels on 1 thread, 800x600"
+  bool threads_vary = false;        // the variants are thread counts
   std::vector<std::string> stages;  // in the report's order
   std::vector<VariantTimes> variants;
 };
@@ -45,7 +53,8 @@ struct Comparison {
 // round that warms the caches and is not counted. Each run starts from the random state and
 // the obj_layer pixels that the benchmark had when this was called, so every variant paints
 // the same frames. after_run, if given, sees the screen after each counted run. The kernel
-// level and the random state are restored at the end. An exception of a run ends the work.
+// level, the thread count and the random state are restored at the end. An exception of a run ends
+// the work.
 Comparison compare_variants(Benchmark& benchmark, const std::vector<Variant>& variants, int rounds,
                             const std::function<void(const Variant&, int round)>& after_run = {});
 

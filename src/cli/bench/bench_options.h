@@ -1,7 +1,9 @@
 #pragma once
 // What `zsprite bench` is asked to do, apart from how the arguments were spelled, and the work.
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zsprite::cli {
 
@@ -17,7 +19,17 @@ struct BenchOptions {
   int rounds = 0;        // 0: not given (5); with --compare only
   std::string chart;     // with --compare: .png or .svg
   std::string frames_dir;
+  std::string threads;  // "N" or, with --compare, "N,M,..."; empty: not given (1)
+  std::string size;     // "WxH"; empty: not given (the window's 800x600)
 };
+
+constexpr int32_t max_bench_threads = 256;
+constexpr int32_t max_screen_side = 16384;
+
+// The thread counts of --threads ("2", "1,2,4"; 0 = one per core), or false for any other text.
+bool parse_thread_counts(const std::string& text, std::vector<int32_t>* counts);
+// The screen of --size ("1920x1080"), or false for any other text.
+bool parse_screen_size(const std::string& text, int32_t* width, int32_t* height);
 
 constexpr int default_compare_rounds = 5;
 

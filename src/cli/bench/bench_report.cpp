@@ -92,15 +92,18 @@ std::string processor_name() {
   return "unknown processor";
 }
 
-std::string status_line(const Benchmark& benchmark, const std::string& kernels) {
+std::string status_line(const Benchmark& benchmark, const std::string& kernels,
+                        const std::string& threads) {
   std::string levels;
   for (SimdLevel level : supported_simd_levels())
     levels += std::string(levels.empty() ? "" : " ") + simd_level_name(level);
-  std::string line = version_text() + ": kernels " + kernels + " (this processor: " + levels +
-                     "), colour " + (rgb565 ? "5-6-5" : "5-5-5") + ", data " +
-                     (benchmark.data_dir.empty() ? "." : benchmark.data_dir) + ", ";
+  std::string line =
+      version_text() + ": kernels " + kernels + " (this processor: " + levels + "), threads " +
+      threads + ", screen " + std::to_string(benchmark.screen_win->dx) + "x" +
+      std::to_string(benchmark.screen_win->dy) + ", colour " + (rgb565 ? "5-6-5" : "5-5-5") +
+      ", data " + (benchmark.data_dir.empty() ? "." : benchmark.data_dir) + ", ";
   if (benchmark.pic_set)
-    line += std::string("set '") + static_cast<char>(benchmark.pic_set->pic_type) + "' of " +
+    line += "set " + encoding_letter_text(benchmark.pic_set->pic_type) + " of " +
             std::to_string(benchmark.pic_set->pic_count) + " pictures";
   else
     line += "no picture set";
@@ -138,9 +141,9 @@ void print_comparison_table(std::ostream& out, const Comparison& comparison) {
   for (const auto& cells : grid)
     for (size_t c = 0; c < cells.size(); ++c) width[c] = std::max(width[c], cells[c].size());
 
-  out << "median ms per run (min-max) of " << comparison.rounds
-      << " interleaved rounds; speed-up against " << comparison.variants[baseline].name
-      << "; frames/s is the whole run's\n";
+  out << "median ms per run (min-max) of " << comparison.rounds << " interleaved rounds"
+      << (comparison.what.empty() ? "" : " of " + comparison.what) << "; speed-up against "
+      << comparison.variants[baseline].name << "; frames/s is the whole run's\n";
   for (const auto& cells : grid) {
     std::string line;
     for (size_t c = 0; c < cells.size(); ++c) {
@@ -169,7 +172,8 @@ void print_comparison_json(std::ostream& out, const Comparison& comparison,
       text += (i ? ", " : "") + json_number(row.samples[v][i]);
     return text + "]}";
   };
-  out << "{\"processor\": " << json_string(processor) << ", \"rounds\": " << comparison.rounds
+  out << "{\"processor\": " << json_string(processor)
+      << ", \"compared\": " << json_string(comparison.what) << ", \"rounds\": " << comparison.rounds
       << ", \"frames_per_run\": " << Benchmark::frames_per_run
       << ", \"baseline\": " << json_string(comparison.variants[baseline].name)
       << ", \"variants\": [";

@@ -13,9 +13,10 @@ namespace zsprite::cli {
 std::string processor_name();
 
 // One line: version, the kernels that run (a level's name, or what is compared) and the
-// levels this processor has, the colour mode, the data directory, and the picture set's
-// encoding and picture count.
-std::string status_line(const Benchmark& benchmark, const std::string& kernels);
+// levels this processor has, the threads (a count, or what is compared), the screen's size, the
+// colour mode, the data directory, and the picture set's encoding and picture count.
+std::string status_line(const Benchmark& benchmark, const std::string& kernels,
+                        const std::string& threads);
 
 // The variant every speed-up is taken against: the one named "scalar", else the first.
 size_t baseline_of(const Comparison& comparison);

@@ -2,10 +2,12 @@
 // compared in one process.
 #include <QDir>
 #include <QImageWriter>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "bench_chart.h"
 #include "bench_compare.h"
@@ -25,6 +27,38 @@ namespace {
 // The picture area of the window.
 constexpr int32_t screen_width = 800, screen_height = 600;
 
+// A whole decimal number from..to in text, nothing else.
+bool parse_number(std::string_view text, int32_t low, int32_t high, int32_t* value) {
+  if (text.empty() || text.front() == '+' || text.front() == '-') return false;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size() && *value >= low &&
+         *value <= high;
+}
+
+std::string threads_problem(const BenchOptions& options) {
+  std::vector<int32_t> counts;
+  if (!parse_thread_counts(options.threads, &counts))
+    return "--threads " + options.threads + ": give a count from 0 (one per core) to " +
+           std::to_string(max_bench_threads) + ", or with --compare a list such as 1,2,4";
+  if (counts.size() > 1 && !options.compare)
+    return "--threads " + options.threads + ": several counts need --compare";
+  return "";
+}
+
+// "1 thread", "2 threads"
+std::string threads_text(int32_t threads) {
+  return std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+}
+
+// Each count of --threads resolved (0: one per core), in the order given.
+std::vector<int32_t> resolved_thread_counts(const BenchOptions& options) {
+  std::vector<int32_t> counts{1};
+  if (!options.threads.empty()) parse_thread_counts(options.threads, &counts);
+  for (int32_t& count : counts)
+    if (count == 0) count = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  return counts;
+}
+
 std::string unknown_level(const std::string& what, const std::string& name) {
   return what + " '" + name + "' is not a kernel level; allowed: " + simd_level_names;
 }
@@ -42,10 +76,11 @@ std::vector<uint8_t> raw_pixels(QImageBitmap& bitmap) {
   return bytes;
 }
 
-// {"runs": [{"ground": 0.0123456, ...}, ...]}: seconds of each stage within each run.
+// {"runs": [{"ground": 0.0123456, ...}, ...], "threads": 1, "width": 800, "height": 600}:
+// seconds of each stage within each run, and what ran.
 void write_json(std::ostream& out,
                 const std::vector<std::vector<std::pair<std::string, double>>>& per_run,
-                bool comparable) {
+                const Benchmark& benchmark, bool comparable) {
   out << "{\"runs\": [";
   for (size_t run = 0; run < per_run.size(); ++run) {
     out << (run ? ", {" : "{");
@@ -56,7 +91,8 @@ void write_json(std::ostream& out,
     }
     out << "}";
   }
-  out << "]";
+  out << "], \"threads\": " << benchmark.threads() << ", \"width\": " << benchmark.screen_win->dx
+      << ", \"height\": " << benchmark.screen_win->dy;
   if (!comparable) out << ", \"timings_comparable\": false";
   out << "}\n";
 }
@@ -110,7 +146,21 @@ int write_frame_files(const BenchOptions& options, QImageBitmap& screen,
 int compare(const BenchOptions& options, Benchmark& benchmark, std::ostream& out,
             std::ostream& err) {
   const int rounds = options.rounds ? options.rounds : default_compare_rounds;
-  const Comparison comparison = compare_variants(benchmark, level_variants(), rounds);
+  const std::vector<int32_t> counts = resolved_thread_counts(options);
+  Comparison comparison;
+  if (counts.size() > 1) {
+    SimdLevel level = detected_simd_level();
+    simd_level_from_name(options.simd, &level);
+    comparison = compare_variants(benchmark, thread_variants(benchmark, level, counts), rounds);
+    comparison.what = std::string("thread counts at ") + simd_level_name(level);
+    comparison.threads_vary = true;
+  } else {
+    benchmark.set_threads(counts[0]);
+    comparison = compare_variants(benchmark, level_variants(), rounds);
+    comparison.what = "kernel levels on " + threads_text(counts[0]);
+  }
+  comparison.what += ", " + std::to_string(benchmark.screen_win->dx) + "x" +
+                     std::to_string(benchmark.screen_win->dy);
   const std::string processor = processor_name();
   if (options.json)
     print_comparison_json(out, comparison, processor);
@@ -130,6 +180,12 @@ std::string bench_options_problem(const BenchOptions& options) {
   SimdLevel level;
   if (!options.simd.empty() && !simd_level_from_name(options.simd, &level))
     return unknown_level("--simd", options.simd);
+  if (!options.threads.empty())
+    if (std::string problem = threads_problem(options); !problem.empty()) return problem;
+  int32_t width, height;
+  if (!options.size.empty() && !parse_screen_size(options.size, &width, &height))
+    return "--size " + options.size + ": give the screen as WIDTHxHEIGHT, each from 1 to " +
+           std::to_string(max_screen_side);
   if (!options.png.empty() && image_format_for(options.png).empty())
     return "--png " + options.png +
            ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, "
@@ -137,8 +193,11 @@ std::string bench_options_problem(const BenchOptions& options) {
   if (options.png == "-" && options.dump_frame == "-")
     return "--png and --dump-frame cannot both be standard output (-)";
   if (options.compare) {
-    if (!options.simd.empty())
-      return "--compare runs every kernel level; --simd does not go with it";
+    std::vector<int32_t> counts;
+    parse_thread_counts(options.threads, &counts);
+    if (!options.simd.empty() && counts.size() < 2)
+      return "--compare runs every kernel level; --simd goes with it only to compare several "
+             "--threads counts at one level";
     if (options.runs) return "--compare runs --rounds of every level; --runs does not go with it";
     if (options.per_run) return "--per-run does not go with --compare, whose figures are per run";
     if (!options.frames_dir.empty())
@@ -148,6 +207,30 @@ std::string bench_options_problem(const BenchOptions& options) {
     if (!options.chart.empty()) return "--chart needs --compare";
   }
   return "";
+}
+
+bool parse_thread_counts(const std::string& text, std::vector<int32_t>* counts) {
+  std::vector<int32_t> parsed;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    int32_t count;
+    if (!parse_number(std::string_view(text).substr(start, comma - start), 0, max_bench_threads,
+                      &count))
+      return false;
+    parsed.push_back(count);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  *counts = parsed;
+  return true;
+}
+
+bool parse_screen_size(const std::string& text, int32_t* width, int32_t* height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  return parse_number(std::string_view(text).substr(0, x), 1, max_screen_side, width) &&
+         parse_number(std::string_view(text).substr(x + 1), 1, max_screen_side, height);
 }
 
 int run_bench(const BenchOptions& options, std::ostream& standard_output, std::ostream& err) {
@@ -173,19 +256,28 @@ int run_bench(const BenchOptions& options, std::ostream& standard_output, std::o
   std::optional<ScopedSimdLevel> forced_level;
   if (SimdLevel level; simd_level_from_name(options.simd, &level)) forced_level.emplace(level);
   try {
-    QImageBitmap screen(screen_width, screen_height);
+    int32_t width = screen_width, height = screen_height;
+    if (!options.size.empty()) parse_screen_size(options.size, &width, &height);
+    QImageBitmap screen(width, height);
     Benchmark benchmark;
     benchmark.data_dir = options.data_dir;
+    const std::vector<int32_t> counts = resolved_thread_counts(options);
+    benchmark.set_threads(counts[0]);
     benchmark.set_up(screen, load_background);
 
     std::string kernels = simd_level_name(simd_level());
-    if (options.compare) {
+    std::string threads = std::to_string(counts[0]);
+    if (options.compare && counts.size() > 1) {
+      threads.clear();
+      for (int32_t count : counts) threads += (threads.empty() ? "" : ", ") + std::to_string(count);
+      threads += " compared";
+    } else if (options.compare) {
       kernels.clear();
       for (const Variant& variant : level_variants())
         kernels += (kernels.empty() ? "" : ", ") + variant.name;
       kernels += " compared";
     }
-    err << "zsprite bench: " << status_line(benchmark, kernels) << "\n";
+    err << "zsprite bench: " << status_line(benchmark, kernels, threads) << "\n";
     for (const std::string& warning : benchmark.warnings())
       err << "zsprite bench: warning: " << warning << "\n";
     // One second against a sleep, before the first timing; only bench and the window time anything.
@@ -216,7 +308,7 @@ int run_bench(const BenchOptions& options, std::ostream& standard_output, std::o
       else
         out << (options.per_run ? perf_report_since(before) : report) << "\n";
     }
-    if (options.json) write_json(out, per_run, options.frames_dir.empty());
+    if (options.json) write_json(out, per_run, benchmark, options.frames_dir.empty());
     return write_frame_files(options, screen, standard_output, err);
   } catch (const std::exception& e) {
     err << "zsprite bench: " << e.what() << "\n";
