@@ -27,7 +27,7 @@ set(ZSPRITE_HAS_PLATFORM OFF)
 if(TARGET zsprite_platform)
   list(APPEND exported zsprite_platform)
   set(ZSPRITE_HAS_PLATFORM ON)
-  install(FILES ${PROJECT_SOURCE_DIR}/src/platform/qimage_bitmap.h
+  install(FILES ${PROJECT_SOURCE_DIR}/src/platform/include/qimage_bitmap.h
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zsprite/platform)
 endif()
 install(TARGETS ${exported} EXPORT zspriteTargets

@@ -110,7 +110,7 @@ void draw_one(Sheet& sheet, TLayer& layer, const TPicSet& set, uint16_t n,
               const TPalette16* palette, int32_t left, int32_t top, const RenderOptions& options) {
   const TPic& pic = set.pics[n - 1u];
   const int32_t x = left - pic.ox, y = top - pic.oy;
-  if (set.pic_type == 'M') {
+  if (find_encoding(set.pic_type)->draws_bytes) {
     if (pic.dx == 0 || pic.dy == 0) return;
     // The mask's destination is one byte per column: drawn into a scratch layer, then shown.
     auto bytes = create_layer(pic.dx, pic.dy);
@@ -234,7 +234,7 @@ int render(RenderOptions& options, const Context& context) {
     std::string path;
     if (!palette_file_for(options.set, options.palette, set->pic_type, &path, &error))
       return context.usage_error(error);
-    if (!read_palette_file(path, &palette, &error)) return fail(error);
+    if (!read_palette_file(path, context.in, &palette, &error)) return fail(error);
   }
   if (options.pic > set->pic_count)
     return fail(set_name + ": --pic " + std::to_string(options.pic) + ", but the set holds " +

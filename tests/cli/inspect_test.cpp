@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <iostream>
 
 #include <QFile>
 
@@ -45,7 +46,7 @@ TEST(Info, RefusedFileGivesTheLoadersReasonAndFails) {
   file.close();
   std::vector<uint8_t> bytes;
   std::string error;
-  ASSERT_TRUE(cli::read_whole_file(packed.set, &bytes, &error));
+  ASSERT_TRUE(cli::read_input(packed.set, std::cin, &bytes, &error));
   ASSERT_FALSE(load_pics_from_memory(bytes, packed.set, &error));
 
   CliResult r = run_cli({"info", packed.set});
@@ -74,7 +75,7 @@ TEST(Render, SheetAndSinglePictureHaveTheLaidOutSizeAndTheEnginesPixels) {
   auto set = packed.ws.load("set.gmx");
   std::array<uint16_t, 256> colours{};
   std::string error;
-  ASSERT_TRUE(cli::read_palette_file(packed.palette, &colours, &error));
+  ASSERT_TRUE(cli::read_palette_file(packed.palette, std::cin, &colours, &error));
   TPalette16 palette = colours;
   std::vector<uint16_t> drawn = draw_back(*set, 2, &palette, [](int, int) { return uint16_t{0}; });
   for (int y = 0; y < 9; ++y)
