@@ -84,6 +84,29 @@ TEST(Render, SheetAndSinglePictureHaveTheLaidOutSizeAndTheEnginesPixels) {
   EXPECT_EQ(two.pixel(0, 0), expand565(cli::to565(qRgb(0x10, 0x20, 0x30))));
 }
 
+// A palette named "-" is read from standard input, as the set is; both cannot be.
+TEST(Render, PaletteFromStandardInputDrawsAsTheFileDoes) {
+  PackedSet packed;
+  std::vector<uint8_t> palette, set;
+  std::string error;
+  ASSERT_TRUE(cli::read_input(packed.palette, std::cin, &palette, &error)) << error;
+  ASSERT_TRUE(cli::read_input(packed.set, std::cin, &set, &error)) << error;
+  CliResult r =
+      run_cli({"render", packed.set, "-p", packed.palette, "-o", packed.ws.path("a.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = run_cli({"render", packed.set, "-p", "-", "-o", packed.ws.path("b.png")},
+              std::string(palette.begin(), palette.end()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(QImage(QString::fromStdString(packed.ws.path("a.png"))),
+            QImage(QString::fromStdString(packed.ws.path("b.png"))));
+  r = run_cli({"render", "-", "-p", "-", "-o", packed.ws.path("c.png")},
+              std::string(set.begin(), set.end()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "zsprite render: standard input: 0 bytes is too short for a palette (256 colours, 512 "
+            "bytes)\n");
+}
+
 TEST(Commands, UsageErrorsExitTwoWithOneLineNamingTheProblem) {
   const std::vector<std::vector<std::string>> cases = {
       {"pack"},
