@@ -18,13 +18,16 @@
 
 namespace {
 
-constexpr int32_t kLayerWidth = 37;  // odd, so rows carry a pad pixel
-constexpr int32_t kLayerHeight = 29;
+// Odd, so rows carry a pad pixel; 64 rows of 64 bytes fill one page exactly, so the pixels
+// touch the inaccessible page on both sides.
+constexpr int32_t kLayerWidth = 31;
+constexpr int32_t kLayerHeight = 64;
 constexpr int32_t kPitch = (kLayerWidth + 1) / 2 * 4;
+static_assert(kPitch * kLayerHeight % 4096 == 0, "the pixels fill whole pages");
 constexpr size_t kHeaderBytes = 36;
 
-// Pixels of kLayerWidth x kLayerHeight that start right after one PROT_NONE page and end
-// right before another.
+// Pixels of kLayerWidth x kLayerHeight that end right before a PROT_NONE page, with another
+// PROT_NONE page in front (right before the first pixel when the rows fill whole pages).
 class GuardedPixels {
  public:
   GuardedPixels() {
