@@ -19,7 +19,7 @@ install(TARGETS zsprite_engine EXPORT zspriteTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
 install(EXPORT zspriteTargets NAMESPACE zsprite:: DESTINATION ${zsprite_cmake_dir} COMPONENT dev)
 if(TARGET zsprite_platform)
-  install(FILES ${PROJECT_SOURCE_DIR}/src/platform/qimage_bitmap.h
+  install(FILES ${PROJECT_SOURCE_DIR}/src/platform/include/qimage_bitmap.h
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zsprite/platform COMPONENT platform)
   install(TARGETS zsprite_platform EXPORT zspritePlatformTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT platform

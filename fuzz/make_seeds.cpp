@@ -1,5 +1,6 @@
 // Writes the seed corpus of the fuzz targets with our own picture-set writer:
-//   make_seeds DIR   ->  DIR/pic_set/*, DIR/palette/*, DIR/background/* (BMPs, with Qt),
+//   make_seeds DIR   ->  DIR/pic_set/*, DIR/transformed_draw/*, DIR/palette/*,
+//                        DIR/background/* (BMPs, with Qt),
 //                        DIR/pack_image/* (PNG, BMP, GIF with the pack settings, with Qt)
 #include <algorithm>
 #include <array>
@@ -74,6 +75,45 @@ std::vector<uint8_t> seed(uint8_t flags, int8_t x, int8_t y, std::vector<uint8_t
   return bytes;
 }
 
+void put_le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// transformed_draw seeds: flags, x, y, clip, matrix kind, four 32-bit entries, the source
+// rectangle as four 16-bit values, opacity and modulation, then the set.
+std::vector<uint8_t> transformed_seed(uint8_t flags, int8_t x, int8_t y,
+                                      std::array<int32_t, 4> matrix, std::array<int16_t, 4> source,
+                                      uint8_t opacity, std::array<uint8_t, 3> modulate,
+                                      const std::vector<uint8_t>& file) {
+  std::vector<uint8_t> bytes = {
+      flags, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 2, 3, 30, 22, 0};
+  for (int32_t entry : matrix) put_le(bytes, static_cast<uint32_t>(entry), 4);
+  for (int16_t value : source) put_le(bytes, static_cast<uint16_t>(value), 2);
+  bytes.push_back(opacity);
+  bytes.insert(bytes.end(), modulate.begin(), modulate.end());
+  bytes.insert(bytes.end(), file.begin(), file.end());
+  return bytes;
+}
+
+// Per encoding: a flip in 5-6-5 through a clip, a 2x scale of a source rectangle, and a turn
+// of about 33 degrees at 1.5x (colour encodings also at opacity 16 and modulated).
+void write_transformed_seeds(const fs::path& dir, char type, const std::vector<uint8_t>& file) {
+  const bool colour = type != 'M' && type != 'S';
+  const std::string letter(1, type);
+  write_file(
+      dir / (letter + "_flip_565"),
+      transformed_seed(3, 18, 20, {-65536, 0, 0, -65536}, {0, 0, 0, 0}, 32, {255, 255, 255}, file));
+  write_file(dir / (letter + "_scale_source"),
+             transformed_seed(0, 10, 24, {32768, 0, 0, 32768}, {1, 1, 9, 5}, colour ? 20 : 32,
+                              {255, 255, 255}, file));
+  write_file(
+      dir / (letter + "_rotate"),
+      transformed_seed(
+          0, 16, 14, {36635, 23791, -23791, 36635}, {0, 0, 0, 0}, colour ? 16 : 32,
+          colour ? std::array<uint8_t, 3>{255, 96, 40} : std::array<uint8_t, 3>{255, 255, 255},
+          file));
+}
+
 #ifdef ZSPRITE_SEEDS_BMP
 // A gradient with a diagonal stripe, so that every channel and row differs.
 QImage pattern(int width, int height) {
@@ -95,10 +135,6 @@ std::vector<uint8_t> bmp_by_qimage(const QImage& image) {
     std::exit(1);
   }
   return {bytes.begin(), bytes.end()};
-}
-
-void put_le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 // QImage writes no 16-bit BMP: a BITMAPINFOHEADER with 5-6-5 bit fields over QImage's
@@ -235,6 +271,7 @@ int main(int argc, char** argv) {
   fs::path root = argv[1];
   fs::create_directories(root / "pic_set");
   fs::create_directories(root / "palette");
+  fs::create_directories(root / "transformed_draw");
 
   const std::array<std::pair<uint16_t, uint16_t>, 3> sizes = {{{5, 4}, {13, 7}, {40, 33}}};
   for (char type : std::string("ACMQSX")) {
@@ -254,6 +291,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> file = write_pic_set(static_cast<uint8_t>(type), pics);
     write_file(root / "pic_set" / (std::string(1, type) + "_inside"), seed(0, 4, 6, file));
     write_file(root / "pic_set" / (std::string(1, type) + "_clipped_565"), seed(3, -5, 9, file));
+    write_transformed_seeds(root / "transformed_draw", type, file);
   }
 
   std::array<uint16_t, 256> colours{};

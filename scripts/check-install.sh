@@ -80,6 +80,13 @@ size=$(echo "$line" | sed -n 's/.* \([0-9]*\)x\([0-9]*\) checksum.*/\1 \2/p')
 check_ppm set.ppm $size
 [ "$(ZSPRITE_SIMD=scalar examples/draw_set "$data/arab.gmx" "$data/arab.p16" s.ppm | checksum)" = \
   "$(echo "$line" | checksum)" ] || fail "draw_set: the scalar level drew another frame"
+line=$(examples/transformed "$data/arab.gmx" "$data/arab.p16" turned.ppm 3)
+size=$(echo "$line" | sed -n 's/.* \([0-9]*\)x\([0-9]*\) checksum.*/\1 \2/p')
+[ -n "$size" ] || fail "transformed: $line"
+# shellcheck disable=SC2086
+check_ppm turned.ppm $size
+[ "$(ZSPRITE_SIMD=scalar examples/transformed "$data/arab.gmx" "$data/arab.p16" t.ppm 3 | checksum)" = \
+  "$(echo "$line" | checksum)" ] || fail "transformed: the scalar level drew another frame"
 cd "$src"
 
 # 3. add_subdirectory, without GoogleTest: only the engine is built.

@@ -20,11 +20,13 @@ enum class Grammar : uint8_t {
 
 struct Encoding {
   char letter;
-  const char* name;         // a few words for listings: "alpha-blended runs"
-  bool reads_palette;       // draws take their colours from a TPalette16
-  bool applies_offsets;     // the picture's (ox, oy) move it; 'M' is placed at (x, y)
-  bool takes_colour;        // opacity and colour modulation apply to what it draws
+  const char* name;      // a few words for listings: "alpha-blended runs"
+  bool reads_palette;    // draws take their colours from a TPalette16
+  bool applies_offsets;  // the picture's (ox, oy) move it; 'M' is placed at (x, y)
+  bool takes_colour;     // opacity and colour modulation apply to what it draws
   Grammar grammar;
+  bool index_zero_transparent;  // palette index 0 is never drawn, so a picture's colours use 1..255
+  bool draws_bytes;             // writes one byte a pixel (0xFF inside), not 16-bit colours
 };
 
 // The row of an encoding letter, or nullptr when the byte names no encoding.

@@ -23,29 +23,14 @@ std::string padded(const std::string& text, size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
 }
 
-class InfoCommand : public Command {
- public:
-  const char* name() const override { return "info"; }
-  const char* description() const override {
-    return "Lists a picture set: encoding, pictures with size, offsets, stream bytes and ratio, "
-           "the loader's verdict";
-  }
-
-  void define(CLI::App& app) override {
-    app.add_option("SET.gmx", path_, "The set listed; - for standard input")
-        ->required()
-        ->type_name("");
-    app.footer("Exit status 1 when the file cannot be read or the loader refuses it.");
-  }
-
-  int run(const Context& context) override;
-
- private:
-  std::string path_;
+struct InfoOptions {
+  std::string set;
 };
 
-int InfoCommand::run(const Context& context) {
-  const std::string& path = path_;
+// Lists the set's container as far as it is intact, then the loader's verdict and what
+// drawing it keeps beside the set.
+int info(const InfoOptions& options, const Context& context) {
+  const std::string& path = options.set;
   std::ostream& out = context.out;
   std::vector<uint8_t> bytes;
   std::string error;
@@ -98,6 +83,27 @@ int InfoCommand::run(const Context& context) {
   out << "\n";
   return exit_ok;
 }
+
+class InfoCommand : public Command {
+ public:
+  const char* name() const override { return "info"; }
+  const char* description() const override {
+    return "Lists a picture set: encoding, pictures with size, offsets, stream bytes and ratio, "
+           "the loader's verdict";
+  }
+
+  void define(CLI::App& app) override {
+    app.add_option("SET.gmx", options_.set, "The set listed; - for standard input")
+        ->required()
+        ->type_name("");
+    app.footer("Exit status 1 when the file cannot be read or the loader refuses it.");
+  }
+
+  int run(const Context& context) override { return info(options_, context); }
+
+ private:
+  InfoOptions options_;
+};
 
 }  // namespace
 

@@ -9,7 +9,16 @@
 
 namespace zsprite::cli {
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+bool read_input(const std::string& path, std::istream& standard_input, std::vector<uint8_t>* bytes,
+                std::string* error) {
+  if (path == "-") {
+    bytes->assign(std::istreambuf_iterator<char>(standard_input), std::istreambuf_iterator<char>());
+    if (standard_input.bad()) {
+      *error = "standard input: cannot read";
+      return false;
+    }
+    return true;
+  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     *error = path + ": cannot open: " + std::strerror(errno);
@@ -30,25 +39,14 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>* bytes, std::
   return true;
 }
 
-bool read_input(const std::string& path, std::istream& standard_input, std::vector<uint8_t>* bytes,
-                std::string* error) {
-  if (path != "-") return read_whole_file(path, bytes, error);
-  bytes->assign(std::istreambuf_iterator<char>(standard_input), std::istreambuf_iterator<char>());
-  if (standard_input.bad()) {
-    *error = "standard input: cannot read";
-    return false;
-  }
-  return true;
-}
-
 std::string input_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-bool read_palette_file(const std::string& path, std::array<uint16_t, 256>* colours565,
-                       std::string* error) {
+bool read_palette_file(const std::string& path, std::istream& standard_input,
+                       std::array<uint16_t, 256>* colours565, std::string* error) {
   std::vector<uint8_t> bytes;
-  if (!read_whole_file(path, &bytes, error)) return false;
+  if (!read_input(path, standard_input, &bytes, error)) return false;
   if (bytes.size() < 512) {
-    *error = path + ": " + std::to_string(bytes.size()) +
+    *error = input_name(path) + ": " + std::to_string(bytes.size()) +
              " bytes is too short for a palette (256 colours, 512 bytes)";
     return false;
   }

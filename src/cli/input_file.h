@@ -8,9 +8,8 @@
 
 namespace zsprite::cli {
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
-
-// The same, where "-" reads the whole of standard_input.
+// The whole of the file at path, or of standard_input when path is "-". False with *error one
+// line naming the input ("FILE: cannot open: reason", "FILE: cannot read: reason").
 bool read_input(const std::string& path, std::istream& standard_input, std::vector<uint8_t>* bytes,
                 std::string* error);
 
@@ -18,9 +17,9 @@ bool read_input(const std::string& path, std::istream& standard_input, std::vect
 std::string input_name(const std::string& path);
 
 // A .p16 palette as stored: 256 little-endian 5-6-5 colours. Refuses a file shorter than 512
-// bytes rather than guess the missing colours.
-bool read_palette_file(const std::string& path, std::array<uint16_t, 256>* colours565,
-                       std::string* error);
+// bytes rather than guess the missing colours. "-" reads it from standard_input.
+bool read_palette_file(const std::string& path, std::istream& standard_input,
+                       std::array<uint16_t, 256>* colours565, std::string* error);
 
 // The palette of an indexed set: `given` (-p), else the .p16 of the same name beside the set.
 // False with *problem (a usage error) when neither is there.

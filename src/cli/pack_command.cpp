@@ -74,8 +74,10 @@ std::string check(PackOptions* options) {
   if (e == 'A' && options->threshold)
     return "--threshold applies to the encodings C, M, Q, S and X, not 'A' (its alpha is kept in "
            "eighths)";
-  if (std::count(options->images.begin(), options->images.end(), "-") > 1)
-    return "standard input (-) can be only one of the images";
+  if (std::count(options->images.begin(), options->images.end(), "-") +
+          (options->palette_in == "-") >
+      1)
+    return "standard input (-) can be only one of the images and the palette";
   if (options->output == "-" && options->palette_out == "-")
     return "-o and --make-palette cannot both be standard output (-)";
   return "";
@@ -113,10 +115,11 @@ int pack(PackOptions& options, const Context& context) {
   settings.threshold = options.threshold.value_or(mask ? 127 : 0);
   settings.dither = options.dither;
   IndexPalette palette;
-  palette.first = options.encoding == 'Q' ? 1 : 0;
+  palette.first =
+      find_encoding(static_cast<uint8_t>(options.encoding))->index_zero_transparent ? 1 : 0;
   palette.count = 256 - palette.first;
   if (!options.palette_in.empty() &&
-      !read_palette_file(options.palette_in, &palette.colours565, &error))
+      !read_palette_file(options.palette_in, context.in, &palette.colours565, &error))
     return fail(error);
 
   const size_t total = options.images.size();

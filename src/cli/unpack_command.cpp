@@ -37,14 +37,15 @@ std::vector<uint16_t> drawn_on(const TPicSet& set, uint16_t n, const TPalette16*
   const TPic& pic = set.pics[n - 1u];
   auto layer = create_layer(pic.dx, pic.dy);
   clear_layer(layer.get(), under);
-  const bool mask = set.pic_type == 'M';
-  const bool offsets = find_encoding(set.pic_type)->applies_offsets;
+  const Encoding& encoding = *find_encoding(set.pic_type);
+  const bool bytes_drawn = encoding.draws_bytes;
+  const bool offsets = encoding.applies_offsets;
   draw_pic(layer.get(), offsets ? -pic.ox : 0, offsets ? -pic.oy : 0, &set, n, palette);
   std::vector<uint16_t> pixels;
   for (int32_t y = 0; y < pic.dy; ++y) {
     const uint16_t* row = layer->data + y * (layer->pitch / 2);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(row);
-    for (int32_t x = 0; x < pic.dx; ++x) pixels.push_back(mask ? bytes[x] : row[x]);
+    for (int32_t x = 0; x < pic.dx; ++x) pixels.push_back(bytes_drawn ? bytes[x] : row[x]);
   }
   return pixels;
 }
@@ -127,6 +128,55 @@ QImage picture_image(const TPicSet& set, uint16_t n, const TPalette16* palette) 
   return image;
 }
 
+struct UnpackOptions {
+  std::string set, palette, dir;
+};
+
+// Draws every picture of the set and writes each as a PNG into the directory.
+int unpack(const UnpackOptions& options, const Context& context) {
+  std::string error;
+  const std::string set_name = input_name(options.set);
+  ScopedColourMode mode(true);  // colours as stored
+  std::vector<uint8_t> bytes;
+  if (!read_input(options.set, context.in, &bytes, &error)) return context.failure(error);
+  std::unique_ptr<TPicSet> set = load_pics_from_memory(std::move(bytes), set_name, &error);
+  if (!set) return context.failure(error);
+  if (!find_encoding(set->pic_type))
+    return context.failure(set_name + ": encoding byte " + std::to_string(set->pic_type) +
+                           " is not one the engine draws (A, C, M, Q, S, X)");
+  const bool indexed = encoding_reads_palette(set->pic_type);
+  TPalette16 palette{};
+  if (indexed) {
+    std::string path;
+    if (!palette_file_for(options.set, options.palette, set->pic_type, &path, &error))
+      return context.usage_error(error);
+    if (!read_palette_file(path, context.in, &palette, &error)) return context.failure(error);
+  }
+
+  std::vector<std::vector<uint8_t>> encoded(set->pic_count);
+  std::vector<Output> outputs;
+  for (uint16_t n = 1; n <= set->pic_count; ++n) {
+    const TPic& pic = set->pics[n - 1u];
+    if (pic.dx == 0 || pic.dy == 0)
+      return context.failure(set_name + ": picture " + std::to_string(n) + " is " +
+                             std::to_string(pic.dx) + "x" + std::to_string(pic.dy) +
+                             " pixels, and an image cannot be empty");
+    if (!encode_image(picture_image(*set, n, indexed ? &palette : nullptr), "png", &encoded[n - 1u],
+                      &error))
+      return context.failure(set_name + ": picture " + std::to_string(n) + ": " + error);
+    char name[16];
+    std::snprintf(name, sizeof name, "%05u.png", unsigned{n});
+    outputs.push_back({(std::filesystem::path(options.dir) / name).string(), &encoded[n - 1u]});
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(options.dir, ec);
+  if (ec) return context.failure(options.dir + ": " + ec.message());
+  if (!write_outputs(outputs, context.out, &error)) return context.failure(error);
+  context.out << "wrote " << set->pic_count << (set->pic_count == 1 ? " picture" : " pictures")
+              << " of " << set_name << " to " << options.dir << "\n";
+  return exit_ok;
+}
+
 class UnpackCommand : public Command {
  public:
   const char* name() const override { return "unpack"; }
@@ -136,11 +186,13 @@ class UnpackCommand : public Command {
   }
 
   void define(CLI::App& app) override {
-    app.add_option("SET.gmx", set_, "The set; - for standard input")->required()->type_name("");
-    app.add_option("-p,--palette", palette_,
+    app.add_option("SET.gmx", options_.set, "The set; - for standard input")
+        ->required()
+        ->type_name("");
+    app.add_option("-p,--palette", options_.palette,
                    "Colours of C, Q, X sets (default: the .p16 of the same name beside the set)")
         ->type_name("PALETTE.p16");
-    app.add_option("-o,--output", dir_,
+    app.add_option("-o,--output", options_.dir,
                    "Directory written (made when missing): 00001.png, 00002.png, ...")
         ->type_name("DIR")
         ->required();
@@ -150,52 +202,10 @@ class UnpackCommand : public Command {
         "streams for S and M, the same pixels when drawn for A, C, Q and X.");
   }
 
-  int run(const Context& context) override {
-    std::string error;
-    const std::string set_name = input_name(set_);
-    ScopedColourMode mode(true);  // colours as stored
-    std::vector<uint8_t> bytes;
-    if (!read_input(set_, context.in, &bytes, &error)) return context.failure(error);
-    std::unique_ptr<TPicSet> set = load_pics_from_memory(std::move(bytes), set_name, &error);
-    if (!set) return context.failure(error);
-    if (!find_encoding(set->pic_type))
-      return context.failure(set_name + ": encoding byte " + std::to_string(set->pic_type) +
-                             " is not one the engine draws (A, C, M, Q, S, X)");
-    const bool indexed = encoding_reads_palette(set->pic_type);
-    TPalette16 palette{};
-    if (indexed) {
-      std::string path;
-      if (!palette_file_for(set_, palette_, set->pic_type, &path, &error))
-        return context.usage_error(error);
-      if (!read_palette_file(path, &palette, &error)) return context.failure(error);
-    }
-
-    std::vector<std::vector<uint8_t>> encoded(set->pic_count);
-    std::vector<Output> outputs;
-    for (uint16_t n = 1; n <= set->pic_count; ++n) {
-      const TPic& pic = set->pics[n - 1u];
-      if (pic.dx == 0 || pic.dy == 0)
-        return context.failure(set_name + ": picture " + std::to_string(n) + " is " +
-                               std::to_string(pic.dx) + "x" + std::to_string(pic.dy) +
-                               " pixels, and an image cannot be empty");
-      if (!encode_image(picture_image(*set, n, indexed ? &palette : nullptr), "png",
-                        &encoded[n - 1u], &error))
-        return context.failure(set_name + ": picture " + std::to_string(n) + ": " + error);
-      char name[16];
-      std::snprintf(name, sizeof name, "%05u.png", unsigned{n});
-      outputs.push_back({(std::filesystem::path(dir_) / name).string(), &encoded[n - 1u]});
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
-    if (ec) return context.failure(dir_ + ": " + ec.message());
-    if (!write_outputs(outputs, context.out, &error)) return context.failure(error);
-    context.out << "wrote " << set->pic_count << (set->pic_count == 1 ? " picture" : " pictures")
-                << " of " << set_name << " to " << dir_ << "\n";
-    return exit_ok;
-  }
+  int run(const Context& context) override { return unpack(options_, context); }
 
  private:
-  std::string set_, palette_, dir_;
+  UnpackOptions options_;
 };
 
 }  // namespace

@@ -5,13 +5,13 @@ namespace {
 
 // clang-format off
 constexpr std::array<Encoding, 6> table{{
-//  letter name                           palette offsets colour  grammar
-  {'A', "alpha-blended runs",             false,  true,   true,  Grammar::alpha_runs},
-  {'C', "palette runs onto the key colour", true, true,   true,  Grammar::palette_runs},
-  {'M', "byte mask runs",                 false,  false,  false, Grammar::mask_runs},
-  {'Q', "raw palette indices",            true,   true,   true,  Grammar::raw_indices},
-  {'S', "shadow runs",                    false,  true,   false, Grammar::mask_runs},
-  {'X', "palette runs",                   true,   true,   true,  Grammar::palette_runs},
+//  letter name                           palette offsets colour  grammar                index0 bytes
+  {'A', "alpha-blended runs",             false,  true,   true,  Grammar::alpha_runs,   false, false},
+  {'C', "palette runs onto the key colour", true, true,   true,  Grammar::palette_runs, false, false},
+  {'M', "byte mask runs",                 false,  false,  false, Grammar::mask_runs,    false, true},
+  {'Q', "raw palette indices",            true,   true,   true,  Grammar::raw_indices,  true,  false},
+  {'S', "shadow runs",                    false,  true,   false, Grammar::mask_runs,    false, false},
+  {'X', "palette runs",                   true,   true,   true,  Grammar::palette_runs, false, false},
 }};
 // clang-format on
 

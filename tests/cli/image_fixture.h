@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ class Workspace {
     ScopedColourMode mode(true);
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!cli::read_whole_file(path(name), &bytes, &error)) return nullptr;
+    if (!cli::read_input(path(name), std::cin, &bytes, &error)) return nullptr;
     return load_pics_from_memory(std::move(bytes), path(name), &error);
   }
 

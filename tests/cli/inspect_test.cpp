@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <iostream>
 
 #include <QFile>
 
@@ -45,7 +46,7 @@ TEST(Info, RefusedFileGivesTheLoadersReasonAndFails) {
   file.close();
   std::vector<uint8_t> bytes;
   std::string error;
-  ASSERT_TRUE(cli::read_whole_file(packed.set, &bytes, &error));
+  ASSERT_TRUE(cli::read_input(packed.set, std::cin, &bytes, &error));
   ASSERT_FALSE(load_pics_from_memory(bytes, packed.set, &error));
 
   CliResult r = run_cli({"info", packed.set});
@@ -74,13 +75,36 @@ TEST(Render, SheetAndSinglePictureHaveTheLaidOutSizeAndTheEnginesPixels) {
   auto set = packed.ws.load("set.gmx");
   std::array<uint16_t, 256> colours{};
   std::string error;
-  ASSERT_TRUE(cli::read_palette_file(packed.palette, &colours, &error));
+  ASSERT_TRUE(cli::read_palette_file(packed.palette, std::cin, &colours, &error));
   TPalette16 palette = colours;
   std::vector<uint16_t> drawn = draw_back(*set, 2, &palette, [](int, int) { return uint16_t{0}; });
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 5; ++x)
       EXPECT_EQ(two.pixel(6 + x, 6 + y), expand565(drawn[y * 5 + x])) << x << "," << y;
   EXPECT_EQ(two.pixel(0, 0), expand565(cli::to565(qRgb(0x10, 0x20, 0x30))));
+}
+
+// A palette named "-" is read from standard input, as the set is; both cannot be.
+TEST(Render, PaletteFromStandardInputDrawsAsTheFileDoes) {
+  PackedSet packed;
+  std::vector<uint8_t> palette, set;
+  std::string error;
+  ASSERT_TRUE(cli::read_input(packed.palette, std::cin, &palette, &error)) << error;
+  ASSERT_TRUE(cli::read_input(packed.set, std::cin, &set, &error)) << error;
+  CliResult r =
+      run_cli({"render", packed.set, "-p", packed.palette, "-o", packed.ws.path("a.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = run_cli({"render", packed.set, "-p", "-", "-o", packed.ws.path("b.png")},
+              std::string(palette.begin(), palette.end()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(QImage(QString::fromStdString(packed.ws.path("a.png"))),
+            QImage(QString::fromStdString(packed.ws.path("b.png"))));
+  r = run_cli({"render", "-", "-p", "-", "-o", packed.ws.path("c.png")},
+              std::string(set.begin(), set.end()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "zsprite render: standard input: 0 bytes is too short for a palette (256 colours, 512 "
+            "bytes)\n");
 }
 
 TEST(Commands, UsageErrorsExitTwoWithOneLineNamingTheProblem) {

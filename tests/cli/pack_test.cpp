@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <iostream>
 
 #include <set>
 #include <tuple>
@@ -87,7 +88,7 @@ TEST(Pack, MadePaletteHoldsTheColoursExactlyWhenTheyFit) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::array<uint16_t, 256> colours{};
     std::string error;
-    ASSERT_TRUE(cli::read_palette_file(ws.path("made.p16"), &colours, &error)) << error;
+    ASSERT_TRUE(cli::read_palette_file(ws.path("made.p16"), std::cin, &colours, &error)) << error;
     std::set<uint16_t> held(colours.begin() + (encoding == 'Q' ? 1 : 0), colours.begin() + 21);
     for (int k = 0; k < 20; ++k) EXPECT_TRUE(held.count(test_colour(k))) << "colour " << k;
     auto set = ws.load("set.gmx");
@@ -109,7 +110,7 @@ TEST(Pack, MadePaletteQuantizesManyColours) {
   EXPECT_NE(r.out.find("255 colours from index 1"), std::string::npos) << r.out;
   std::array<uint16_t, 256> colours{};
   std::string error;
-  ASSERT_TRUE(cli::read_palette_file(ws.path("made.p16"), &colours, &error));
+  ASSERT_TRUE(cli::read_palette_file(ws.path("made.p16"), std::cin, &colours, &error));
   auto set = ws.load("set.gmx");
   ASSERT_TRUE(set);
   TPalette16 palette = colours;
@@ -320,13 +321,13 @@ TEST(Unpack, PackOfTheImagesGivesBackTheSet) {
     ScopedColourMode mode(true);
     std::vector<uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(cli::read_whole_file(data + "/arab.gmx", &bytes, &error));
+    ASSERT_TRUE(cli::read_input(data + "/arab.gmx", std::cin, &bytes, &error));
     auto original = load_pics_from_memory(bytes, "arab.gmx", &error);
     auto back = ws.load("back.gmx");
     ASSERT_TRUE(original && back);
     ASSERT_EQ(back->pic_count, original->pic_count);
     std::array<uint16_t, 256> colours{};
-    ASSERT_TRUE(cli::read_palette_file(data + "/arab.p16", &colours, &error));
+    ASSERT_TRUE(cli::read_palette_file(data + "/arab.p16", std::cin, &colours, &error));
     TPalette16 palette = colours;
     for (uint16_t n = 1; n <= original->pic_count; ++n) {
       const TPic &a = original->pics[n - 1u], &b = back->pics[n - 1u];
