@@ -125,17 +125,6 @@ struct ZspriteSets {
   std::unique_ptr<zsprite::TPicSet> x, c, q, a;
 };
 
-std::unique_ptr<zsprite::TPicSet> load_set(uint8_t type,
-                                           const std::vector<zsprite::EncodedPicture>& pics) {
-  std::string error;
-  auto set = zsprite::load_pics_from_memory(zsprite::write_pic_set(type, pics), "family", &error);
-  if (!set) {
-    std::fprintf(stderr, "peers_bench: a '%c' family set does not load: %s\n", type, error.c_str());
-    std::exit(1);
-  }
-  return set;
-}
-
 ZspriteSets make_zsprite_sets(const Family& f) {
   std::vector<zsprite::EncodedPicture> xs, qs, as;
   for (const Picture& p : f.pictures) {
@@ -325,6 +314,17 @@ void run_case(benchmark::State& state, Case k) {
 }
 
 }  // namespace
+
+std::unique_ptr<zsprite::TPicSet> load_set(uint8_t type,
+                                           const std::vector<zsprite::EncodedPicture>& pics) {
+  std::string error;
+  auto set = zsprite::load_pics_from_memory(zsprite::write_pic_set(type, pics), "peers", &error);
+  if (!set) {
+    std::fprintf(stderr, "peers_bench: a '%c' set does not load: %s\n", type, error.c_str());
+    std::exit(1);
+  }
+  return set;
+}
 
 std::vector<Family> make_families(const std::array<uint16_t, 256>& palette) {
   Rng rng(0xfa311e5u);

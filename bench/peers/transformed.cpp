@@ -126,17 +126,6 @@ struct Forms {
   std::vector<pixman_image_t*> opaque, alpha;
 };
 
-std::unique_ptr<zsprite::TPicSet> load(uint8_t type,
-                                       const std::vector<zsprite::EncodedPicture>& pics) {
-  std::string error;
-  auto set = zsprite::load_pics_from_memory(zsprite::write_pic_set(type, pics), "family", &error);
-  if (!set) {
-    std::fprintf(stderr, "peers_bench: a '%c' set does not load: %s\n", type, error.c_str());
-    std::exit(1);
-  }
-  return set;
-}
-
 Forms make_forms(const Family& f, const std::array<uint16_t, 256>& palette, SDL_Surface* sdl_dest) {
   Forms out;
   std::vector<zsprite::EncodedPicture> xs, qs, as;
@@ -201,9 +190,9 @@ Forms make_forms(const Family& f, const std::array<uint16_t, 256>& palette, SDL_
       images->push_back(image);
     }
   }
-  out.x = load('X', xs);
-  out.q = load('Q', qs);
-  out.a = load('A', as);
+  out.x = load_set('X', xs);
+  out.q = load_set('Q', qs);
+  out.a = load_set('A', as);
   return out;
 }
 
