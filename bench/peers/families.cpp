@@ -126,16 +126,8 @@ struct ZspriteSets {
 };
 
 ZspriteSets make_zsprite_sets(const Family& f) {
-  std::vector<zsprite::EncodedPicture> xs, qs, as;
-  for (const Picture& p : f.pictures) {
-    zsprite::IndexedPicture ip{uint16_t(p.w), uint16_t(p.h), {}};
-    for (uint8_t i : p.index) ip.index.push_back(i ? int16_t{i} : int16_t{-1});
-    xs.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0, zsprite::encode_x(ip)});
-    qs.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0, zsprite::encode_q(ip)});
-    as.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0,
-                  zsprite::encode_a({uint16_t(p.w), uint16_t(p.h), p.colour565, p.eighths})});
-  }
-  return {load_set('X', xs), load_set('C', xs), load_set('Q', qs), load_set('A', as)};
+  const EncodedFamily e = encode_family(f);
+  return {load_set('X', e.x), load_set('C', e.x), load_set('Q', e.q), load_set('A', e.a)};
 }
 
 struct SdlSurfaces {
@@ -324,6 +316,19 @@ std::unique_ptr<zsprite::TPicSet> load_set(uint8_t type,
     std::exit(1);
   }
   return set;
+}
+
+EncodedFamily encode_family(const Family& f) {
+  EncodedFamily out;
+  for (const Picture& p : f.pictures) {
+    zsprite::IndexedPicture ip{uint16_t(p.w), uint16_t(p.h), {}};
+    for (uint8_t i : p.index) ip.index.push_back(i ? int16_t{i} : int16_t{-1});
+    out.x.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0, zsprite::encode_x(ip)});
+    out.q.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0, zsprite::encode_q(ip)});
+    out.a.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0,
+                     zsprite::encode_a({uint16_t(p.w), uint16_t(p.h), p.colour565, p.eighths})});
+  }
+  return out;
 }
 
 std::vector<Family> make_families(const std::array<uint16_t, 256>& palette) {

@@ -28,6 +28,13 @@ struct Family {
   std::vector<Position> positions;  // kDraws, picture n % count at positions[n]
 };
 
+// A family's pictures written as encodings 'X' (also read as 'C': they share their stream),
+// 'Q' and 'A'.
+struct EncodedFamily {
+  std::vector<zsprite::EncodedPicture> x, q, a;
+};
+EncodedFamily encode_family(const Family& f);
+
 // A set written by the picture writer and loaded as a user loads it; exits with a message
 // when it does not load.
 std::unique_ptr<zsprite::TPicSet> load_set(uint8_t type,
