@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "median_reporter.h"
 #include "zsprite/band_runner.h"
 #include "zsprite/row_views.h"
 #include "zsprite/surfaces.h"
@@ -110,25 +109,6 @@ BENCHMARK(BM_flatten_runner)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-// Keeps the median wall time of every benchmark while printing as usual.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  using ConsoleReporter::ConsoleReporter;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      if (median || single) medians[name_of(run)] = run.GetAdjustedRealTime();
-    }
-  }
-  static std::string name_of(const Run& run) {
-    const auto& name = run.run_name;
-    return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
-  }
-  std::map<std::string, double> medians;
-};
-
 void print_table(const std::map<std::string, double>& medians) {
   struct Row {
     const char* what;
@@ -163,22 +143,10 @@ void print_table(const std::map<std::string, double>& medians) {
 }  // namespace
 }  // namespace zsprite
 
-// Other programs may share the machine: by default every benchmark runs 21 short times,
-// interleaved in random order, and the table compares medians. Flags given on the command
-// line come later and win.
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  char repetitions[] = "--benchmark_repetitions=21";
-  char min_time[] = "--benchmark_min_time=0.1";
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {repetitions, min_time, interleave, aggregates});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!zsprite::initialize_for_medians(argc, argv)) return 1;
   zsprite::calibrate_section();
-  zsprite::MedianReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                                         : benchmark::ConsoleReporter::OO_Tabular);
+  zsprite::MedianReporter reporter(zsprite::MedianOf::real_time);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   zsprite::print_table(reporter.medians);
   benchmark::Shutdown();

@@ -125,28 +125,9 @@ struct ZspriteSets {
   std::unique_ptr<zsprite::TPicSet> x, c, q, a;
 };
 
-std::unique_ptr<zsprite::TPicSet> load_set(uint8_t type,
-                                           const std::vector<zsprite::EncodedPicture>& pics) {
-  std::string error;
-  auto set = zsprite::load_pics_from_memory(zsprite::write_pic_set(type, pics), "family", &error);
-  if (!set) {
-    std::fprintf(stderr, "peers_bench: a '%c' family set does not load: %s\n", type, error.c_str());
-    std::exit(1);
-  }
-  return set;
-}
-
 ZspriteSets make_zsprite_sets(const Family& f) {
-  std::vector<zsprite::EncodedPicture> xs, qs, as;
-  for (const Picture& p : f.pictures) {
-    zsprite::IndexedPicture ip{uint16_t(p.w), uint16_t(p.h), {}};
-    for (uint8_t i : p.index) ip.index.push_back(i ? int16_t{i} : int16_t{-1});
-    xs.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0, zsprite::encode_x(ip)});
-    qs.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0, zsprite::encode_q(ip)});
-    as.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0,
-                  zsprite::encode_a({uint16_t(p.w), uint16_t(p.h), p.colour565, p.eighths})});
-  }
-  return {load_set('X', xs), load_set('C', xs), load_set('Q', qs), load_set('A', as)};
+  const EncodedFamily e = encode_family(f);
+  return {load_set('X', e.x), load_set('C', e.x), load_set('Q', e.q), load_set('A', e.a)};
 }
 
 struct SdlSurfaces {
@@ -325,6 +306,30 @@ void run_case(benchmark::State& state, Case k) {
 }
 
 }  // namespace
+
+std::unique_ptr<zsprite::TPicSet> load_set(uint8_t type,
+                                           const std::vector<zsprite::EncodedPicture>& pics) {
+  std::string error;
+  auto set = zsprite::load_pics_from_memory(zsprite::write_pic_set(type, pics), "peers", &error);
+  if (!set) {
+    std::fprintf(stderr, "peers_bench: a '%c' set does not load: %s\n", type, error.c_str());
+    std::exit(1);
+  }
+  return set;
+}
+
+EncodedFamily encode_family(const Family& f) {
+  EncodedFamily out;
+  for (const Picture& p : f.pictures) {
+    zsprite::IndexedPicture ip{uint16_t(p.w), uint16_t(p.h), {}};
+    for (uint8_t i : p.index) ip.index.push_back(i ? int16_t{i} : int16_t{-1});
+    out.x.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0, zsprite::encode_x(ip)});
+    out.q.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0, zsprite::encode_q(ip)});
+    out.a.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0,
+                     zsprite::encode_a({uint16_t(p.w), uint16_t(p.h), p.colour565, p.eighths})});
+  }
+  return out;
+}
 
 std::vector<Family> make_families(const std::array<uint16_t, 256>& palette) {
   Rng rng(0xfa311e5u);

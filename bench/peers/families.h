@@ -3,10 +3,13 @@
 // pictures of mixed sizes, a clipped case and palette cycling.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sprites.h"
+#include "zsprite/pic_writer.h"
+#include "zsprite/pictures.h"
 
 namespace peers {
 
@@ -24,6 +27,18 @@ struct Family {
   std::vector<Picture> pictures;
   std::vector<Position> positions;  // kDraws, picture n % count at positions[n]
 };
+
+// A family's pictures written as encodings 'X' (also read as 'C': they share their stream),
+// 'Q' and 'A'.
+struct EncodedFamily {
+  std::vector<zsprite::EncodedPicture> x, q, a;
+};
+EncodedFamily encode_family(const Family& f);
+
+// A set written by the picture writer and loaded as a user loads it; exits with a message
+// when it does not load.
+std::unique_ptr<zsprite::TPicSet> load_set(uint8_t type,
+                                           const std::vector<zsprite::EncodedPicture>& pics);
 
 // The three families (short, sample, mixed), the same on every call.
 std::vector<Family> make_families(const std::array<uint16_t, 256>& palette565);

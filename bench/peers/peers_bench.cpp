@@ -91,13 +91,7 @@ struct Zsprite {
                                                 const std::vector<std::vector<uint8_t>>& streams) {
     std::vector<zsprite::EncodedPicture> pics;
     for (const auto& stream : streams) pics.push_back({kSpriteSize, kSpriteSize, 0, 0, stream});
-    std::string error;
-    auto set = zsprite::load_pics_from_memory(zsprite::write_pic_set(type, pics), "peers", &error);
-    if (!set) {
-      std::fprintf(stderr, "peers_bench: the '%c' set does not load: %s\n", type, error.c_str());
-      std::exit(1);
-    }
-    return set;
+    return peers::load_set(type, pics);
   }
 
   Zsprite() {

@@ -126,27 +126,9 @@ struct Forms {
   std::vector<pixman_image_t*> opaque, alpha;
 };
 
-std::unique_ptr<zsprite::TPicSet> load(uint8_t type,
-                                       const std::vector<zsprite::EncodedPicture>& pics) {
-  std::string error;
-  auto set = zsprite::load_pics_from_memory(zsprite::write_pic_set(type, pics), "family", &error);
-  if (!set) {
-    std::fprintf(stderr, "peers_bench: a '%c' set does not load: %s\n", type, error.c_str());
-    std::exit(1);
-  }
-  return set;
-}
-
 Forms make_forms(const Family& f, const std::array<uint16_t, 256>& palette, SDL_Surface* sdl_dest) {
   Forms out;
-  std::vector<zsprite::EncodedPicture> xs, qs, as;
   for (const Picture& p : f.pictures) {
-    zsprite::IndexedPicture ip{uint16_t(p.w), uint16_t(p.h), {}};
-    for (uint8_t i : p.index) ip.index.push_back(i ? int16_t{i} : int16_t{-1});
-    xs.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0, zsprite::encode_x(ip)});
-    qs.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0, zsprite::encode_q(ip)});
-    as.push_back({uint16_t(p.w), uint16_t(p.h), 0, 0,
-                  zsprite::encode_a({uint16_t(p.w), uint16_t(p.h), p.colour565, p.eighths})});
     auto surface = [&](int depth, uint32_t format) {
       return checked(SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, depth, format));
     };
@@ -201,9 +183,10 @@ Forms make_forms(const Family& f, const std::array<uint16_t, 256>& palette, SDL_
       images->push_back(image);
     }
   }
-  out.x = load('X', xs);
-  out.q = load('Q', qs);
-  out.a = load('A', as);
+  const EncodedFamily e = encode_family(f);
+  out.x = load_set('X', e.x);
+  out.q = load_set('Q', e.q);
+  out.a = load_set('A', e.a);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "byte_order.h"
+#include "palette_run.h"
 #include "stream_codes.h"
 #include "zsprite/encodings.h"
 
@@ -82,46 +83,23 @@ struct AlphaReader {
 struct PaletteRunReader {
   const uint8_t* s;
   const uint16_t* palette;
-  enum class Kind : uint8_t { transparent, fill, literal } kind = Kind::transparent;
-  int64_t count = 0;
-  uint8_t fill_index = 0;
+  PaletteRun run;
 
-  void read_run() {
-    const uint8_t b = *s++;
-    if (b < palette_code::opaque) {
-      kind = Kind::transparent;
-      count = b;
-    } else {
-      count = b & palette_code::count_bits;
-      if (b & palette_code::literal) {
-        kind = Kind::literal;
-      } else {
-        kind = Kind::fill;
-        fill_index = *s++;
-      }
-    }
-  }
-  void skip(int64_t n) {
-    while (n > count) {
-      n -= count;
-      if (kind == Kind::literal) s += count;
-      read_run();
-    }
-    count -= n;
-    if (kind == Kind::literal) s += n;
-  }
+  void read_run() { run.read(s); }
+  void skip(int64_t n) { run.pass_over(s, n); }
   void take(int32_t n, RegionPixel* out) {
+    using Kind = PaletteRun::Kind;
     int32_t k = 0;
     while (k < n) {
-      while (count == 0) read_run();
-      const int32_t t = count < n - k ? static_cast<int32_t>(count) : n - k;
+      while (run.count == 0) read_run();
+      const int32_t t = run.count < n - k ? run.count : n - k;
       for (int32_t e = k + t; k < e; ++k) {
-        if (kind == Kind::transparent)
+        if (run.kind == Kind::transparent)
           out[k] = RegionPixel{0, 0, 0};
         else
-          out[k] = RegionPixel{palette[kind == Kind::fill ? fill_index : *s++], 1, 0};
+          out[k] = RegionPixel{palette[run.kind == Kind::fill ? run.fill_index : *s++], 1, 0};
       }
-      count -= t;
+      run.count -= t;
     }
   }
 };
@@ -195,7 +173,7 @@ inline void decode_picture_rect(Grammar grammar, const uint8_t* stream, int32_t 
       decode_rows(AlphaReader{stream, 0, alpha_colour, effect}, dx, r, out, extents);
       break;
     case Grammar::palette_runs:
-      decode_rows(PaletteRunReader{stream, palette}, dx, r, out, extents);
+      decode_rows(PaletteRunReader{stream, palette, {}}, dx, r, out, extents);
       break;
     case Grammar::mask_runs: decode_rows(MaskRunReader{stream}, dx, r, out, extents); break;
     case Grammar::raw_indices:

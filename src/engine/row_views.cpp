@@ -43,24 +43,25 @@ Item* first_row(Item* data, int32_t pitch, RowRange rows) {
                                  int64_t{rows.first} * pitch);
 }
 
+// Points a layer's or z-layer's view at the rows [y0, y0 + dy) of the surface.
+template <class Surface>
+void view_rows(Surface& view, Surface& surface, int32_t y0, int32_t dy, TClip* band_clip) {
+  RowRange rows = rows_in(surface.dy, y0, dy);
+  view.dx = surface.dx;
+  view.dy = rows.count;
+  view.pitch = surface.pitch;
+  view.data = first_row(surface.data, surface.pitch, rows);
+  view.clip = view_clip(surface, rows, band_clip);
+}
+
 }  // namespace
 
 TLayerRows::TLayerRows(TLayer& layer, int32_t y0, int32_t dy) {
-  RowRange rows = rows_in(layer.dy, y0, dy);
-  this->dx = layer.dx;
-  this->dy = rows.count;
-  this->pitch = layer.pitch;
-  this->data = first_row(layer.data, layer.pitch, rows);
-  this->clip = view_clip(layer, rows, &band_clip_);
+  view_rows<TLayer>(*this, layer, y0, dy, &band_clip_);
 }
 
 TZLayerRows::TZLayerRows(TZLayer& zlayer, int32_t y0, int32_t dy) {
-  RowRange rows = rows_in(zlayer.dy, y0, dy);
-  this->dx = zlayer.dx;
-  this->dy = rows.count;
-  this->pitch = zlayer.pitch;
-  this->data = first_row(zlayer.data, zlayer.pitch, rows);
-  this->clip = view_clip(zlayer, rows, &band_clip_);
+  view_rows<TZLayer>(*this, zlayer, y0, dy, &band_clip_);
   this->field6 = zlayer.field6;
   this->field7 = zlayer.field7;
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "clip_window.h"
+#include "palette_run.h"
 #include "stream_codes.h"
 
 namespace zsprite::detail {
@@ -30,61 +31,34 @@ namespace {
 template <class Store>
 void draw_palette_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
                        const uint16_t* palette, const ClipWindow& w) {
-  enum class Kind : uint8_t { transparent, fill, literal };
-  Kind kind = Kind::transparent;
-  int32_t count = 0;
-  uint8_t fill_index = 0;
+  using Kind = PaletteRun::Kind;
+  PaletteRun run;
 
-  auto read_run = [&] {
-    uint8_t b = *stream++;
-    if (b < palette_code::opaque) {
-      kind = Kind::transparent;
-      count = b;
-    } else {
-      count = b & palette_code::count_bits;
-      if (b & palette_code::literal) {
-        kind = Kind::literal;
-      } else {
-        kind = Kind::fill;
-        fill_index = *stream++;
-      }
-    }
-  };
-  auto pass_over = [&](int64_t n) {
-    while (n > count) {
-      n -= count;
-      if (kind == Kind::literal) stream += count;
-      read_run();
-    }
-    count -= static_cast<int32_t>(n);
-    if (kind == Kind::literal) stream += n;
-  };
-
-  pass_over(w.skip_first);
+  run.pass_over(stream, w.skip_first);
   for (int32_t r = w.top; r <= w.bottom; ++r) {
-    if (r != w.top) pass_over(w.skip_row);
+    if (r != w.top) run.pass_over(stream, w.skip_row);
     uint16_t* row = reinterpret_cast<uint16_t*>(dest + size_t(r) * pitch);
     int32_t c = w.left;
     const int32_t end = w.right + 1;
     // What is left of the run pending from the previous row, then whole runs while they fit.
-    if (count > 0) {
-      int32_t n = end - c < count ? end - c : count;
-      if (kind == Kind::fill) {
-        Store::fill(row + c, palette[fill_index], n);
-      } else if (kind == Kind::literal) {
+    if (run.count > 0) {
+      int32_t n = end - c < run.count ? end - c : run.count;
+      if (run.kind == Kind::fill) {
+        Store::fill(row + c, palette[run.fill_index], n);
+      } else if (run.kind == Kind::literal) {
         Store::literal(row + c, stream, palette, n);
         stream += n;
       }
       c += n;
-      count -= n;
+      run.count -= n;
     }
     while (c < end) {
       const uint8_t b = *stream++;
       const int32_t room = end - c;
       if (b < palette_code::opaque) {
         if (b > room) {  // the run goes on in the next row
-          kind = Kind::transparent;
-          count = b - room;
+          run.kind = Kind::transparent;
+          run.count = b - room;
           break;
         }
         c += b;
@@ -95,8 +69,8 @@ void draw_palette_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
         if (n > room) {
           Store::literal(row + c, stream, palette, room);
           stream += room;
-          kind = Kind::literal;
-          count = n - room;
+          run.kind = Kind::literal;
+          run.count = n - room;
           break;
         }
         if (n > 0) Store::literal(row + c, stream, palette, n);
@@ -105,9 +79,9 @@ void draw_palette_runs(const uint8_t* stream, uint8_t* dest, uint32_t pitch,
         const uint8_t index = *stream++;
         if (n > room) {
           Store::fill(row + c, palette[index], room);
-          kind = Kind::fill;
-          fill_index = index;
-          count = n - room;
+          run.kind = Kind::fill;
+          run.fill_index = index;
+          run.count = n - room;
           break;
         }
         if (n > 0) Store::fill(row + c, palette[index], n);
