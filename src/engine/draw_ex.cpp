@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "draw_checks.h"
 #include "form_transform.h"
 #include "picture_region.h"
 #include "pixel_effects.h"
@@ -153,23 +154,11 @@ void draw_transformed(const TransformedDraw& d, MatrixKind kind, const PictureSo
 void draw_pic_ex(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_set, uint16_t pic_id,
                  const TPalette16* palette, const TDrawParams& params) {
   using namespace detail;
-  if (!pic_set) return;
-  if (!dest_layer) throw EPicException("draw_pic_ex: dest_layer=nil");
-  if (dest_layer->dx < 1 || dest_layer->dy < 1) throw EPicException("draw_pic_ex: dx or dy <1");
-  if (pic_id > pic_set->pic_count) throw EPicException("draw_pic_ex: pic_id > pic_count");
-
-  const TClip clip =
-      dest_layer->clip ? *dest_layer->clip : TClip{0, 0, dest_layer->dx, dest_layer->dy};
-  if (clip.x < 0 || clip.y < 0 || clip.dx < 0 || clip.dy < 0 ||
-      int64_t{clip.x} + clip.dx > dest_layer->dx || int64_t{clip.y} + clip.dy > dest_layer->dy)
-    throw EPicException("draw_pic_ex: crazy cliper!");
-
-  if (pic_set->pic_count == 0) return;
-  if (pic_id == 0) throw EPicException("draw_pic_ex: pic_id=0");
-
-  const Encoding* encoding = find_encoding(pic_set->pic_type);
-  if (!encoding) throw EPicException("draw_pic_ex: unknow pic type!");
-  if (encoding->reads_palette && !palette) throw EPicException("draw_pic_ex: palette=nil");
+  TClip clip;
+  const EncodingKernels* kernels =
+      check_draw("draw_pic_ex", dest_layer, pic_set, pic_id, palette, clip);
+  if (!kernels) return;
+  const Encoding* encoding = &kernels->encoding;
   if (params.opacity > 32) throw EPicException("draw_pic_ex: opacity > 32");
   const Modulation modulation{params.modulate_r, params.modulate_g, params.modulate_b};
   if (!encoding->takes_colour && (params.opacity != 32 || !modulation.is_identity()))
