@@ -2,8 +2,9 @@
 # Writes, to standard output, bash completion for PROGRAM made from its own help: the commands
 # under "Commands:" in `PROGRAM --help`, and for each command the options and positionals of
 # `PROGRAM CMD --help`. What a value completes to follows from its placeholder: A|B|C the
-# choices, DIR directories, NAME.ext files ending in .ext, any other FILE or IMAGE files, and
-# anything else (numbers, colours) nothing.
+# choices, LEVEL the kernel levels the option's text lists after "level: ", DIR directories,
+# NAME.ext files ending in .ext, any other FILE or IMAGE files, and anything else (numbers,
+# colours) nothing.
 # usage: sh bash_completion.sh PROGRAM
 set -eu
 program=$1
@@ -35,8 +36,14 @@ HEAD
 for c in $commands; do
   "$program" "$c" --help | awk -v command="$c" '
     # The shell code that completes a value of this placeholder.
-    function completer(p,    ext) {
-      if (p ~ /\|/ && p !~ /\./) { gsub(/\|/, " ", p); return "COMPREPLY=($(compgen -W \"" p "\" -- \"$cur\"))" }
+    function choices(words) { return "COMPREPLY=($(compgen -W \"" words "\" -- \"$cur\"))" }
+    function completer(p, text,    levels) {
+      if (p ~ /\|/ && p !~ /\./) { gsub(/\|/, " ", p); return choices(p) }
+      if (p == "LEVEL" && match(text, /level: [a-z0-9]+(, [a-z0-9]+)*/)) {
+        levels = substr(text, RSTART + 7, RLENGTH - 7)
+        gsub(/,/, "", levels)
+        return choices(levels)
+      }
       if (p == "DIR") return "_filedir -d"
       if (p ~ /^(OUT|FILE)/ || p == "IMAGE") return "_filedir"
       if (match(p, /\.[a-z0-9]+$/)) return "_filedir " substr(p, RSTART + 1)
@@ -47,13 +54,14 @@ for c in $commands; do
     section == "Options:" && /^  -/ {
       # The option column ends at the first run of two spaces: names, then the placeholder.
       column = substr($0, 3)
-      if (match(column, /  +/)) column = substr(column, 1, RSTART - 1)
+      text = ""
+      if (match(column, /  +/)) { text = substr(column, RSTART + RLENGTH); column = substr(column, 1, RSTART - 1) }
       split(column, words, " ")
       n = split(words[1], names, ",")
       spelled = ""
       for (i = 1; i <= n; ++i) { options = options " " names[i]; spelled = spelled (i > 1 ? "|" : "") names[i] }
       if (words[2] != "" && words[2] != "REQUIRED" && words[2] != "Excludes:") {
-        code = completer(words[2])
+        code = completer(words[2], text)
         values = values "        " spelled ") " (code == "" ? "" : code "; ") "return ;;\n"
       }
     }

@@ -58,6 +58,8 @@ for page in zsprite zsprite-gui; do
   man "$page" 2>/dev/null | head -n 5 | grep -q "^NAME" || fail "man $page has no NAME section"
 done
 MANWIDTH=200 man zsprite 2>/dev/null >"$work/zsprite.txt"
+MANWIDTH=200 man zsprite-gui 2>/dev/null >"$work/zsprite-gui.txt"
+grep -q "^OPTIONS" "$work/zsprite-gui.txt" || fail "zsprite-gui(1) has no OPTIONS"
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
   /usr/share/man/man1/zsprite.1.gz 2>&1 >/dev/null || true)
 [ -z "$warnings" ] || fail "groff warnings in zsprite(1): $warnings"
@@ -75,8 +77,14 @@ completed=$(bash -c '. /usr/share/bash-completion/bash_completion; . '"$completi
   COMP_WORDS=(zsprite pack --enc); COMP_CWORD=2; COMP_LINE="zsprite pack --enc"; COMP_POINT=18
   _zsprite; echo "${COMPREPLY[*]}"
   COMP_WORDS=(zsprite pack -e ""); COMP_CWORD=3; COMP_LINE="zsprite pack -e "; COMP_POINT=16
+  _zsprite; echo "${COMPREPLY[*]}"
+  COMP_WORDS=(zsprite bench --simd ""); COMP_CWORD=3; COMP_LINE="zsprite bench --simd "; COMP_POINT=21
   _zsprite; echo "${COMPREPLY[*]}"')
-[ "$completed" = "$(printf '%s\n%s' --encoding 'A C M Q S X')" ] || fail "bash completion gave: $completed"
+levels=$(/usr/bin/zsprite bench --help | sed -n 's/.*--simd LEVEL *Kernel level: \([a-z0-9, ]*\) (.*/\1/p' | tr -d ,)
+[ -n "$levels" ] || fail "zsprite bench --help names no kernel levels"
+[ "$completed" = "$(printf '%s\n%s\n%s' --encoding 'A C M Q S X' "$levels")" ] ||
+  fail "bash completion gave: $completed"
+grep -q -- "--data" "$work/zsprite-gui.txt" || fail "zsprite-gui(1) does not mention --data"
 
 # 3. The examples against /usr: find_package without a prefix path, and pkg-config.
 data=$work/data

@@ -18,10 +18,22 @@ std::string usage() {
   return std::string(
              "usage: zsprite-gui [--data DIR]\n"
              "       zsprite-gui --help | --version\n"
-             "The environment variable ZSPRITE_SIMD (") +
-         zsprite::simd_level_names +
-         ") lowers the kernel level\n"
-         "the window starts with.\n";
+             "Each press of the window's button (or Enter, or Space) renders the next 30 frames of "
+             "the\n"
+             "scene and shows the timing report in the caption; drop-downs beside it choose the\n"
+             "kernel level and the thread count of the next run, and a label shows the last run's\n"
+             "stages in milliseconds, or its error.\n"
+             "\n"
+             "Options:\n"
+             "  --data DIR       Directory of arab.gmx, arab.p16 and ground.bmp (default: here)\n"
+             "  -h, --help       Print this help and exit (no display needed)\n"
+             "  --version        Print the version and exit (no display needed)\n"
+             "  -platform NAME   Qt's platform plugin (xcb, wayland, offscreen, ...); Qt's other\n"
+             "                   options are taken as well\n"
+             "\n"
+             "Environment:\n"
+             "  ZSPRITE_SIMD     The kernel level the window starts with (") +
+         zsprite::simd_level_names + ")\n";
 }
 
 }  // namespace
