@@ -39,11 +39,11 @@ struct FormDraw {
   const uint16_t* colours;    // colour of span pixel `at`
   const uint16_t* lanes;      // 'A': colours and opacities of blended spans (form_walk.h)
   uint8_t* dest;              // first byte of the first visible destination row
-  uint32_t pitch;
-  int32_t px;               // destination column of picture column 0
-  int32_t first_row, rows;  // visible picture rows
-  int32_t left, right;      // visible picture columns, inclusive
-  bool whole_rows;          // every column visible: no span needs cutting
+  ptrdiff_t pitch;            // from one visible row to the next: negative when drawn upside down
+  int32_t px;                 // destination column of picture column 0
+  int32_t first_row, rows;    // visible picture rows
+  int32_t left, right;        // visible picture columns, inclusive
+  bool whole_rows;            // every column visible: no span needs cutting
 };
 using FormWalkFn = void (*)(const FormDraw& f);
 
@@ -51,6 +51,8 @@ struct FormKernels {
   FormWalkFn copy = nullptr;  // 'X', 'Q'
   FormWalkFn key = nullptr;   // 'C': only onto the key colour 0x001F
   FormWalkFn alpha565 = nullptr, alpha555 = nullptr;
+  // 'X', 'Q' mirrored across: picture column i lands on destination column px - i.
+  FormWalkFn copy_mirrored = nullptr;
 };
 
 // Span stores for n >= 1 pixels, per level; tested against the plain ones.

@@ -238,6 +238,44 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
   });
 }
 
+// Flips (and none) at full opacity with nothing to modulate on the way: the level's own span
+// walks, as draw_pic uses them, with the rows run upside down through a negative pitch and
+// the columns through the mirrored walk. [left, right]: the destination columns whose picture
+// column lies in the source rectangle, not empty. False when the draw needs the painter.
+bool draw_flipped_from_forms(const FormTransform& t, int64_t left, int64_t right) {
+  const TransformedDraw& d = t.draw;
+  const SetForm& form = *t.forms.form;
+  const bool alpha = form.type == 'A', mirrored = d.xx < 0, upside_down = d.yy < 0;
+  if (t.opacity != 32 || (alpha && !t.modulation.is_identity())) return false;
+  if (mirrored && (alpha || t.key)) return false;
+  int64_t top = d.clip.y0, bottom = d.clip.y1;
+  if (!unit_interval(d.yy, d.y, d.oy, t.source.j0, t.source.h, top, bottom)) return false;
+  if (top > bottom) return true;
+  FormDraw f{};
+  f.spans = form.spans.data();
+  f.row_first = form.row_first.data() + t.forms.pic->first_row;
+  f.colours = t.forms.colours;
+  f.lanes = form.lanes.data();
+  // Row j lands on Y = j + y + oy, or Y = y - 1 - oy - j upside down; column i likewise.
+  // Within the clip window these fit 32 bits.
+  f.first_row = int32_t(upside_down ? d.y - 1 - d.oy - bottom : top - d.y - d.oy);
+  f.rows = int32_t(bottom - top + 1);
+  f.dest = d.dest + size_t(upside_down ? bottom : top) * d.pitch;
+  f.pitch = upside_down ? -ptrdiff_t(d.pitch) : ptrdiff_t(d.pitch);
+  f.px = int32_t(mirrored ? d.x - 1 - d.ox : d.x + d.ox);
+  f.left = int32_t(mirrored ? f.px - right : left - f.px);
+  f.right = int32_t(mirrored ? f.px - left : right - f.px);
+  f.whole_rows = f.left == 0 && f.right == int32_t(t.forms.pic->dx) - 1;
+  const FormKernels& k = level_kernels().form_walks;
+  if (mirrored)
+    k.copy_mirrored(f);
+  else if (alpha)
+    (t.mode565 ? k.alpha565 : k.alpha555)(f);
+  else
+    (t.key ? k.key : k.copy)(f);
+  return true;
+}
+
 }  // namespace
 
 bool has_span_forms(uint8_t letter) {
@@ -277,6 +315,10 @@ void draw_axis_aligned_from_forms(const FormTransform& t) {
   int64_t left = d.clip.x0, right = d.clip.x1;
   const PictureRect& r = t.source;
   const bool unit = unit_interval(d.xx, d.x, d.ox, r.i0, r.w, left, right);
+  if (unit && left <= right && draw_flipped_from_forms(t, left, right)) {
+    ++thread_form_counters.transformed;
+    return;
+  }
   if (unit ? left <= right
            : solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
                           first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), left,

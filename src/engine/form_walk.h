@@ -14,11 +14,13 @@ namespace {
 // Calls span(dst, at, cut, n, room) for the visible part of every span of the visible rows:
 // `at` of the span, the pixels cut from its left end, the n >= 1 pixels to draw from dst, and
 // the visible columns from dst to the window's right edge (room >= n).
+// Mirrored: picture column i lands on destination column px - i, so dst is where the piece's
+// last column lands, and room is 0.
 // ReadsDest: the spans read the destination ('C', 'A'), whose rows lie far apart; a later row
 // is asked for early. A row of spans takes a few tens of nanoseconds, so the row asked for
 // lies far enough ahead to arrive from memory in time.
 constexpr int32_t prefetch_rows_ahead = 4;
-template <bool ReadsDest, class SpanFn>
+template <bool ReadsDest, class SpanFn, bool Mirrored = false>
 static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
   uint8_t* row = f.dest;
   const int32_t end = f.first_row + f.rows;
@@ -27,16 +29,21 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
     if constexpr (ReadsDest) {
       if (j + prefetch_rows_ahead < end) {
         const uint16_t* ahead =
-            reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * size_t(f.pitch)) + f.px;
-        for (int32_t k = f.left; k <= f.right; k += 32) __builtin_prefetch(ahead + k, 1);
-        __builtin_prefetch(ahead + f.right, 1);
+            reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * f.pitch) +
+            (Mirrored ? f.px - f.right : f.px + f.left);
+        for (int32_t k = 0; k <= f.right - f.left; k += 32) __builtin_prefetch(ahead + k, 1);
+        __builtin_prefetch(ahead + (f.right - f.left), 1);
       }
     }
     const FormSpan* s = f.spans + f.row_first[j];
     const FormSpan* const last = f.spans + f.row_first[j + 1];
     if (f.whole_rows) {
-      for (; s != last; ++s)
-        span(origin + (f.px + s->x), s->at, 0, int32_t{s->n}, f.right - s->x + 1);
+      for (; s != last; ++s) {
+        if constexpr (Mirrored)
+          span(origin + (f.px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0);
+        else
+          span(origin + (f.px + s->x), s->at, 0, int32_t{s->n}, f.right - s->x + 1);
+      }
       continue;
     }
     for (; s != last; ++s) {
@@ -46,7 +53,10 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
       const int32_t cut = a < f.left ? f.left - a : 0;
       if (b > f.right) b = f.right;
       a += cut;
-      span(origin + (f.px + a), s->at, cut, b - a + 1, f.right - a + 1);
+      if constexpr (Mirrored)
+        span(origin + (f.px - b), s->at, cut, b - a + 1, 0);
+      else
+        span(origin + (f.px + a), s->at, cut, b - a + 1, f.right - a + 1);
     }
   }
 }
@@ -57,6 +67,16 @@ void walk_copy_spans(const FormDraw& f) {
   const uint16_t* colours = f.colours;
   for_each_visible_span<ReadsDest>(f, [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n,
                                                 int32_t) { Store(dst, colours + at + cut, n); });
+}
+
+// 'X', 'Q' mirrored across: each visible piece of a span stored reversed.
+template <void (*ReversedStore)(uint16_t*, const uint16_t*, int32_t)>
+void walk_mirrored_copy_spans(const FormDraw& f) {
+  const uint16_t* colours = f.colours;
+  const auto store = [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t) {
+    ReversedStore(dst, colours + at + cut, n);
+  };
+  for_each_visible_span<false, decltype(store), true>(f, store);
 }
 
 // 'A': opaque spans copied, blended ones (translucent pixels with short opaque stretches

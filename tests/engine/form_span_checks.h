@@ -71,7 +71,7 @@ inline void check_blend8(const detail::SpanStores& stores, const char* name) {
 // Spans that end at an inaccessible page, in the destination, the colours and the lanes: a
 // store or load past a span's last pixel (or past its last group of lanes) crashes. Each span
 // is drawn by the level's walks from a hand-made form of one row, whole and cut on the left
-// and right, against the scalar walks.
+// and right, against the scalar walks; the mirrored walk stores it reversed.
 inline void check_form_walks(const detail::FormKernels& got, const char* name) {
   const detail::FormKernels plain = detail::level_kernels(SimdLevel::scalar).form_walks;
   std::mt19937 rng(21);
@@ -103,7 +103,7 @@ inline void check_form_walks(const detail::FormKernels& got, const char* name) {
           f.row_first = row_first;
           f.colours = reinterpret_cast<const uint16_t*>(guarded_colours.data());
           f.lanes = reinterpret_cast<const uint16_t*>(guarded_lanes.data());
-          f.pitch = uint32_t(2 * n);
+          f.pitch = 2 * n;
           f.px = 0;
           f.first_row = 0;
           f.rows = 1;
@@ -111,22 +111,23 @@ inline void check_form_walks(const detail::FormKernels& got, const char* name) {
           f.right = right;
           f.whole_rows = left == 0 && right == n - 1;
           for (bool mode565 : {false, true}) {
-            for (bool key : {false, true}) {
-              if (key && at) continue;
+            for (const char* store : {"copy", "key", "mirrored"}) {
+              const bool key = store[0] == 'k', mirrored = store[0] == 'm';
+              if (at && (key || mirrored)) continue;
               auto walk = [&](const detail::FormKernels& k) {
-                return at ? (mode565 ? k.alpha565 : k.alpha555) : key ? k.key : k.copy;
+                return at         ? (mode565 ? k.alpha565 : k.alpha555)
+                       : key      ? k.key
+                       : mirrored ? k.copy_mirrored
+                                  : k.copy;
               };
+              f.px = mirrored ? n - 1 : 0;  // mirrored: column i lands on n - 1 - i
               f.dest = a.mutable_data();
               walk(got)(f);
               f.dest = b.mutable_data();
               walk(plain)(f);
               ASSERT_EQ(0, std::memcmp(a.data(), b.data(), size_t(2 * n)))
-                  << name
-                  << (at    ? " blended"
-                      : key ? " key"
-                            : " copy")
-                  << (mode565 ? " 565" : " 555") << " n " << n << " columns " << left << ".."
-                  << right;
+                  << name << " " << (at ? "blended" : store) << (mode565 ? " 565" : " 555") << " n "
+                  << n << " columns " << left << ".." << right;
             }
           }
         }

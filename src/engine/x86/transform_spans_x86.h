@@ -99,12 +99,36 @@ static inline void modulate_span_vec(uint16_t* dst, const uint16_t* src, int32_t
   modulate_span_plain<Rgb565>(dst + i, src + i, n - i, m);
 }
 
+// Fewer than eight pixels mirrored by two overlapping pieces of four (or two) words: the
+// first piece of dst is the reversed last piece of src, and the other way round.
+static inline void copy_reversed_short(uint16_t* dst, const uint16_t* src, int32_t n) {
+  if (n >= 4) {
+    const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + n - 4));
+    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_shufflelo_epi16(head, 0x1B));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + n - 4), _mm_shufflelo_epi16(tail, 0x1B));
+  } else if (n >= 2) {
+    const uint16_t first = src[0], second = src[1], last = src[n - 1];
+    dst[0] = last;
+    dst[n - 2] = second;
+    dst[n - 1] = first;
+  } else if (n == 1) {
+    dst[0] = src[0];
+  }
+}
+
 // dst[k] = src[n - 1 - k]: vector k of dst is the reversed vector ending lanes * k from src's
 // end; the last one overlaps the one before it.
 template <class Vec>
 static inline void copy_reversed_vec(uint16_t* dst, const uint16_t* src, int32_t n) {
   if (n < Vec::lanes) {
-    copy_reversed_plain(dst, src, n);
+    if constexpr (Vec::lanes > 8) {
+      if (n >= 8) {
+        copy_reversed_vec<Vec128>(dst, src, n);
+        return;
+      }
+    }
+    copy_reversed_short(dst, src, n);
     return;
   }
   for (int32_t i = 0; i + Vec::lanes < n; i += Vec::lanes)
@@ -156,10 +180,6 @@ static inline void modulate_span_avx2(uint16_t* dst, const uint16_t* src, int32_
 }
 
 static inline void copy_reversed_avx2(uint16_t* dst, const uint16_t* src, int32_t n) {
-  if (n < 16) {
-    copy_reversed_vec<Vec128>(dst, src, n);
-    return;
-  }
   copy_reversed_vec<Vec256>(dst, src, n);
 }
 

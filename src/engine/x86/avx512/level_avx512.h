@@ -29,8 +29,11 @@ struct SetMaskBytesAvx512 {
       draw_palette_runs<FastStore<fill_avx512, literal_sse2<StoreAlways, false>>>,
       draw_palette_runs<FastStore<fill_on_key_avx512, literal_sse2<StoreOnKey, true>>>};
 
-  k.form_walks = {walk_copy_spans<copy_span_avx512, false>, walk_copy_spans<key_span_avx512, true>,
-                  walk_alpha_spans_avx512<AlphaMasks565>, walk_alpha_spans_avx512<AlphaMasks555>};
+  // Mirrored spans keep the AVX2 walk.
+  k.form_walks.copy = walk_copy_spans<copy_span_avx512, false>;
+  k.form_walks.key = walk_copy_spans<key_span_avx512, true>;
+  k.form_walks.alpha565 = walk_alpha_spans_avx512<AlphaMasks565>;
+  k.form_walks.alpha555 = walk_alpha_spans_avx512<AlphaMasks555>;
   // The groups of eight blended lanes keep the AVX2 store: the walks above blend 32 at a time.
   k.span_stores.copy = copy_span_avx512;
   k.span_stores.key = key_span_avx512;
