@@ -10,6 +10,7 @@
 
 #include "draw_checks.h"
 #include "form_transform.h"
+#include "grid_draw.h"
 #include "picture_region.h"
 #include "pixel_effects.h"
 #include "transform_walk.h"
@@ -201,6 +202,11 @@ void draw_pic_ex(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_se
     drawn_palette = &modulated_palette;
   }
   const MatrixKind kind = classify(m);
+  if (kind == MatrixKind::general &&
+      draw_through_grid(GridDraw{*pic_set, pic_id, d, source,
+                                 drawn_palette ? drawn_palette->data() : nullptr, params.opacity,
+                                 modulation, mode565}))
+    return;
   const PinnedForms forms(*pic_set, pic_id, drawn_palette);
   if (forms && kind != MatrixKind::general) {
     draw_axis_aligned_from_forms(FormTransform{forms, d, source, params.opacity, modulation,

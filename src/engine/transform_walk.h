@@ -7,7 +7,8 @@
 //   sy = yx*(2(X - x) + 1) + yy*(2(Y - y) + 1),  j = floor(sy / 2^17) - oy
 // so i lies in [i0, i1] exactly when sx lies in [2^17 (i0 + ox), 2^17 (i1 + ox + 1) - 1]. Along
 // a destination row sx and sy are linear in X, so the columns whose (i, j) falls in the source
-// rectangle are one interval, found by two exact divisions per row; the walk inside it steps
+// rectangle are one interval, its ends floor quotients whose numerators move by a constant
+// from row to row: divided once per call, then stepped (RowColumns); the walk inside it steps
 // sx and sy by 2 xx and 2 yx and tests no bound. Settling works in 128 bits (positions and
 // entries span 32 bits, their products more than 64); inside an interval sx and sy stay
 // within a few times 2^34 and fit 64 bits.
@@ -75,16 +76,100 @@ static inline wide last_coordinate(int64_t first, int64_t count, int64_t offset)
   return wide{first + count + offset} * 131072 - 1;
 }
 
-// Columns of row Y within [x0, x1] whose picture pixel lies in rectangle r.
-static inline bool row_columns(const TransformedDraw& d, const PictureRect& r, int64_t Y,
-                               int64_t& x0, int64_t& x1) {
-  // sx = 2 xx X + (xx (1 - 2x) + xy (2(Y - y) + 1)), likewise sy.
-  const wide ax = picture_coordinate(d, d.xx, d.xy, 0, Y);
-  const wide ay = picture_coordinate(d, d.yx, d.yy, 0, Y);
-  return solve_linear(ax, 2 * wide{d.xx}, first_coordinate(r.i0, d.ox),
-                      last_coordinate(r.i0, r.w, d.ox), x0, x1) &&
-         solve_linear(ay, 2 * wide{d.yx}, first_coordinate(r.j0, d.oy),
-                      last_coordinate(r.j0, r.h, d.oy), x0, x1);
+// floor((n0 + k step) / d) for rows k = 0, 1, 2 ..., d > 0, exactly and without a division per
+// row: the quotient and remainder move by those of step.
+class SteppedQuotient {
+ public:
+  SteppedQuotient() = default;
+  SteppedQuotient(wide n0, wide step, int64_t d) : d_(d) {
+    q_ = floor_div(n0, d);
+    r_ = static_cast<int64_t>(n0 - q_ * d);
+    dq_ = floor_div(step, d);
+    dr_ = static_cast<int64_t>(step - dq_ * d);
+  }
+  wide value() const { return q_; }
+  void next() {
+    q_ += dq_;
+    r_ += dr_;
+    if (r_ >= d_) r_ -= d_, ++q_;
+  }
+
+ private:
+  wide q_ = 0, dq_ = 0;
+  int64_t r_ = 0, dr_ = 0, d_ = 1;
+};
+
+// The columns X of row Y with lo <= a_Y + b X <= hi, a_Y = a + c Y, row after row: for b > 0
+// they are ceil((lo - a_Y) / b) .. floor((hi - a_Y) / b), for b < 0 the same with the bounds'
+// roles swapped, for b = 0 every column or none.
+class ColumnBound {
+ public:
+  ColumnBound() = default;
+  ColumnBound(wide a, wide b, wide c, wide lo, wide hi, int64_t Y) : lo_(lo), hi_(hi) {
+    const wide a_y = a + c * Y;
+    if (b == 0) {
+      flat_ = true;
+      a_y_ = a_y;
+      c_ = c;
+      return;
+    }
+    const wide d = b > 0 ? b : -b, sign = b > 0 ? 1 : -1;
+    // from = ceil(sign (lo' - a_Y) / d) = floor((sign (lo' - a_Y) + d - 1) / d), with lo' the
+    // bound that gives the smaller X.
+    const wide near = b > 0 ? lo : hi, far = b > 0 ? hi : lo;
+    from_ = SteppedQuotient(sign * (near - a_y) + d - 1, -sign * c, static_cast<int64_t>(d));
+    to_ = SteppedQuotient(sign * (far - a_y), -sign * c, static_cast<int64_t>(d));
+  }
+  // Narrows [x0, x1] to this row's columns; false when none is left.
+  bool narrow(int64_t& x0, int64_t& x1) const {
+    if (flat_) return lo_ <= a_y_ && a_y_ <= hi_;
+    const wide from = from_.value(), to = to_.value();
+    if (from > x0) x0 = from > x1 ? x1 + 1 : static_cast<int64_t>(from);
+    if (to < x1) x1 = to < x0 ? x0 - 1 : static_cast<int64_t>(to);
+    return x0 <= x1;
+  }
+  void next() {
+    if (flat_) {
+      a_y_ += c_;
+      return;
+    }
+    from_.next();
+    to_.next();
+  }
+
+ private:
+  bool flat_ = false;
+  wide a_y_ = 0, c_ = 0, lo_ = 0, hi_ = 0;
+  SteppedQuotient from_, to_;
+};
+
+// Row by row from a first row: the columns of each row whose picture pixel lies in rectangle r
+// (both coordinates in range), and sx, sy at a column, exact.
+class RowColumns {
+ public:
+  RowColumns(const TransformedDraw& d, const PictureRect& r, int64_t first_row)
+      : x_(picture_coordinate(d, d.xx, d.xy, 0, 0), 2 * wide{d.xx}, 2 * wide{d.xy},
+           first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), first_row),
+        y_(picture_coordinate(d, d.yx, d.yy, 0, 0), 2 * wide{d.yx}, 2 * wide{d.yy},
+           first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), first_row) {}
+  // Narrows [x0, x1] to the current row's columns; false when none is left.
+  bool columns(int64_t& x0, int64_t& x1) const { return x_.narrow(x0, x1) && y_.narrow(x0, x1); }
+  void next() {
+    x_.next();
+    y_.next();
+  }
+
+ private:
+  ColumnBound x_, y_;
+};
+
+// sx (or sy) at (X, Y) modulo 2^64: exact wherever the value fits 64 bits, as it does at every
+// column RowColumns gives.
+static inline int64_t coordinate_at(const TransformedDraw& d, int64_t ex, int64_t ey, int64_t X,
+                                    int64_t Y) {
+  const uint64_t u = 2 * (uint64_t(X) - uint64_t(d.x)) + 1,
+                 v = 2 * (uint64_t(Y) - uint64_t(d.y)) + 1;
+  return static_cast<int64_t>(uint64_t(ex) * u + uint64_t(ey) * v);
 }
 
 // A rectangle of the clip window holding every destination pixel whose picture pixel lies in
@@ -150,11 +235,12 @@ template <class Store>
 void walk_general(const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
                   const RegionPixel* pixels, const RowExtent*, Store store) {
   const int64_t to_i = d.ox + r.i0, to_j = d.oy + r.j0;
-  for (int64_t Y = dest.y0; Y <= dest.y1; ++Y) {
+  RowColumns rows(d, r, dest.y0);
+  for (int64_t Y = dest.y0; Y <= dest.y1; ++Y, rows.next()) {
     int64_t a = dest.x0, b = dest.x1;
-    if (!row_columns(d, r, Y, a, b)) continue;
-    auto sx = static_cast<int64_t>(picture_coordinate(d, d.xx, d.xy, a, Y));
-    auto sy = static_cast<int64_t>(picture_coordinate(d, d.yx, d.yy, a, Y));
+    if (!rows.columns(a, b)) continue;
+    int64_t sx = coordinate_at(d, d.xx, d.xy, a, Y);
+    int64_t sy = coordinate_at(d, d.yx, d.yy, a, Y);
     uint8_t* row = d.dest + size_t(Y) * d.pitch;
     for (int64_t X = a; X <= b; ++X, sx += 2 * d.xx, sy += 2 * d.yx) {
       const RegionPixel& p =
