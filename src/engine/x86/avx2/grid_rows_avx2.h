@@ -1,18 +1,16 @@
 #pragma once
-// Rows through picture grids (grid_rows.h) eight destination pixels at a time: the eight grid
-// entries are computed in 32-bit lanes, read by scalar loads (the processors this level serves
-// gather no faster than they load, and a byte grid would need two gathers), and what they
-// store is made in 16-bit lanes and blended into the destination by a lane mask.
+// Rows through picture grids (grid_rows.h) sixteen destination pixels at a time, then eight:
+// the grid entries are computed in 32-bit lanes, read by scalar loads (the processors this
+// level serves gather no faster than they load, and a byte grid would need two gathers), and
+// what they store is made in 16-bit lanes and blended into the destination by a lane mask.
 //
 // A row's last pixels: without opacity, storing a pixel twice stores the same ('C': a pixel
-// that took the colour is the key colour again only if the colour is), so a row of eight or
-// more ends with a vector overlapping the one before; otherwise the tail goes through the plain
-// row.
+// that took the colour is the key colour again only if the colour is), so such a row ends with
+// a group overlapping the one before; otherwise the tail goes through the plain row.
 #include <immintrin.h>
 
 #include "grid_rows.h"
 #include "x86/alpha_x86.h"
-#include "x86/avx2/form_blend_avx2.h"
 #include "x86/transform_spans_x86.h"
 
 namespace zsprite::detail {
@@ -32,123 +30,208 @@ struct GridLanes {
     step_v = _mm256_set1_epi32(int(g.step_v * 8));
     width = _mm256_set1_epi32(int(g.width));
   }
-  // The grid entries of the eight pixels, into e[0..8).
-  void entries(uint32_t* e) const {
+  // The grid entries of the next eight pixels, into e[0..8).
+  void entries(uint32_t* e) {
     const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 17), width),
                                         _mm256_srli_epi32(u, 17));
     _mm256_store_si256(reinterpret_cast<__m256i*>(e), at);
-  }
-  void next() {
     u = _mm256_add_epi32(u, step_u);
     v = _mm256_add_epi32(v, step_v);
   }
-  // Moves back to pixel k of the row that started at (u0, v0).
-  void restart(uint32_t u0, uint32_t v0, int32_t k, const GridSampling& g) {
-    *this = GridLanes(u0 + uint32_t(k) * g.step_u, v0 + uint32_t(k) * g.step_v, g);
+};
+
+// What a grid entry reads: 'C', 'Q', 'X' the colour table's entry for the index there, 'A' the
+// word there.
+struct IndexedEntries {
+  static __m256i eight(const GridSampling& g, const uint32_t* e) {
+    const uint8_t* i = g.indices;
+    const uint32_t* c = g.colours;
+    return _mm256_setr_epi32(int(c[i[e[0]]]), int(c[i[e[1]]]), int(c[i[e[2]]]), int(c[i[e[3]]]),
+                             int(c[i[e[4]]]), int(c[i[e[5]]]), int(c[i[e[6]]]), int(c[i[e[7]]]));
+  }
+};
+struct WordEntries {
+  static __m256i eight(const GridSampling& g, const uint32_t* e) {
+    const uint32_t* w = g.words;
+    return _mm256_setr_epi32(int(w[e[0]]), int(w[e[1]]), int(w[e[2]]), int(w[e[3]]), int(w[e[4]]),
+                             int(w[e[5]]), int(w[e[6]]), int(w[e[7]]));
   }
 };
 
-// Eight dwords as two 16-bit vectors: their low halves (low) and high_pick's choice of their
-// bytes (high), through one byte shuffle per 128-bit half and one cross-half move.
-static inline void split_dwords(__m256i x, __m256i high_pick, __m128i& low, __m128i& high) {
-  const __m256i low_pick =
-      _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
-                       12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m256i both =
-      _mm256_or_si256(_mm256_shuffle_epi8(x, low_pick), _mm256_shuffle_epi8(x, high_pick));
-  const __m256i joined = _mm256_permute4x64_epi64(both, 0xD8);  // the halves' low, then high parts
-  low = _mm256_castsi256_si128(joined);
-  high = _mm256_extracti128_si256(joined, 1);
+// Bytes 0, 1 of each dword into the low quarter of each 128-bit half.
+inline __m256i low_words_pick() {
+  return _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8,
+                          9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
 }
 
-// Eight colour-table entries of the grid's indices at e.
-static inline __m256i indexed_entries(const GridSampling& g, const uint32_t* e) {
-  const uint8_t* i = g.indices;
-  const uint32_t* c = g.colours;
-  return _mm256_setr_epi32(int(c[i[e[0]]]), int(c[i[e[1]]]), int(c[i[e[2]]]), int(c[i[e[3]]]),
-                           int(c[i[e[4]]]), int(c[i[e[5]]]), int(c[i[e[6]]]), int(c[i[e[7]]]));
+// A group of 8 or 16 pixels in 16-bit lanes, and the vector operations the rows need at that
+// width.
+template <int Pixels>
+struct Group;
+
+template <>
+struct Group<8> {
+  using V = __m128i;
+  using Vec = Vec128;
+  // The next eight entries as 16-bit vectors: bytes 0, 1 of each (low) and high_pick's choice
+  // (high, from the upper quarter of each 128-bit half).
+  template <class Entries>
+  static void fetch(GridLanes& at, const GridSampling& g, __m256i high_pick, V& low, V& high) {
+    alignas(32) uint32_t e[8];
+    at.entries(e);
+    const __m256i x = Entries::eight(g, e);
+    const __m256i both = _mm256_or_si256(_mm256_shuffle_epi8(x, low_words_pick()),
+                                         _mm256_shuffle_epi8(x, high_pick));
+    const __m256i joined = _mm256_permute4x64_epi64(both, 0xD8);  // low parts, then high parts
+    low = _mm256_castsi256_si128(joined);
+    high = _mm256_extracti128_si256(joined, 1);
+  }
+  static V load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+  static void store(uint16_t* p, V x) { _mm_storeu_si128(reinterpret_cast<V*>(p), x); }
+  static V select(V mask, V yes, V no) { return _mm_blendv_epi8(no, yes, mask); }
+  static V equal(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+  static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
+  static V table(const uint8_t (&t)[16]) { return _mm_loadu_si128(reinterpret_cast<const V*>(t)); }
+  static V look_up(V table, V at) { return _mm_shuffle_epi8(table, at); }
+};
+
+template <>
+struct Group<16> {
+  using V = __m256i;
+  using Vec = Vec256;
+  template <class Entries>
+  static void fetch(GridLanes& at, const GridSampling& g, __m256i high_pick, V& low, V& high) {
+    alignas(32) uint32_t e[16];
+    at.entries(e);
+    at.entries(e + 8);
+    const __m256i x0 = Entries::eight(g, e), x1 = Entries::eight(g, e + 8);
+    // Each half of a: low parts of four entries, then their high parts.
+    const __m256i a0 = _mm256_or_si256(_mm256_shuffle_epi8(x0, low_words_pick()),
+                                       _mm256_shuffle_epi8(x0, high_pick));
+    const __m256i a1 = _mm256_or_si256(_mm256_shuffle_epi8(x1, low_words_pick()),
+                                       _mm256_shuffle_epi8(x1, high_pick));
+    low = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a0, a1), 0xD8);
+    high = _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(a0, a1), 0xD8);
+  }
+  static V load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+  static void store(uint16_t* p, V x) { _mm256_storeu_si256(reinterpret_cast<V*>(p), x); }
+  static V select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
+  static V equal(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
+  static V table(const uint8_t (&t)[16]) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+  }
+  static V look_up(V table, V at) { return _mm256_shuffle_epi8(table, at); }
+};
+
+// Bytes 2, 3 of each colour table entry (0xFFFF or 0) into the upper quarter of each half.
+inline __m256i drawn_pick() {
+  return _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15, -1, -1, -1,
+                          -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15);
 }
 
-static inline __m256i word_entries(const GridSampling& g, const uint32_t* e) {
-  const uint32_t* w = g.words;
-  return _mm256_setr_epi32(int(w[e[0]]), int(w[e[1]]), int(w[e[2]]), int(w[e[3]]), int(w[e[4]]),
-                           int(w[e[5]]), int(w[e[6]]), int(w[e[7]]));
+// The control byte (byte 2) of each 'A' word into both bytes of a lane in the upper quarter of
+// each half: its top bit marks a drawn pixel in both bytes, its low four bits the opacity.
+inline __m256i control_pick() {
+  return _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14, -1, -1, -1,
+                          -1, -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14);
 }
 
 template <bool Key, bool Translucent, bool Rgb565>
-void grid_row_indexed_avx2(uint16_t* dst, int32_t n, uint32_t u, uint32_t v,
-                           const GridSampling& g) {
-  GridLanes at(u, v, g);
-  alignas(32) uint32_t e[8];
-  // Bytes 2, 3 of each entry (the colour table's 0xFFFF or 0) into the high halves.
-  const __m256i drawn_pick =
-      _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15, -1, -1, -1, -1,
-                       -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15);
-  const __m128i a = _mm_set1_epi16(short(g.opacity)), keep = _mm_set1_epi16(short(32 - g.opacity));
-  auto eight = [&](int32_t k) {
-    at.entries(e);
-    __m128i colour, drawn;
-    split_dwords(indexed_entries(g, e), drawn_pick, colour, drawn);
-    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
-    const __m128i d = _mm_loadu_si128(p);
-    if constexpr (Key) drawn = _mm_and_si128(drawn, _mm_cmpeq_epi16(d, _mm_set1_epi16(key_colour)));
-    if constexpr (Translucent) colour = mix_vector<Vec128, Rgb565>(colour, d, a, keep);
-    _mm_storeu_si128(p, _mm_blendv_epi8(d, colour, drawn));
-  };
-  int32_t k = 0;
-  for (; k + 8 <= n; k += 8, at.next()) eight(k);
-  if (k == n) return;
-  if (!Translucent && n >= 8) {
-    at.restart(u, v, n - 8, g);
-    eight(n - 8);
-    return;
+struct IndexedRow {
+  const GridSampling& g;
+
+  template <int Pixels>
+  void group(uint16_t* dst, GridLanes& at) const {
+    using G = Group<Pixels>;
+    using V = typename G::V;
+    V colour, drawn;
+    G::template fetch<IndexedEntries>(at, g, drawn_pick(), colour, drawn);
+    const V d = G::load(dst);
+    if constexpr (Key) drawn = G::Vec::and_(drawn, G::equal(d, G::Vec::splat(key_colour)));
+    if constexpr (Translucent)
+      colour = mix_vector<typename G::Vec, Rgb565>(colour, d, G::Vec::splat(uint16_t(g.opacity)),
+                                                   G::Vec::splat(uint16_t(32 - g.opacity)));
+    G::store(dst, G::select(drawn, colour, d));
   }
-  grid_row_indexed_plain<Key, Translucent, Rgb565>(dst + k, n - k, u + uint32_t(k) * g.step_u,
-                                                   v + uint32_t(k) * g.step_v, g);
-}
+  void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
+    grid_row_indexed_plain<Key, Translucent, Rgb565>(dst, n, u, v, g);
+  }
+  static constexpr bool stores_twice_alike = !Translucent;
+};
 
 template <bool Modulated, bool Translucent, bool Rgb565>
-void grid_row_alpha_avx2(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
-  using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
-  GridLanes at(u, v, g);
-  alignas(32) uint32_t e[8];
-  // The control byte (byte 2) into both bytes of the high halves: its top bit marks a drawn
-  // pixel in both bytes, its low four the opacity.
-  const __m256i control_pick =
-      _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14, -1, -1, -1, -1,
-                       -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14);
-  const __m128i opacity_bits = _mm_set1_epi8(alpha_code::opacity_bits);
-  const __m128i a = _mm_set1_epi16(short(g.opacity)), keep = _mm_set1_epi16(short(32 - g.opacity));
-  const __m128i fr = _mm_set1_epi16(short(g.modulation.r + 1)),
-                fg = _mm_set1_epi16(short(g.modulation.g + 1)),
-                fb = _mm_set1_epi16(short(g.modulation.b + 1));
-  int32_t k = 0;
-  for (; k + 8 <= n; k += 8, at.next()) {
-    at.entries(e);
-    __m128i colour, control;
-    split_dwords(word_entries(g, e), control_pick, colour, control);
-    if constexpr (Modulated) colour = modulate_vector<Vec128, Rgb565>(colour, fr, fg, fb);
-    const __m128i opacity = _mm_and_si128(control, opacity_bits);
-    const AlphaLaneMasks terms{pick(term_tables.d, opacity), pick(term_tables.h, opacity),
-                               pick(term_tables.q, opacity), pick(term_tables.e, opacity),
-                               pick(term_tables.minus_e, opacity)};
-    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
-    const __m128i d = _mm_loadu_si128(p);
-    __m128i r = blend_alpha8<Masks>(d, colour, terms);
-    if constexpr (Translucent) r = mix_vector<Vec128, Rgb565>(r, d, a, keep);
-    _mm_storeu_si128(p, _mm_blendv_epi8(d, r, control));
+struct AlphaRow {
+  const GridSampling& g;
+
+  template <int Pixels>
+  void group(uint16_t* dst, GridLanes& at) const {
+    using G = Group<Pixels>;
+    using V = typename G::V;
+    using Vec = typename G::Vec;
+    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
+    V colour, control;
+    G::template fetch<WordEntries>(at, g, control_pick(), colour, control);
+    if constexpr (Modulated)
+      colour = modulate_vector<Vec, Rgb565>(colour, Vec::splat(uint16_t(g.modulation.r + 1)),
+                                            Vec::splat(uint16_t(g.modulation.g + 1)),
+                                            Vec::splat(uint16_t(g.modulation.b + 1)));
+    const V opacity = Vec::and_(control, Vec::splat(alpha_code::opacity_bits * 0x0101));
+    auto term = [&](const uint8_t(&table)[16]) { return G::look_up(G::table(table), opacity); };
+    // draw_pic's weighted destination, Dw = D&d + H&h + Q&q + E&e - E&m (alpha_blend.h).
+    const V d = G::load(dst);
+    const V h = Vec::template right<1>(Vec::and_(d, Vec::splat(Masks::half)));
+    const V q = Vec::template right<2>(Vec::and_(d, Vec::splat(Masks::quarter)));
+    const V e = Vec::template right<3>(Vec::and_(d, Vec::splat(Masks::eighth)));
+    V sum = Vec::add(Vec::and_(d, term(term_tables.d)), Vec::and_(h, term(term_tables.h)));
+    sum = Vec::add(sum, Vec::and_(q, term(term_tables.q)));
+    sum = Vec::add(sum, Vec::and_(e, term(term_tables.e)));
+    sum = G::sub(sum, Vec::and_(e, term(term_tables.minus_e)));
+    V r = Vec::add(colour, sum);
+    if constexpr (Translucent)
+      r = mix_vector<Vec, Rgb565>(r, d, Vec::splat(uint16_t(g.opacity)),
+                                  Vec::splat(uint16_t(32 - g.opacity)));
+    G::store(dst, G::select(control, r, d));
   }
-  grid_row_alpha_plain<Modulated, Translucent, Rgb565>(dst + k, n - k, u + uint32_t(k) * g.step_u,
-                                                       v + uint32_t(k) * g.step_v, g);
+  void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
+    grid_row_alpha_plain<Modulated, Translucent, Rgb565>(dst, n, u, v, g);
+  }
+  static constexpr bool stores_twice_alike = false;
+};
+
+// n pixels from dst: sixteen at a time, then eight, then the tail.
+template <class Row>
+void grid_row_avx2(const Row& row, uint16_t* dst, int32_t n, uint32_t u, uint32_t v) {
+  const GridSampling& g = row.g;
+  GridLanes at(u, v, g);
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) row.template group<16>(dst + k, at);
+  if (k == n) return;
+  auto lanes_at = [&](int32_t p) {
+    return GridLanes(u + uint32_t(p) * g.step_u, v + uint32_t(p) * g.step_v, g);
+  };
+  if (Row::stores_twice_alike && n >= 16) {
+    at = lanes_at(n - 16);
+    row.template group<16>(dst + n - 16, at);
+    return;
+  }
+  if (k + 8 <= n) row.template group<8>(dst + k, at), k += 8;
+  if (k == n) return;
+  if (Row::stores_twice_alike && n >= 8) {
+    at = lanes_at(n - 8);
+    row.template group<8>(dst + n - 8, at);
+    return;
+  }
+  row.tail(dst + k, n - k, u + uint32_t(k) * g.step_u, v + uint32_t(k) * g.step_v);
 }
 
 template <bool First, bool Translucent, bool Rgb565>
 struct GridRowAvx2 {
   static void indexed(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
-    grid_row_indexed_avx2<First, Translucent, Rgb565>(dst, n, u, v, g);
+    grid_row_avx2(IndexedRow<First, Translucent, Rgb565>{g}, dst, n, u, v);
   }
   static void alpha(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
-    grid_row_alpha_avx2<First, Translucent, Rgb565>(dst, n, u, v, g);
+    grid_row_avx2(AlphaRow<First, Translucent, Rgb565>{g}, dst, n, u, v);
   }
 };
 
