@@ -43,14 +43,11 @@ bool draw_through_grid(const GridDraw& t) {
   }
   // u and v count from the picture's top-left corner: sx there is 2^17 ox.
   const uint64_t corner_x = uint64_t(d.ox) << 17, corner_y = uint64_t(d.oy) << 17;
-  RowColumns rows(d, t.source, dest.y0);
-  for (int64_t Y = dest.y0; Y <= dest.y1; ++Y, rows.next()) {
-    int64_t a = dest.x0, b = dest.x1;
-    if (!rows.columns(a, b)) continue;
+  for_each_row_span(d, t.source, dest, [&](int64_t Y, int64_t a, int64_t b) {
     const auto u = uint32_t(uint64_t(coordinate_at(d, d.xx, d.xy, a, Y)) - corner_x);
     const auto v = uint32_t(uint64_t(coordinate_at(d, d.yx, d.yy, a, Y)) - corner_y);
     row(reinterpret_cast<uint16_t*>(d.dest + size_t(Y) * d.pitch) + a, int32_t(b - a + 1), u, v, s);
-  }
+  });
   return true;
 }
 

@@ -77,17 +77,24 @@ static inline wide last_coordinate(int64_t first, int64_t count, int64_t offset)
 }
 
 // floor((n0 + k step) / d) for rows k = 0, 1, 2 ..., d > 0, exactly and without a division per
-// row: the quotient and remainder move by those of step.
+// row: the quotient and remainder move by those of step. Int holds the quotients: 128 bits
+// always serve; 64 bits do when the first and last rows' quotients fit (they move in one
+// direction), which for_each_row_span checks.
+template <class Int>
 class SteppedQuotient {
  public:
   SteppedQuotient() = default;
   SteppedQuotient(wide n0, wide step, int64_t d) : d_(d) {
-    q_ = floor_div(n0, d);
-    r_ = static_cast<int64_t>(n0 - q_ * d);
-    dq_ = floor_div(step, d);
-    dr_ = static_cast<int64_t>(step - dq_ * d);
+    const wide q = floor_div(n0, d), dq = floor_div(step, d);
+    q_ = static_cast<Int>(q);
+    r_ = static_cast<int64_t>(n0 - q * d);
+    dq_ = static_cast<Int>(dq);
+    dr_ = static_cast<int64_t>(step - dq * d);
   }
-  wide value() const { return q_; }
+  template <class Other>
+  explicit SteppedQuotient(const SteppedQuotient<Other>& o)
+      : q_(static_cast<Int>(o.q_)), dq_(static_cast<Int>(o.dq_)), r_(o.r_), dr_(o.dr_), d_(o.d_) {}
+  Int value() const { return q_; }
   void next() {
     q_ += dq_;
     r_ += dr_;
@@ -95,35 +102,47 @@ class SteppedQuotient {
   }
 
  private:
-  wide q_ = 0, dq_ = 0;
+  template <class>
+  friend class SteppedQuotient;
+  Int q_ = 0, dq_ = 0;
   int64_t r_ = 0, dr_ = 0, d_ = 1;
 };
 
 // The columns X of row Y with lo <= a_Y + b X <= hi, a_Y = a + c Y, row after row: for b > 0
 // they are ceil((lo - a_Y) / b) .. floor((hi - a_Y) / b), for b < 0 the same with the bounds'
 // roles swapped, for b = 0 every column or none.
+template <class Int>
 class ColumnBound {
  public:
   ColumnBound() = default;
-  ColumnBound(wide a, wide b, wide c, wide lo, wide hi, int64_t Y) : lo_(lo), hi_(hi) {
+  ColumnBound(wide a, wide b, wide c, wide lo, wide hi, int64_t Y) {
     const wide a_y = a + c * Y;
     if (b == 0) {
       flat_ = true;
-      a_y_ = a_y;
-      c_ = c;
+      a_y_ = static_cast<Int>(a_y), c_ = static_cast<Int>(c);
+      lo_ = static_cast<Int>(lo), hi_ = static_cast<Int>(hi);
       return;
     }
     const wide d = b > 0 ? b : -b, sign = b > 0 ? 1 : -1;
     // from = ceil(sign (lo' - a_Y) / d) = floor((sign (lo' - a_Y) + d - 1) / d), with lo' the
     // bound that gives the smaller X.
     const wide near = b > 0 ? lo : hi, far = b > 0 ? hi : lo;
-    from_ = SteppedQuotient(sign * (near - a_y) + d - 1, -sign * c, static_cast<int64_t>(d));
-    to_ = SteppedQuotient(sign * (far - a_y), -sign * c, static_cast<int64_t>(d));
+    from_ = SteppedQuotient<Int>(sign * (near - a_y) + d - 1, -sign * c, static_cast<int64_t>(d));
+    to_ = SteppedQuotient<Int>(sign * (far - a_y), -sign * c, static_cast<int64_t>(d));
   }
+  template <class Other>
+  explicit ColumnBound(const ColumnBound<Other>& o)
+      : flat_(o.flat_),
+        a_y_(static_cast<Int>(o.a_y_)),
+        c_(static_cast<Int>(o.c_)),
+        lo_(static_cast<Int>(o.lo_)),
+        hi_(static_cast<Int>(o.hi_)),
+        from_(o.from_),
+        to_(o.to_) {}
   // Narrows [x0, x1] to this row's columns; false when none is left.
   bool narrow(int64_t& x0, int64_t& x1) const {
     if (flat_) return lo_ <= a_y_ && a_y_ <= hi_;
-    const wide from = from_.value(), to = to_.value();
+    const Int from = from_.value(), to = to_.value();
     if (from > x0) x0 = from > x1 ? x1 + 1 : static_cast<int64_t>(from);
     if (to < x1) x1 = to < x0 ? x0 - 1 : static_cast<int64_t>(to);
     return x0 <= x1;
@@ -136,15 +155,24 @@ class ColumnBound {
     from_.next();
     to_.next();
   }
+  // Whether every value this row holds lies within +-2^62.
+  bool small() const {
+    const wide limit = wide{1} << 62;
+    auto in = [&](wide v) { return -limit < v && v < limit; };
+    return flat_ ? in(a_y_) && in(c_) && in(lo_) && in(hi_) : in(from_.value()) && in(to_.value());
+  }
 
  private:
+  template <class>
+  friend class ColumnBound;
   bool flat_ = false;
-  wide a_y_ = 0, c_ = 0, lo_ = 0, hi_ = 0;
-  SteppedQuotient from_, to_;
+  Int a_y_ = 0, c_ = 0, lo_ = 0, hi_ = 0;
+  SteppedQuotient<Int> from_, to_;
 };
 
 // Row by row from a first row: the columns of each row whose picture pixel lies in rectangle r
-// (both coordinates in range), and sx, sy at a column, exact.
+// (both coordinates in range).
+template <class Int>
 class RowColumns {
  public:
   RowColumns(const TransformedDraw& d, const PictureRect& r, int64_t first_row)
@@ -152,16 +180,40 @@ class RowColumns {
            first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), first_row),
         y_(picture_coordinate(d, d.yx, d.yy, 0, 0), 2 * wide{d.yx}, 2 * wide{d.yy},
            first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), first_row) {}
+  template <class Other>
+  explicit RowColumns(const RowColumns<Other>& o) : x_(o.x_), y_(o.y_) {}
   // Narrows [x0, x1] to the current row's columns; false when none is left.
   bool columns(int64_t& x0, int64_t& x1) const { return x_.narrow(x0, x1) && y_.narrow(x0, x1); }
   void next() {
     x_.next();
     y_.next();
   }
+  bool small() const { return x_.small() && y_.small(); }
 
  private:
-  ColumnBound x_, y_;
+  template <class>
+  friend class RowColumns;
+  ColumnBound<Int> x_, y_;
 };
+
+// Calls span(Y, a, b) for each row Y of dest, top to bottom, that has columns [a, b] within
+// dest's whose picture pixel lies in rectangle r: in 64 bits when the first and last rows'
+// bounds fit them, in 128 otherwise.
+template <class Span>
+void for_each_row_span(const TransformedDraw& d, const PictureRect& r, const DestRect& dest,
+                       Span span) {
+  const RowColumns<wide> first(d, r, dest.y0);
+  auto walk = [&](auto rows) {
+    for (int64_t Y = dest.y0; Y <= dest.y1; ++Y, rows.next()) {
+      int64_t a = dest.x0, b = dest.x1;
+      if (rows.columns(a, b)) span(Y, a, b);
+    }
+  };
+  if (first.small() && RowColumns<wide>(d, r, dest.y1).small())
+    walk(RowColumns<int64_t>(first));
+  else
+    walk(first);
+}
 
 // sx (or sy) at (X, Y) modulo 2^64: exact wherever the value fits 64 bits, as it does at every
 // column RowColumns gives.
@@ -235,10 +287,7 @@ template <class Store>
 void walk_general(const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
                   const RegionPixel* pixels, const RowExtent*, Store store) {
   const int64_t to_i = d.ox + r.i0, to_j = d.oy + r.j0;
-  RowColumns rows(d, r, dest.y0);
-  for (int64_t Y = dest.y0; Y <= dest.y1; ++Y, rows.next()) {
-    int64_t a = dest.x0, b = dest.x1;
-    if (!rows.columns(a, b)) continue;
+  for_each_row_span(d, r, dest, [&](int64_t Y, int64_t a, int64_t b) {
     int64_t sx = coordinate_at(d, d.xx, d.xy, a, Y);
     int64_t sy = coordinate_at(d, d.yx, d.yy, a, Y);
     uint8_t* row = d.dest + size_t(Y) * d.pitch;
@@ -247,7 +296,7 @@ void walk_general(const TransformedDraw& d, const DestRect& dest, const PictureR
           pixels[size_t((sy >> 17) - to_j) * size_t(r.w) + size_t((sx >> 17) - to_i)];
       if (p.draws) store(row, X, p);
     }
-  }
+  });
 }
 
 // xy = yx = 0: a destination row reads one picture row, cut to the columns between that row's
