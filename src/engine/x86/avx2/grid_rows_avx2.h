@@ -4,9 +4,10 @@
 // level serves gather no faster than they load, and a byte grid would need two gathers), and
 // what they store is made in 16-bit lanes and blended into the destination by a lane mask.
 //
-// A row's last pixels (of a row of eight or more) are a group that ends with the row and
-// overlaps the one before: its lanes over pixels already drawn keep what the destination holds
-// now, so that no pixel is drawn twice. Rows shorter than eight go through the plain row.
+// A row's last pixels: without opacity a pixel drawn twice is drawn alike ('C': a pixel that
+// took the colour is the key colour again only if the colour is), so such a row of eight or
+// more ends with a group that ends with it, overlapping the one before; the others end with the
+// plain row (a group reading what the one before has just stored waits for the store).
 #include <immintrin.h>
 
 #include "grid_rows.h"
@@ -142,12 +143,11 @@ struct IndexedRow {
   const GridSampling& g;
 
   template <int Pixels>
-  void group(uint16_t* dst, GridLanes& at, typename Group<Pixels>::V lanes) const {
+  void group(uint16_t* dst, GridLanes& at) const {
     using G = Group<Pixels>;
     using V = typename G::V;
     V colour, drawn;
     G::template fetch<IndexedEntries>(at, g, drawn_pick(), colour, drawn);
-    drawn = G::Vec::and_(drawn, lanes);
     const V d = G::load(dst);
     if constexpr (Key) drawn = G::Vec::and_(drawn, G::equal(d, G::Vec::splat(key_colour)));
     if constexpr (Translucent)
@@ -158,6 +158,7 @@ struct IndexedRow {
   void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
     grid_row_indexed_plain<Key, Translucent, Rgb565>(dst, n, u, v, g);
   }
+  static constexpr bool draws_twice_alike = !Translucent;
 };
 
 template <bool Modulated, bool Translucent, bool Rgb565>
@@ -165,14 +166,13 @@ struct AlphaRow {
   const GridSampling& g;
 
   template <int Pixels>
-  void group(uint16_t* dst, GridLanes& at, typename Group<Pixels>::V lanes) const {
+  void group(uint16_t* dst, GridLanes& at) const {
     using G = Group<Pixels>;
     using V = typename G::V;
     using Vec = typename G::Vec;
     using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
     V colour, control;
     G::template fetch<WordEntries>(at, g, control_pick(), colour, control);
-    control = Vec::and_(control, lanes);
     if constexpr (Modulated)
       colour = modulate_vector<Vec, Rgb565>(colour, Vec::splat(uint16_t(g.modulation.r + 1)),
                                             Vec::splat(uint16_t(g.modulation.g + 1)),
@@ -197,42 +197,33 @@ struct AlphaRow {
   void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
     grid_row_alpha_plain<Modulated, Translucent, Rgb565>(dst, n, u, v, g);
   }
+  static constexpr bool draws_twice_alike = false;
 };
 
-// 0xFFFF in the lanes of a group that draw: group_lanes + 16 - p + r for a group of p pixels
-// whose last r draw.
-alignas(32) constexpr uint16_t group_lanes[32] = {
-    0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
-    0,      0,      0,      0,      0,      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-
-// n pixels from dst: sixteen at a time, then eight, then a group ending with the row.
+// n pixels from dst: sixteen at a time, then eight, then the last ones.
 template <class Row>
 void grid_row_avx2(const Row& row, uint16_t* dst, int32_t n, uint32_t u, uint32_t v) {
   const GridSampling& g = row.g;
-  if (n < 8) {
-    row.tail(dst, n, u, v);
+  GridLanes at(u, v, g);
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) row.template group<16>(dst + k, at);
+  if (k == n) return;
+  auto from = [&](int32_t p) {
+    return GridLanes(u + uint32_t(p) * g.step_u, v + uint32_t(p) * g.step_v, g);
+  };
+  if (Row::draws_twice_alike && n >= 16 && n - k > 8) {
+    at = from(n - 16);
+    row.template group<16>(dst + n - 16, at);
     return;
   }
-  GridLanes at(u, v, g);
-  const __m256i all16 = _mm256_set1_epi32(-1);
-  const __m128i all8 = _mm_set1_epi32(-1);
-  int32_t k = 0;
-  for (; k + 16 <= n; k += 16) row.template group<16>(dst + k, at, all16);
-  int32_t left = n - k;
-  if (left >= 8 && !(left > 8 && n >= 16)) {
-    row.template group<8>(dst + k, at, all8);
-    k += 8, left -= 8;
+  if (k + 8 <= n) row.template group<8>(dst + k, at), k += 8;
+  if (k == n) return;
+  if (Row::draws_twice_alike && n >= 8) {
+    at = from(n - 8);
+    row.template group<8>(dst + n - 8, at);
+    return;
   }
-  if (left == 0) return;
-  // The last group: sixteen pixels when more than eight are left and the row has sixteen.
-  const int32_t p = left > 8 ? 16 : 8;
-  at = GridLanes(u + uint32_t(n - p) * g.step_u, v + uint32_t(n - p) * g.step_v, g);
-  const uint16_t* lanes = group_lanes + 16 - p + left;
-  if (p == 16)
-    row.template group<16>(dst + n - 16, at, Group<16>::load(lanes));
-  else
-    row.template group<8>(dst + n - 8, at, Group<8>::load(lanes));
+  row.tail(dst + k, n - k, u + uint32_t(k) * g.step_u, v + uint32_t(k) * g.step_v);
 }
 
 template <bool First, bool Translucent, bool Rgb565>
