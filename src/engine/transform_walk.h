@@ -24,6 +24,13 @@ namespace zsprite::detail {
 using wide = __int128;
 
 static inline wide floor_div(wide a, wide b) {
+  // Most values fit 64 bits, whose division is several times faster.
+  if (a == static_cast<int64_t>(a) && b == static_cast<int64_t>(b) && b != -1) {
+    const auto a64 = static_cast<int64_t>(a), b64 = static_cast<int64_t>(b);
+    int64_t q = a64 / b64;
+    if ((a64 % b64 != 0) && ((a64 < 0) != (b64 < 0))) --q;
+    return q;
+  }
   wide q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
