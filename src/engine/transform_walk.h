@@ -85,8 +85,9 @@ static inline wide last_coordinate(int64_t first, int64_t count, int64_t offset)
 
 // floor((n0 + k step) / d) for rows k = 0, 1, 2 ..., d > 0, exactly and without a division per
 // row: the quotient and remainder move by those of step. Int holds the quotients: 128 bits
-// always serve; 64 bits do when the first and last rows' quotients fit (they move in one
-// direction), which for_each_row_span checks.
+// always serve; 64 bits do when the numerators of the first and last rows fit 63 bits (they
+// move in one direction, and no quotient is larger than its numerator), which ColumnBound
+// checks.
 template <class Int>
 class SteppedQuotient {
  public:
@@ -122,20 +123,26 @@ template <class Int>
 class ColumnBound {
  public:
   ColumnBound() = default;
-  ColumnBound(wide a, wide b, wide c, wide lo, wide hi, int64_t Y) {
-    const wide a_y = a + c * Y;
+  // Rows first_row .. last_row.
+  ColumnBound(wide a, wide b, wide c, wide lo, wide hi, int64_t first_row, int64_t last_row) {
+    const wide a_y = a + c * first_row, rows = wide{last_row} - first_row;
+    const wide limit = wide{1} << 62;
+    auto fits = [&](wide v) { return -limit < v && v < limit; };
     if (b == 0) {
       flat_ = true;
       a_y_ = static_cast<Int>(a_y), c_ = static_cast<Int>(c);
       lo_ = static_cast<Int>(lo), hi_ = static_cast<Int>(hi);
+      small_ = fits(a_y) && fits(a_y + c * rows) && fits(c) && fits(lo) && fits(hi);
       return;
     }
     const wide d = b > 0 ? b : -b, sign = b > 0 ? 1 : -1;
     // from = ceil(sign (lo' - a_Y) / d) = floor((sign (lo' - a_Y) + d - 1) / d), with lo' the
     // bound that gives the smaller X.
     const wide near = b > 0 ? lo : hi, far = b > 0 ? hi : lo;
-    from_ = SteppedQuotient<Int>(sign * (near - a_y) + d - 1, -sign * c, static_cast<int64_t>(d));
-    to_ = SteppedQuotient<Int>(sign * (far - a_y), -sign * c, static_cast<int64_t>(d));
+    const wide from = sign * (near - a_y) + d - 1, to = sign * (far - a_y), step = -sign * c;
+    from_ = SteppedQuotient<Int>(from, step, static_cast<int64_t>(d));
+    to_ = SteppedQuotient<Int>(to, step, static_cast<int64_t>(d));
+    small_ = fits(from) && fits(from + step * rows) && fits(to) && fits(to + step * rows);
   }
   template <class Other>
   explicit ColumnBound(const ColumnBound<Other>& o)
@@ -145,7 +152,8 @@ class ColumnBound {
         lo_(static_cast<Int>(o.lo_)),
         hi_(static_cast<Int>(o.hi_)),
         from_(o.from_),
-        to_(o.to_) {}
+        to_(o.to_),
+        small_(o.small_) {}
   // Narrows [x0, x1] to this row's columns; false when none is left.
   bool narrow(int64_t& x0, int64_t& x1) const {
     if (flat_) return lo_ <= a_y_ && a_y_ <= hi_;
@@ -162,12 +170,8 @@ class ColumnBound {
     from_.next();
     to_.next();
   }
-  // Whether every value this row holds lies within +-2^62.
-  bool small() const {
-    const wide limit = wide{1} << 62;
-    auto in = [&](wide v) { return -limit < v && v < limit; };
-    return flat_ ? in(a_y_) && in(c_) && in(lo_) && in(hi_) : in(from_.value()) && in(to_.value());
-  }
+  // Whether every row's values fit 64 bits.
+  bool small() const { return small_; }
 
  private:
   template <class>
@@ -175,6 +179,7 @@ class ColumnBound {
   bool flat_ = false;
   Int a_y_ = 0, c_ = 0, lo_ = 0, hi_ = 0;
   SteppedQuotient<Int> from_, to_;
+  bool small_ = false;
 };
 
 // Row by row from a first row: the columns of each row whose picture pixel lies in rectangle r
@@ -182,11 +187,11 @@ class ColumnBound {
 template <class Int>
 class RowColumns {
  public:
-  RowColumns(const TransformedDraw& d, const PictureRect& r, int64_t first_row)
+  RowColumns(const TransformedDraw& d, const PictureRect& r, int64_t first_row, int64_t last_row)
       : x_(picture_coordinate(d, d.xx, d.xy, 0, 0), 2 * wide{d.xx}, 2 * wide{d.xy},
-           first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), first_row),
+           first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), first_row, last_row),
         y_(picture_coordinate(d, d.yx, d.yy, 0, 0), 2 * wide{d.yx}, 2 * wide{d.yy},
-           first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), first_row) {}
+           first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), first_row, last_row) {}
   template <class Other>
   explicit RowColumns(const RowColumns<Other>& o) : x_(o.x_), y_(o.y_) {}
   // Narrows [x0, x1] to the current row's columns; false when none is left.
@@ -204,19 +209,19 @@ class RowColumns {
 };
 
 // Calls span(Y, a, b) for each row Y of dest, top to bottom, that has columns [a, b] within
-// dest's whose picture pixel lies in rectangle r: in 64 bits when the first and last rows'
-// bounds fit them, in 128 otherwise.
+// dest's whose picture pixel lies in rectangle r: in 64 bits when every row's bounds fit them,
+// in 128 otherwise.
 template <class Span>
 void for_each_row_span(const TransformedDraw& d, const PictureRect& r, const DestRect& dest,
                        Span span) {
-  const RowColumns<wide> first(d, r, dest.y0);
+  const RowColumns<wide> first(d, r, dest.y0, dest.y1);
   auto walk = [&](auto rows) {
     for (int64_t Y = dest.y0; Y <= dest.y1; ++Y, rows.next()) {
       int64_t a = dest.x0, b = dest.x1;
       if (rows.columns(a, b)) span(Y, a, b);
     }
   };
-  if (first.small() && RowColumns<wide>(d, r, dest.y1).small())
+  if (first.small())
     walk(RowColumns<int64_t>(first));
   else
     walk(first);
@@ -253,8 +258,19 @@ static inline bool destination_rect(const TransformedDraw& d, const PictureRect&
   lo_x = std::max(lo_x - 2, real(d.clip.x0)), hi_x = std::min(hi_x + 2, real(d.clip.x1));
   lo_y = std::max(lo_y - 2, real(d.clip.y0)), hi_y = std::min(hi_y + 2, real(d.clip.y1));
   if (!(lo_x <= hi_x && lo_y <= hi_y)) return false;
-  out = DestRect{static_cast<int64_t>(std::floor(lo_x)), static_cast<int64_t>(std::floor(lo_y)),
-                 static_cast<int64_t>(std::ceil(hi_x)), static_cast<int64_t>(std::ceil(hi_y))};
+  // Rounded through double (the bounds lie within the clip window, and are widened anyway):
+  // x87 floor and ceil switch the rounding mode, which costs more than the rest of the call.
+  auto floor_of = [](real r) {
+    const double v = double(r);
+    const auto t = static_cast<int64_t>(v);
+    return t > v ? t - 1 : t;
+  };
+  auto ceil_of = [](real r) {
+    const double v = double(r);
+    const auto t = static_cast<int64_t>(v);
+    return t < v ? t + 1 : t;
+  };
+  out = DestRect{floor_of(lo_x), floor_of(lo_y), ceil_of(hi_x), ceil_of(hi_y)};
   out.x0 = std::max(out.x0, d.clip.x0), out.y0 = std::max(out.y0, d.clip.y0);
   out.x1 = std::min(out.x1, d.clip.x1), out.y1 = std::min(out.y1, d.clip.y1);
   return out.x0 <= out.x1 && out.y0 <= out.y1;
