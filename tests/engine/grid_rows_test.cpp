@@ -66,8 +66,14 @@ Grid random_grid(std::mt19937& rng) {
   g.indices.resize(size_t(g.w) * g.h);
   g.words.resize(g.indices.size());
   for (uint8_t& i : g.indices) i = rng() % 4 ? uint8_t(rng()) : blank;
-  for (uint32_t& word : g.words)
-    word = rng() % 4 ? (0x80u | (rng() & 0x7F)) << 16 | (rng() & 0xFFFF) : 0;
+  // 'A': any control byte, or in half the grids mostly opacity 8 (whole groups of it are
+  // stored without blending).
+  const bool mostly_opaque = rng() % 2;
+  for (uint32_t& word : g.words) {
+    const uint32_t control =
+        0x80u | (mostly_opaque && rng() % 16 ? 0x08 | (rng() & 0x70) : rng() & 0x7F);
+    word = rng() % (mostly_opaque ? 16 : 4) ? control << 16 | (rng() & 0xFFFF) : 0;
+  }
   return g;
 }
 

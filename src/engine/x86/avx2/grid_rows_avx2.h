@@ -91,6 +91,7 @@ struct Group<8> {
   static void store(uint16_t* p, V x) { _mm_storeu_si128(reinterpret_cast<V*>(p), x); }
   static V select(V mask, V yes, V no) { return _mm_blendv_epi8(no, yes, mask); }
   static V equal(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+  static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
   static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
   static V table(const uint8_t (&t)[16]) { return _mm_loadu_si128(reinterpret_cast<const V*>(t)); }
   static V look_up(V table, V at) { return _mm_shuffle_epi8(table, at); }
@@ -118,6 +119,7 @@ struct Group<16> {
   static void store(uint16_t* p, V x) { _mm256_storeu_si256(reinterpret_cast<V*>(p), x); }
   static V select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
   static V equal(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+  static bool all(V mask) { return _mm256_movemask_epi8(mask) == -1; }
   static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
   static V table(const uint8_t (&t)[16]) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
@@ -170,7 +172,6 @@ struct AlphaRow {
     using G = Group<Pixels>;
     using V = typename G::V;
     using Vec = typename G::Vec;
-    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
     V colour, control;
     G::template fetch<WordEntries>(at, g, control_pick(), colour, control);
     if constexpr (Modulated)
@@ -178,9 +179,24 @@ struct AlphaRow {
                                             Vec::splat(uint16_t(g.modulation.g + 1)),
                                             Vec::splat(uint16_t(g.modulation.b + 1)));
     const V opacity = Vec::and_(control, Vec::splat(alpha_code::opacity_bits * 0x0101));
-    auto term = [&](const uint8_t(&table)[16]) { return G::look_up(G::table(table), opacity); };
-    // draw_pic's weighted destination, Dw = D&d + H&h + Q&q + E&e - E&m (alpha_blend.h).
     const V d = G::load(dst);
+    V r = colour;
+    // Opacity 8 keeps nothing of the destination: a group of such pixels (and transparent ones)
+    // is its colour words, as the insides of most pictures are.
+    if (!G::all(Vec::or_(G::equal(opacity, Vec::splat(0x0808)), G::equal(control, Vec::splat(0)))))
+      r = blend<G>(colour, d, opacity);
+    if constexpr (Translucent)
+      r = mix_vector<Vec, Rgb565>(r, d, Vec::splat(uint16_t(g.opacity)),
+                                  Vec::splat(uint16_t(32 - g.opacity)));
+    G::store(dst, G::select(control, r, d));
+  }
+  // draw_pic's blend: the colour word plus the weighted destination,
+  // Dw = D&d + H&h + Q&q + E&e - E&m (alpha_blend.h).
+  template <class G, class V = typename G::V>
+  static V blend(V colour, V d, V opacity) {
+    using Vec = typename G::Vec;
+    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
+    auto term = [&](const uint8_t(&table)[16]) { return G::look_up(G::table(table), opacity); };
     const V h = Vec::template right<1>(Vec::and_(d, Vec::splat(Masks::half)));
     const V q = Vec::template right<2>(Vec::and_(d, Vec::splat(Masks::quarter)));
     const V e = Vec::template right<3>(Vec::and_(d, Vec::splat(Masks::eighth)));
@@ -188,11 +204,7 @@ struct AlphaRow {
     sum = Vec::add(sum, Vec::and_(q, term(term_tables.q)));
     sum = Vec::add(sum, Vec::and_(e, term(term_tables.e)));
     sum = G::sub(sum, Vec::and_(e, term(term_tables.minus_e)));
-    V r = Vec::add(colour, sum);
-    if constexpr (Translucent)
-      r = mix_vector<Vec, Rgb565>(r, d, Vec::splat(uint16_t(g.opacity)),
-                                  Vec::splat(uint16_t(32 - g.opacity)));
-    G::store(dst, G::select(control, r, d));
+    return Vec::add(colour, sum);
   }
   void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
     grid_row_alpha_plain<Modulated, Translucent, Rgb565>(dst, n, u, v, g);
