@@ -1,9 +1,10 @@
 // draw_pic_ex: the argument checks of draw_pic under its own name, then everything settled
 // once (clip window, source rectangle, where the picture lands, which picture pixels it
 // needs). Flips and axis-aligned scaling draw span by span through the drawing forms where
-// they serve the picture (form_transform.h); otherwise the needed pixels are laid out once
-// (from the forms, or decoded from the stream) and walked as the matrix says: flips,
-// axis-aligned scaling, or any other matrix. The identity with no effects is draw_pic itself.
+// they serve the picture (form_transform.h), rotation and shear through its picture grid
+// (grid_draw.h); otherwise the needed pixels are laid out once (from the forms, or decoded from
+// the stream) and walked as the matrix says: flips, axis-aligned scaling, or any other matrix.
+// The identity with no effects is draw_pic itself.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
