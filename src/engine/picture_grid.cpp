@@ -2,7 +2,9 @@
 // picture_region.h.
 #include "picture_grid.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 
 #include "picture_region.h"
 
@@ -20,6 +22,18 @@ bool grid_fits(const TPic& pic) {
 
 uint16_t same_colour(uint16_t c, const void*) { return c; }
 
+// The bounding rectangle of the pixels that draw, one at a time.
+struct DrawnBounds {
+  int32_t i0 = INT32_MAX, j0 = INT32_MAX, i1 = -1, j1 = -1;
+  void add(int32_t i, int32_t j) {
+    i0 = std::min(i0, i), i1 = std::max(i1, i);
+    j0 = std::min(j0, j), j1 = std::max(j1, j);
+  }
+  PictureRect rect() const {
+    return i1 < 0 ? PictureRect{0, 0, 0, 0} : PictureRect{i0, j0, i1 - i0 + 1, j1 - j0 + 1};
+  }
+};
+
 // Appends one picture's grid of palette indices (palette runs); false when every index is
 // drawn somewhere, leaving no blank one.
 bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
@@ -31,16 +45,19 @@ bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
   uint8_t* to = grids.indices.data() + first;
   std::array<bool, 256> used{};
   bool transparent = false;
+  DrawnBounds bounds;
   region_decode::PaletteRunReader reader{pic.data, identity.data(), {}};
   row.resize(pic.dx);
   for (uint32_t j = 0; j < pic.dy; ++j) {
     reader.take(pic.dx, row.data());
     for (uint32_t i = 0; i < pic.dx; ++i, ++to) {
       *to = uint8_t(row[i].colour);
-      if (row[i].draws)
+      if (row[i].draws) {
         used[row[i].colour] = true;
-      else
+        bounds.add(int32_t(i), int32_t(j));
+      } else {
         transparent = true;
+      }
     }
   }
   size_t blank = 0;
@@ -60,20 +77,34 @@ bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
     }
   }
   out.blank = uint8_t(blank);
+  out.drawn = bounds.rect();
   return true;
 }
 
-void append_word_grid(SetGrids& grids, const TPic& pic, std::vector<RegionPixel>& row) {
+void append_word_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
+                      std::vector<RegionPixel>& row) {
   const size_t first = grids.words.size();
   grids.words.resize(first + size_t(pic.dx) * pic.dy);
   uint32_t* to = grids.words.data() + first;
+  DrawnBounds bounds;
   region_decode::AlphaReader reader{pic.data, 0, same_colour, nullptr};
   row.resize(pic.dx);
   for (uint32_t j = 0; j < pic.dy; ++j) {
     reader.take(pic.dx, row.data());
-    for (uint32_t i = 0; i < pic.dx; ++i, ++to)
+    for (uint32_t i = 0; i < pic.dx; ++i, ++to) {
       *to = row[i].draws ? uint32_t(row[i].colour) | uint32_t(row[i].control) << 16 : 0;
+      if (row[i].draws) bounds.add(int32_t(i), int32_t(j));
+    }
   }
+  out.drawn = bounds.rect();
+}
+
+PictureRect drawn_indices(const TPic& pic) {
+  DrawnBounds bounds;
+  for (uint32_t j = 0; j < pic.dy; ++j)
+    for (uint32_t i = 0; i < pic.dx; ++i)
+      if (pic.data[size_t(j) * pic.dx + i]) bounds.add(int32_t(i), int32_t(j));
+  return bounds.rect();
 }
 
 }  // namespace
@@ -99,10 +130,13 @@ std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set) {
     PicGrid& g = grids->pics[n];
     if (!pic.data || !grid_fits(pic)) continue;
     switch (set.pic_type) {
-      case 'Q': g.indices = pic.data; break;
+      case 'Q':
+        g.indices = pic.data;
+        g.drawn = drawn_indices(pic);
+        break;
       case 'A':
         at[n] = grids->words.size();
-        append_word_grid(*grids, pic, row);
+        append_word_grid(*grids, pic, g, row);
         break;
       default:
         at[n] = grids->indices.size();

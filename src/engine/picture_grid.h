@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "picture_region.h"
 #include "zsprite/pictures.h"
 
 namespace zsprite::detail {
@@ -27,6 +28,9 @@ constexpr uint32_t max_grid_side = 32768;
 struct PicGrid {
   const uint8_t* data = nullptr;  // the stream it was made from; nullptr: no grid
   uint16_t dx = 0, dy = 0;
+  // The smallest rectangle holding every pixel that draws (w 0: none does); a draw need not
+  // walk the transparent margins around it.
+  PictureRect drawn{0, 0, 0, 0};
   uint8_t blank = 0;                 // 'C', 'Q', 'X'
   const uint8_t* indices = nullptr;  // 'C', 'Q', 'X'
   const uint32_t* words = nullptr;   // 'A'
