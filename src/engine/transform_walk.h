@@ -103,10 +103,12 @@ class SteppedQuotient {
   explicit SteppedQuotient(const SteppedQuotient<Other>& o)
       : q_(static_cast<Int>(o.q_)), dq_(static_cast<Int>(o.dq_)), r_(o.r_), dr_(o.dr_), d_(o.d_) {}
   Int value() const { return q_; }
+  // Without a branch: where the remainder wraps varies from row to row.
   void next() {
-    q_ += dq_;
     r_ += dr_;
-    if (r_ >= d_) r_ -= d_, ++q_;
+    const int64_t wraps = r_ >= d_;
+    q_ += dq_ + wraps;
+    r_ -= d_ & -wraps;
   }
 
  private:

@@ -212,30 +212,33 @@ struct AlphaRow {
   static constexpr bool draws_twice_alike = false;
 };
 
-// n pixels from dst: sixteen at a time, then eight, then the last ones.
+// n pixels from dst: sixteen at a time, then the last ones.
 template <class Row>
 void grid_row_avx2(const Row& row, uint16_t* dst, int32_t n, uint32_t u, uint32_t v) {
   const GridSampling& g = row.g;
+  auto from = [&](int32_t p) {
+    return GridLanes(u + uint32_t(p) * g.step_u, v + uint32_t(p) * g.step_v, g);
+  };
   GridLanes at(u, v, g);
   int32_t k = 0;
   for (; k + 16 <= n; k += 16) row.template group<16>(dst + k, at);
   if (k == n) return;
-  auto from = [&](int32_t p) {
-    return GridLanes(u + uint32_t(p) * g.step_u, v + uint32_t(p) * g.step_v, g);
-  };
-  if (Row::draws_twice_alike && n >= 16 && n - k > 8) {
-    at = from(n - 16);
-    row.template group<16>(dst + n - 16, at);
+  if constexpr (Row::draws_twice_alike) {
+    // One group ending with the row, whatever is left: fewer branches that go either way.
+    if (n >= 16) {
+      at = from(n - 16);
+      row.template group<16>(dst + n - 16, at);
+    } else if (n >= 8) {
+      row.template group<8>(dst, at);
+      at = from(n - 8);
+      row.template group<8>(dst + n - 8, at);
+    } else {
+      row.tail(dst, n, u, v);
+    }
     return;
   }
   if (k + 8 <= n) row.template group<8>(dst + k, at), k += 8;
-  if (k == n) return;
-  if (Row::draws_twice_alike && n >= 8) {
-    at = from(n - 8);
-    row.template group<8>(dst + n - 8, at);
-    return;
-  }
-  row.tail(dst + k, n - k, u + uint32_t(k) * g.step_u, v + uint32_t(k) * g.step_v);
+  if (k < n) row.tail(dst + k, n - k, u + uint32_t(k) * g.step_u, v + uint32_t(k) * g.step_v);
 }
 
 template <bool First, bool Translucent, bool Rgb565>
