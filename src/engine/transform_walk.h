@@ -245,8 +245,12 @@ static inline int64_t coordinate_at(const TransformedDraw& d, int64_t ex, int64_
 static inline bool destination_rect(const TransformedDraw& d, const PictureRect& r, DestRect& out) {
   using real = long double;
   const real det = real(d.xx) * real(d.yy) - real(d.xy) * real(d.yx);
-  const real s0 = real(first_coordinate(r.i0, d.ox)), s1 = real(last_coordinate(r.i0, r.w, d.ox));
-  const real t0 = real(first_coordinate(r.j0, d.oy)), t1 = real(last_coordinate(r.j0, r.h, d.oy));
+  // The coordinate bounds fit 64 bits (pictures and offsets are 16-bit), which convert cheaply.
+  auto to_real = [](wide c) { return real(static_cast<int64_t>(c)); };
+  const real s0 = to_real(first_coordinate(r.i0, d.ox)),
+             s1 = to_real(last_coordinate(r.i0, r.w, d.ox));
+  const real t0 = to_real(first_coordinate(r.j0, d.oy)),
+             t1 = to_real(last_coordinate(r.j0, r.h, d.oy));
   real lo_x = INFINITY, hi_x = -INFINITY, lo_y = INFINITY, hi_y = -INFINITY;
   for (real s : {s0, s1 + 1}) {
     for (real t : {t0, t1 + 1}) {
