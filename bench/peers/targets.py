@@ -36,7 +36,8 @@ TRANSFORMED = [
     ("rotate", [f"rotate_{d}{s}" for s in ("", "_x1.5") for d in (10, 33, 45, 90, 137)], "XQA",
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565"],
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565_alpha"], 2.0,
-     "rotation lays out the reached pixels and walks each destination pixel in scalar code"),
+     "two dependent scalar loads a pixel (grid entry, colour; gathers are slower here); 'A' "
+     "blends each group not all opaque"),
     ("opacity", ["opacity_16"], "XQA",
      ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16"],
      ["sdl2_argb8888_blend_rle_alphamod"], 2.0, "the opacity mix is one vector pass per span"),

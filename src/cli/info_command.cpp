@@ -1,13 +1,16 @@
 // zsprite info: what a set file holds, and whether the loader takes it.
 #include <cstdio>
 #include <ostream>
+#include <string>
 
 #include "cli.h"
 #include "command.h"
 #include "input_file.h"
+#include "zsprite/draw_params.h"
 #include "zsprite/encodings.h"
 #include "zsprite/pictures.h"
 #include "zsprite/set_file.h"
+#include "zsprite/surfaces.h"
 
 namespace zsprite::cli {
 namespace {
@@ -81,6 +84,18 @@ int info(const InfoOptions& options, const Context& context) {
         << " per palette drawn with (3 at most)";
   }
   out << "\n";
+  // Rotated and sheared draws keep one more form, made at the set's first such draw: one is
+  // drawn (onto a pixel it misses) to tell its memory.
+  if (std::string("ACQX").find(char(set->pic_type)) != std::string::npos && set->pic_count > 0 &&
+      drawing_forms()) {
+    const size_t before = drawing_forms_bytes(*set);
+    const TPalette16 any_palette{};
+    TDrawParams turned;
+    turned.inverse = transform_rotate(45);
+    draw_pic_ex(create_layer(1, 1).get(), -100000, -100000, set.get(), 1, &any_palette, turned);
+    out << "rotated or sheared draws add " << drawing_forms_bytes(*set) - before
+        << " bytes of drawing forms\n";
+  }
   return exit_ok;
 }
 

@@ -1,15 +1,17 @@
 // draw_pic_ex: the argument checks of draw_pic under its own name, then everything settled
 // once (clip window, source rectangle, where the picture lands, which picture pixels it
 // needs). Flips and axis-aligned scaling draw span by span through the drawing forms where
-// they serve the picture (form_transform.h); otherwise the needed pixels are laid out once
-// (from the forms, or decoded from the stream) and walked as the matrix says: flips,
-// axis-aligned scaling, or any other matrix. The identity with no effects is draw_pic itself.
+// they serve the picture (form_transform.h), rotation and shear through its picture grid
+// (grid_draw.h); otherwise the needed pixels are laid out once (from the forms, or decoded from
+// the stream) and walked as the matrix says: flips, axis-aligned scaling, or any other matrix.
+// The identity with no effects is draw_pic itself.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "draw_checks.h"
 #include "form_transform.h"
+#include "grid_draw.h"
 #include "picture_region.h"
 #include "pixel_effects.h"
 #include "transform_walk.h"
@@ -201,6 +203,11 @@ void draw_pic_ex(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_se
     drawn_palette = &modulated_palette;
   }
   const MatrixKind kind = classify(m);
+  if (kind == MatrixKind::general &&
+      draw_through_grid(GridDraw{*pic_set, pic_id, d, source,
+                                 drawn_palette ? drawn_palette->data() : nullptr, params.opacity,
+                                 modulation, mode565}))
+    return;
   const PinnedForms forms(*pic_set, pic_id, drawn_palette);
   if (forms && kind != MatrixKind::general) {
     draw_axis_aligned_from_forms(FormTransform{forms, d, source, params.opacity, modulation,

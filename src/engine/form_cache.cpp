@@ -46,6 +46,22 @@ const SetForm* DrawingForms::get_form(const TPicSet& set) {
   return owned.get();
 }
 
+const SetGrids* DrawingForms::get_grids(const TPicSet& set) {
+  const SetGrids* g = grids.load(std::memory_order_acquire);
+  if (g || grids_refused.load(std::memory_order_relaxed)) return g;
+  std::lock_guard<std::mutex> lock(mutex);
+  g = grids.load(std::memory_order_relaxed);
+  if (g) return g;
+  owned_grids = build_set_grids(set);
+  ++thread_form_counters.builds;
+  if (!owned_grids) {
+    grids_refused.store(true, std::memory_order_relaxed);
+    return nullptr;
+  }
+  grids.store(owned_grids.get(), std::memory_order_release);
+  return owned_grids.get();
+}
+
 int DrawingForms::pin(const TPalette16& palette, uint64_t* print) {
   const int first = int(last_hit.load(std::memory_order_relaxed));
   if (try_pin(first, palette)) return first;
@@ -130,6 +146,7 @@ size_t DrawingForms::bytes() const {
     for (const Slot& s : slots)
       if (s.ready.load(std::memory_order_acquire)) total += f->indices.size() * 2;
   }
+  if (const SetGrids* g = grids.load(std::memory_order_acquire)) total += g->bytes();
   return total;
 }
 

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "form_build.h"
+#include "picture_grid.h"
 #include "zsprite/pictures.h"
 
 namespace zsprite::detail {
@@ -51,9 +52,16 @@ class DrawingForms {
   // in a row. A fingerprint shared by two palettes only makes one of them resolve sooner.
   std::atomic<uint64_t> candidate_print{0};
   std::atomic<uint64_t> candidate_pixels{0};
+  // The set's picture grids (picture_grid.h), made at its first rotated or sheared draw.
+  std::atomic<const SetGrids*> grids{nullptr};
+  std::atomic<bool> grids_refused{false};
+  std::unique_ptr<SetGrids> owned_grids;
 
   // The set's form, built now when there is none yet; nullptr when it cannot be.
   const SetForm* get_form(const TPicSet& set);
+
+  // The set's grids, built now when there are none yet; nullptr when it cannot have them.
+  const SetGrids* get_grids(const TPicSet& set);
 
   // Pins the slot resolved for `palette`; -1 when there is none, with *print the palette's
   // fingerprint. The slot used last is tried first with a full comparison; the others only

@@ -17,6 +17,7 @@
 // every pointer of every level is set.
 #include "blit_kernels.h"
 #include "draw_forms.h"
+#include "grid_rows.h"
 #include "row_kernels.h"
 #include "transform_spans.h"
 #include "zsprite/cpu.h"
@@ -39,6 +40,9 @@ struct LevelKernels {
   // Transformed draws through drawing forms: mirrored spans, opacity and modulation
   // (transform_spans.h).
   TransformSpanKernels transform_spans;
+  // Rotated and sheared draws through picture grids, a destination row at a time
+  // (grid_rows.h).
+  GridRowKernels grid_rows;
 };
 static_assert(sizeof(LevelKernels) % sizeof(void (*)()) == 0 &&
                   alignof(LevelKernels) == alignof(void (*)()),

@@ -7,6 +7,7 @@
 
 #include "alpha_blend.h"
 #include "form_walk.h"
+#include "grid_rows.h"
 #include "level_kernels.h"
 #include "mask_runs.h"
 #include "raw_row.h"
@@ -77,6 +78,7 @@ void fill_level_scalar(LevelKernels& k) {
             merge_entries, flatten_pairs,     rows_layer2zlayer_plain};
 
   k.transform_spans = plain_transform_spans();
+  k.grid_rows = plain_grid_rows();
 }
 
 }  // namespace zsprite::detail

@@ -7,7 +7,8 @@
 //   sy = yx*(2(X - x) + 1) + yy*(2(Y - y) + 1),  j = floor(sy / 2^17) - oy
 // so i lies in [i0, i1] exactly when sx lies in [2^17 (i0 + ox), 2^17 (i1 + ox + 1) - 1]. Along
 // a destination row sx and sy are linear in X, so the columns whose (i, j) falls in the source
-// rectangle are one interval, found by two exact divisions per row; the walk inside it steps
+// rectangle are one interval, its ends floor quotients whose numerators move by a constant
+// from row to row: divided once per call, then stepped (RowColumns); the walk inside it steps
 // sx and sy by 2 xx and 2 yx and tests no bound. Settling works in 128 bits (positions and
 // entries span 32 bits, their products more than 64); inside an interval sx and sy stay
 // within a few times 2^34 and fit 64 bits.
@@ -23,6 +24,13 @@ namespace zsprite::detail {
 using wide = __int128;
 
 static inline wide floor_div(wide a, wide b) {
+  // Most values fit 64 bits, whose division is several times faster.
+  if (a == static_cast<int64_t>(a) && b == static_cast<int64_t>(b) && b != -1) {
+    const auto a64 = static_cast<int64_t>(a), b64 = static_cast<int64_t>(b);
+    int64_t q = a64 / b64;
+    if ((a64 % b64 != 0) && ((a64 < 0) != (b64 < 0))) --q;
+    return q;
+  }
   wide q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
@@ -75,16 +83,159 @@ static inline wide last_coordinate(int64_t first, int64_t count, int64_t offset)
   return wide{first + count + offset} * 131072 - 1;
 }
 
-// Columns of row Y within [x0, x1] whose picture pixel lies in rectangle r.
-static inline bool row_columns(const TransformedDraw& d, const PictureRect& r, int64_t Y,
-                               int64_t& x0, int64_t& x1) {
-  // sx = 2 xx X + (xx (1 - 2x) + xy (2(Y - y) + 1)), likewise sy.
-  const wide ax = picture_coordinate(d, d.xx, d.xy, 0, Y);
-  const wide ay = picture_coordinate(d, d.yx, d.yy, 0, Y);
-  return solve_linear(ax, 2 * wide{d.xx}, first_coordinate(r.i0, d.ox),
-                      last_coordinate(r.i0, r.w, d.ox), x0, x1) &&
-         solve_linear(ay, 2 * wide{d.yx}, first_coordinate(r.j0, d.oy),
-                      last_coordinate(r.j0, r.h, d.oy), x0, x1);
+// floor((n0 + k step) / d) for rows k = 0, 1, 2 ..., d > 0, exactly and without a division per
+// row: the quotient and remainder move by those of step. Int holds the quotients: 128 bits
+// always serve; 64 bits do when the numerators of the first and last rows fit 63 bits (they
+// move in one direction, and no quotient is larger than its numerator), which ColumnBound
+// checks.
+template <class Int>
+class SteppedQuotient {
+ public:
+  SteppedQuotient() = default;
+  SteppedQuotient(wide n0, wide step, int64_t d) : d_(d) {
+    const wide q = floor_div(n0, d), dq = floor_div(step, d);
+    q_ = static_cast<Int>(q);
+    r_ = static_cast<int64_t>(n0 - q * d);
+    dq_ = static_cast<Int>(dq);
+    dr_ = static_cast<int64_t>(step - dq * d);
+  }
+  template <class Other>
+  explicit SteppedQuotient(const SteppedQuotient<Other>& o)
+      : q_(static_cast<Int>(o.q_)), dq_(static_cast<Int>(o.dq_)), r_(o.r_), dr_(o.dr_), d_(o.d_) {}
+  Int value() const { return q_; }
+  // Without a branch: where the remainder wraps varies from row to row.
+  void next() {
+    r_ += dr_;
+    const int64_t wraps = r_ >= d_;
+    q_ += dq_ + wraps;
+    r_ -= d_ & -wraps;
+  }
+
+ private:
+  template <class>
+  friend class SteppedQuotient;
+  Int q_ = 0, dq_ = 0;
+  int64_t r_ = 0, dr_ = 0, d_ = 1;
+};
+
+// The columns X of row Y with lo <= a_Y + b X <= hi, a_Y = a + c Y, row after row: for b > 0
+// they are ceil((lo - a_Y) / b) .. floor((hi - a_Y) / b), for b < 0 the same with the bounds'
+// roles swapped, for b = 0 every column or none.
+template <class Int>
+class ColumnBound {
+ public:
+  ColumnBound() = default;
+  // Rows first_row .. last_row.
+  ColumnBound(wide a, wide b, wide c, wide lo, wide hi, int64_t first_row, int64_t last_row) {
+    const wide a_y = a + c * first_row, rows = wide{last_row} - first_row;
+    const wide limit = wide{1} << 62;
+    auto fits = [&](wide v) { return -limit < v && v < limit; };
+    if (b == 0) {
+      flat_ = true;
+      a_y_ = static_cast<Int>(a_y), c_ = static_cast<Int>(c);
+      lo_ = static_cast<Int>(lo), hi_ = static_cast<Int>(hi);
+      small_ = fits(a_y) && fits(a_y + c * rows) && fits(c) && fits(lo) && fits(hi);
+      return;
+    }
+    const wide d = b > 0 ? b : -b, sign = b > 0 ? 1 : -1;
+    // from = ceil(sign (lo' - a_Y) / d) = floor((sign (lo' - a_Y) + d - 1) / d), with lo' the
+    // bound that gives the smaller X.
+    const wide near = b > 0 ? lo : hi, far = b > 0 ? hi : lo;
+    const wide from = sign * (near - a_y) + d - 1, to = sign * (far - a_y), step = -sign * c;
+    from_ = SteppedQuotient<Int>(from, step, static_cast<int64_t>(d));
+    to_ = SteppedQuotient<Int>(to, step, static_cast<int64_t>(d));
+    small_ = fits(from) && fits(from + step * rows) && fits(to) && fits(to + step * rows);
+  }
+  template <class Other>
+  explicit ColumnBound(const ColumnBound<Other>& o)
+      : flat_(o.flat_),
+        a_y_(static_cast<Int>(o.a_y_)),
+        c_(static_cast<Int>(o.c_)),
+        lo_(static_cast<Int>(o.lo_)),
+        hi_(static_cast<Int>(o.hi_)),
+        from_(o.from_),
+        to_(o.to_),
+        small_(o.small_) {}
+  // Narrows [x0, x1] to this row's columns; false when none is left.
+  bool narrow(int64_t& x0, int64_t& x1) const {
+    if (flat_) return lo_ <= a_y_ && a_y_ <= hi_;
+    const Int from = from_.value(), to = to_.value();
+    if (from > x0) x0 = from > x1 ? x1 + 1 : static_cast<int64_t>(from);
+    if (to < x1) x1 = to < x0 ? x0 - 1 : static_cast<int64_t>(to);
+    return x0 <= x1;
+  }
+  void next() {
+    if (flat_) {
+      a_y_ += c_;
+      return;
+    }
+    from_.next();
+    to_.next();
+  }
+  // Whether every row's values fit 64 bits.
+  bool small() const { return small_; }
+
+ private:
+  template <class>
+  friend class ColumnBound;
+  bool flat_ = false;
+  Int a_y_ = 0, c_ = 0, lo_ = 0, hi_ = 0;
+  SteppedQuotient<Int> from_, to_;
+  bool small_ = false;
+};
+
+// Row by row from a first row: the columns of each row whose picture pixel lies in rectangle r
+// (both coordinates in range).
+template <class Int>
+class RowColumns {
+ public:
+  RowColumns(const TransformedDraw& d, const PictureRect& r, int64_t first_row, int64_t last_row)
+      : x_(picture_coordinate(d, d.xx, d.xy, 0, 0), 2 * wide{d.xx}, 2 * wide{d.xy},
+           first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), first_row, last_row),
+        y_(picture_coordinate(d, d.yx, d.yy, 0, 0), 2 * wide{d.yx}, 2 * wide{d.yy},
+           first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), first_row, last_row) {}
+  template <class Other>
+  explicit RowColumns(const RowColumns<Other>& o) : x_(o.x_), y_(o.y_) {}
+  // Narrows [x0, x1] to the current row's columns; false when none is left.
+  bool columns(int64_t& x0, int64_t& x1) const { return x_.narrow(x0, x1) && y_.narrow(x0, x1); }
+  void next() {
+    x_.next();
+    y_.next();
+  }
+  bool small() const { return x_.small() && y_.small(); }
+
+ private:
+  template <class>
+  friend class RowColumns;
+  ColumnBound<Int> x_, y_;
+};
+
+// Calls span(Y, a, b) for each row Y of dest, top to bottom, that has columns [a, b] within
+// dest's whose picture pixel lies in rectangle r: in 64 bits when every row's bounds fit them,
+// in 128 otherwise.
+template <class Span>
+void for_each_row_span(const TransformedDraw& d, const PictureRect& r, const DestRect& dest,
+                       Span span) {
+  const RowColumns<wide> first(d, r, dest.y0, dest.y1);
+  auto walk = [&](auto rows) {
+    for (int64_t Y = dest.y0; Y <= dest.y1; ++Y, rows.next()) {
+      int64_t a = dest.x0, b = dest.x1;
+      if (rows.columns(a, b)) span(Y, a, b);
+    }
+  };
+  if (first.small())
+    walk(RowColumns<int64_t>(first));
+  else
+    walk(first);
+}
+
+// sx (or sy) at (X, Y) modulo 2^64: exact wherever the value fits 64 bits, as it does at every
+// column RowColumns gives.
+static inline int64_t coordinate_at(const TransformedDraw& d, int64_t ex, int64_t ey, int64_t X,
+                                    int64_t Y) {
+  const uint64_t u = 2 * (uint64_t(X) - uint64_t(d.x)) + 1,
+                 v = 2 * (uint64_t(Y) - uint64_t(d.y)) + 1;
+  return static_cast<int64_t>(uint64_t(ex) * u + uint64_t(ey) * v);
 }
 
 // A rectangle of the clip window holding every destination pixel whose picture pixel lies in
@@ -94,8 +245,12 @@ static inline bool row_columns(const TransformedDraw& d, const PictureRect& r, i
 static inline bool destination_rect(const TransformedDraw& d, const PictureRect& r, DestRect& out) {
   using real = long double;
   const real det = real(d.xx) * real(d.yy) - real(d.xy) * real(d.yx);
-  const real s0 = real(first_coordinate(r.i0, d.ox)), s1 = real(last_coordinate(r.i0, r.w, d.ox));
-  const real t0 = real(first_coordinate(r.j0, d.oy)), t1 = real(last_coordinate(r.j0, r.h, d.oy));
+  // The coordinate bounds fit 64 bits (pictures and offsets are 16-bit), which convert cheaply.
+  auto to_real = [](wide c) { return real(static_cast<int64_t>(c)); };
+  const real s0 = to_real(first_coordinate(r.i0, d.ox)),
+             s1 = to_real(last_coordinate(r.i0, r.w, d.ox));
+  const real t0 = to_real(first_coordinate(r.j0, d.oy)),
+             t1 = to_real(last_coordinate(r.j0, r.h, d.oy));
   real lo_x = INFINITY, hi_x = -INFINITY, lo_y = INFINITY, hi_y = -INFINITY;
   for (real s : {s0, s1 + 1}) {
     for (real t : {t0, t1 + 1}) {
@@ -109,8 +264,19 @@ static inline bool destination_rect(const TransformedDraw& d, const PictureRect&
   lo_x = std::max(lo_x - 2, real(d.clip.x0)), hi_x = std::min(hi_x + 2, real(d.clip.x1));
   lo_y = std::max(lo_y - 2, real(d.clip.y0)), hi_y = std::min(hi_y + 2, real(d.clip.y1));
   if (!(lo_x <= hi_x && lo_y <= hi_y)) return false;
-  out = DestRect{static_cast<int64_t>(std::floor(lo_x)), static_cast<int64_t>(std::floor(lo_y)),
-                 static_cast<int64_t>(std::ceil(hi_x)), static_cast<int64_t>(std::ceil(hi_y))};
+  // Rounded through double (the bounds lie within the clip window, and are widened anyway):
+  // x87 floor and ceil switch the rounding mode, which costs more than the rest of the call.
+  auto floor_of = [](real r) {
+    const double v = double(r);
+    const auto t = static_cast<int64_t>(v);
+    return t > v ? t - 1 : t;
+  };
+  auto ceil_of = [](real r) {
+    const double v = double(r);
+    const auto t = static_cast<int64_t>(v);
+    return t < v ? t + 1 : t;
+  };
+  out = DestRect{floor_of(lo_x), floor_of(lo_y), ceil_of(hi_x), ceil_of(hi_y)};
   out.x0 = std::max(out.x0, d.clip.x0), out.y0 = std::max(out.y0, d.clip.y0);
   out.x1 = std::min(out.x1, d.clip.x1), out.y1 = std::min(out.y1, d.clip.y1);
   return out.x0 <= out.x1 && out.y0 <= out.y1;
@@ -150,18 +316,16 @@ template <class Store>
 void walk_general(const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
                   const RegionPixel* pixels, const RowExtent*, Store store) {
   const int64_t to_i = d.ox + r.i0, to_j = d.oy + r.j0;
-  for (int64_t Y = dest.y0; Y <= dest.y1; ++Y) {
-    int64_t a = dest.x0, b = dest.x1;
-    if (!row_columns(d, r, Y, a, b)) continue;
-    auto sx = static_cast<int64_t>(picture_coordinate(d, d.xx, d.xy, a, Y));
-    auto sy = static_cast<int64_t>(picture_coordinate(d, d.yx, d.yy, a, Y));
+  for_each_row_span(d, r, dest, [&](int64_t Y, int64_t a, int64_t b) {
+    int64_t sx = coordinate_at(d, d.xx, d.xy, a, Y);
+    int64_t sy = coordinate_at(d, d.yx, d.yy, a, Y);
     uint8_t* row = d.dest + size_t(Y) * d.pitch;
     for (int64_t X = a; X <= b; ++X, sx += 2 * d.xx, sy += 2 * d.yx) {
       const RegionPixel& p =
           pixels[size_t((sy >> 17) - to_j) * size_t(r.w) + size_t((sx >> 17) - to_i)];
       if (p.draws) store(row, X, p);
     }
-  }
+  });
 }
 
 // xy = yx = 0: a destination row reads one picture row, cut to the columns between that row's

@@ -378,6 +378,37 @@ TEST(DrawPicEx, IdentityWithoutEffectsIsDrawPic) {
   }
 }
 
+// A rotated draw makes the set's picture grids once, counted with its drawing forms: a byte a
+// pixel for 'X', four for 'A', and no copy of a 'Q' stream.
+TEST(DrawPicEx, RotatedDrawsKeepPictureGridsCountedWithTheForms) {
+  struct Expected {
+    char letter;
+    size_t bytes_per_pixel;
+  };
+  std::mt19937 rng(7);
+  for (const Expected& e : {Expected{'X', 1}, Expected{'A', 4}, Expected{'Q', 0}}) {
+    const uint16_t dx = 30, dy = 20;
+    const std::vector<uint8_t> stream =
+        e.letter == 'A'   ? encode_a(test::random_colour(rng, dx, dy, false))
+        : e.letter == 'Q' ? encode_q(test::random_indexed(rng, dx, dy, true))
+                          : encode_x(test::random_indexed(rng, dx, dy, false));
+    OnePictureSet set(e.letter, stream, dx, dy, 0, 0);
+    TPalette16 palette{};
+    prepare_drawing_forms(set.set, &palette);
+    const size_t before = drawing_forms_bytes(set.set);
+    std::vector<uint16_t> pixels(64 * 64, 0);
+    LayerView view(pixels, 64, 64, 64, nullptr);
+    TDrawParams params;
+    params.inverse = transform_rotate(30);
+    draw_pic_ex(&view.layer, 32, 32, &set.set, 1, &palette, params);
+    const size_t grown = drawing_forms_bytes(set.set) - before;
+    EXPECT_GE(grown, e.bytes_per_pixel * dx * dy) << e.letter;
+    EXPECT_LT(grown, e.bytes_per_pixel * dx * dy + 256) << e.letter;
+    draw_pic_ex(&view.layer, 20, 40, &set.set, 1, &palette, params);
+    EXPECT_EQ(drawing_forms_bytes(set.set) - before, grown) << e.letter << ": made once";
+  }
+}
+
 // A 3 x 2 'X' picture, indices 1 2 3 over 4 _ 5 (_ transparent), its hot spot at its top-left
 // corner placed at (10, 10) of a 24 x 24 layer of zeros; colour k is 0x100 + k.
 TEST(DrawPicEx, PlacesPixelsAsTheMatrixSays) {

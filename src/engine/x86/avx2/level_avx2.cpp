@@ -16,6 +16,7 @@
 #include "shade.h"
 #include "x86/avx2/alpha_stretch_avx2.h"
 #include "x86/avx2/form_blend_avx2.h"
+#include "x86/avx2/grid_rows_avx2.h"
 #include "x86/avx2/raw_row_avx2.h"
 #include "x86/avx2/row_kernels_avx2.h"
 #include "x86/form_spans_x86.h"
@@ -57,6 +58,7 @@ void fill_level_avx2(LevelKernels& k) {
 
   k.transform_spans = {copy_reversed_avx2, mix_span_avx2<true>, mix_span_avx2<false>,
                        modulate_span_avx2<true>, modulate_span_avx2<false>};
+  fill_grid_rows<GridRowAvx2>(k.grid_rows);
 }
 
 }  // namespace zsprite::detail

@@ -1,0 +1,162 @@
+// Building picture grids: each picture's stream read once, row by row, with the readers of
+// picture_region.h.
+#include "picture_grid.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "picture_region.h"
+
+namespace zsprite::detail {
+namespace {
+
+// The largest picture given a grid, as for drawing forms: building reads it row by row, but
+// its grid is as large as its pixels.
+constexpr uint64_t max_grid_pixels = uint64_t{1} << 26;
+
+bool grid_fits(const TPic& pic) {
+  return pic.dx <= max_grid_side && pic.dy <= max_grid_side &&
+         uint64_t{pic.dx} * pic.dy <= max_grid_pixels;
+}
+
+uint16_t same_colour(uint16_t c, const void*) { return c; }
+
+// The bounding rectangle of the pixels that draw, one at a time.
+struct DrawnBounds {
+  int32_t i0 = INT32_MAX, j0 = INT32_MAX, i1 = -1, j1 = -1;
+  void add(int32_t i, int32_t j) {
+    i0 = std::min(i0, i), i1 = std::max(i1, i);
+    j0 = std::min(j0, j), j1 = std::max(j1, j);
+  }
+  PictureRect rect() const {
+    return i1 < 0 ? PictureRect{0, 0, 0, 0} : PictureRect{i0, j0, i1 - i0 + 1, j1 - j0 + 1};
+  }
+};
+
+// Appends one picture's grid of palette indices (palette runs); false when every index is
+// drawn somewhere, leaving no blank one.
+bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
+                       std::vector<RegionPixel>& row) {
+  std::array<uint16_t, 256> identity;
+  for (size_t k = 0; k < identity.size(); ++k) identity[k] = uint16_t(k);
+  const size_t first = grids.indices.size();
+  grids.indices.resize(first + size_t(pic.dx) * pic.dy);
+  uint8_t* to = grids.indices.data() + first;
+  std::array<bool, 256> used{};
+  bool transparent = false;
+  DrawnBounds bounds;
+  region_decode::PaletteRunReader reader{pic.data, identity.data(), {}};
+  row.resize(pic.dx);
+  for (uint32_t j = 0; j < pic.dy; ++j) {
+    reader.take(pic.dx, row.data());
+    for (uint32_t i = 0; i < pic.dx; ++i, ++to) {
+      *to = uint8_t(row[i].colour);
+      if (row[i].draws) {
+        used[row[i].colour] = true;
+        bounds.add(int32_t(i), int32_t(j));
+      } else {
+        transparent = true;
+      }
+    }
+  }
+  size_t blank = 0;
+  while (blank < used.size() && used[blank]) ++blank;
+  if (blank == used.size()) {
+    grids.indices.resize(first);
+    return false;
+  }
+  if (transparent) {
+    // A second pass marks the transparent pixels, now that the blank index is known.
+    to = grids.indices.data() + first;
+    region_decode::PaletteRunReader again{pic.data, identity.data(), {}};
+    for (uint32_t j = 0; j < pic.dy; ++j) {
+      again.take(pic.dx, row.data());
+      for (uint32_t i = 0; i < pic.dx; ++i, ++to)
+        if (!row[i].draws) *to = uint8_t(blank);
+    }
+  }
+  out.blank = uint8_t(blank);
+  out.drawn = bounds.rect();
+  return true;
+}
+
+void append_word_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
+                      std::vector<RegionPixel>& row) {
+  const size_t first = grids.words.size();
+  grids.words.resize(first + size_t(pic.dx) * pic.dy);
+  uint32_t* to = grids.words.data() + first;
+  DrawnBounds bounds;
+  region_decode::AlphaReader reader{pic.data, 0, same_colour, nullptr};
+  row.resize(pic.dx);
+  for (uint32_t j = 0; j < pic.dy; ++j) {
+    reader.take(pic.dx, row.data());
+    for (uint32_t i = 0; i < pic.dx; ++i, ++to) {
+      *to = row[i].draws ? uint32_t(row[i].colour) | uint32_t(row[i].control) << 16 : 0;
+      if (row[i].draws) bounds.add(int32_t(i), int32_t(j));
+    }
+  }
+  out.drawn = bounds.rect();
+}
+
+PictureRect drawn_indices(const TPic& pic) {
+  DrawnBounds bounds;
+  for (uint32_t j = 0; j < pic.dy; ++j)
+    for (uint32_t i = 0; i < pic.dx; ++i)
+      if (pic.data[size_t(j) * pic.dx + i]) bounds.add(int32_t(i), int32_t(j));
+  return bounds.rect();
+}
+
+}  // namespace
+
+bool has_grids(uint8_t letter) {
+  return letter == 'A' || letter == 'C' || letter == 'Q' || letter == 'X';
+}
+
+size_t SetGrids::bytes() const {
+  return sizeof(*this) + pics.capacity() * sizeof(PicGrid) + indices.capacity() +
+         words.capacity() * sizeof(uint32_t);
+}
+
+std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set) {
+  if (!has_grids(set.pic_type)) return nullptr;
+  auto grids = std::make_unique<SetGrids>();
+  grids->type = set.pic_type;
+  grids->pics.resize(set.pics.size());
+  std::vector<size_t> at(set.pics.size(), 0);
+  std::vector<RegionPixel> row;
+  for (size_t n = 0; n < set.pics.size(); ++n) {
+    const TPic& pic = set.pics[n];
+    PicGrid& g = grids->pics[n];
+    if (!pic.data || !grid_fits(pic)) continue;
+    switch (set.pic_type) {
+      case 'Q':
+        g.indices = pic.data;
+        g.drawn = drawn_indices(pic);
+        break;
+      case 'A':
+        at[n] = grids->words.size();
+        append_word_grid(*grids, pic, g, row);
+        break;
+      default:
+        at[n] = grids->indices.size();
+        if (!append_index_grid(*grids, pic, g, row)) continue;
+        break;
+    }
+    g.data = pic.data;
+    g.dx = pic.dx;
+    g.dy = pic.dy;
+  }
+  grids->indices.shrink_to_fit();
+  grids->words.shrink_to_fit();
+  // The arrays are final: point each grid into them.
+  for (size_t n = 0; n < grids->pics.size(); ++n) {
+    PicGrid& g = grids->pics[n];
+    if (!g.data) continue;
+    if (set.pic_type == 'A') g.words = grids->words.data() + at[n];
+    if (set.pic_type == 'C' || set.pic_type == 'X') g.indices = grids->indices.data() + at[n];
+  }
+  return grids;
+}
+
+}  // namespace zsprite::detail

@@ -1,0 +1,54 @@
+#pragma once
+// Picture grids: one entry per picture pixel, row after row, for draws that take picture
+// pixels in any order (rotation, shear), made once per set at its first such draw and kept
+// with its drawing forms (form_cache.h), never written to a file.
+//
+//   'C', 'X'  one palette index a pixel; transparent pixels hold the picture's blank index, one
+//             that no drawn pixel of it uses (a picture that uses all 256 has no grid)
+//   'Q'       the stream itself (one index a pixel, 0 transparent): nothing is copied
+//   'A'       one word a pixel: the colour word | the control byte << 16, 0 where transparent
+//             (a pixel code's control byte has its top bit set, so no drawn word is 0)
+//
+// Grids hold no colours, so they serve every palette; a draw maps indices to colours through
+// a table of 256 made per call.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "picture_region.h"
+#include "zsprite/pictures.h"
+
+namespace zsprite::detail {
+
+// Pictures wider or taller than this have no grid: a draw steps picture coordinates, less the
+// picture's corner, in 32 bits (2^17 per pixel).
+constexpr uint32_t max_grid_side = 32768;
+
+struct PicGrid {
+  const uint8_t* data = nullptr;  // the stream it was made from; nullptr: no grid
+  uint16_t dx = 0, dy = 0;
+  // The smallest rectangle holding every pixel that draws (w 0: none does); a draw need not
+  // walk the transparent margins around it.
+  PictureRect drawn{0, 0, 0, 0};
+  uint8_t blank = 0;                 // 'C', 'Q', 'X'
+  const uint8_t* indices = nullptr;  // 'C', 'Q', 'X'
+  const uint32_t* words = nullptr;   // 'A'
+};
+
+struct SetGrids {
+  uint8_t type = 0;
+  std::vector<PicGrid> pics;
+  std::vector<uint8_t> indices;
+  std::vector<uint32_t> words;
+
+  size_t bytes() const;
+};
+
+// The grids of a set of encoding 'A', 'C', 'Q' or 'X'; nullptr for the others.
+std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set);
+
+// True for the encodings that have grids.
+bool has_grids(uint8_t letter);
+
+}  // namespace zsprite::detail

@@ -1,0 +1,255 @@
+#pragma once
+// Rows through picture grids (grid_rows.h) sixteen destination pixels at a time, then eight:
+// the grid entries are computed in 32-bit lanes, read by scalar loads (the processors this
+// level serves gather no faster than they load, and a byte grid would need two gathers), and
+// what they store is made in 16-bit lanes and blended into the destination by a lane mask.
+//
+// A row's last pixels: without opacity a pixel drawn twice is drawn alike ('C': a pixel that
+// took the colour is the key colour again only if the colour is), so such a row of eight or
+// more ends with a group that ends with it, overlapping the one before; the others end with the
+// plain row (a group reading what the one before has just stored waits for the store).
+#include <immintrin.h>
+
+#include "grid_rows.h"
+#include "x86/alpha_x86.h"
+#include "x86/transform_spans_x86.h"
+
+namespace zsprite::detail {
+namespace {
+
+// u and v of eight pixels, and their step.
+struct GridLanes {
+  __m256i u, v, step_u, step_v, width;
+
+  GridLanes(uint32_t u0, uint32_t v0, const GridSampling& g) {
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    u = _mm256_add_epi32(_mm256_set1_epi32(int(u0)),
+                         _mm256_mullo_epi32(k, _mm256_set1_epi32(int(g.step_u))));
+    v = _mm256_add_epi32(_mm256_set1_epi32(int(v0)),
+                         _mm256_mullo_epi32(k, _mm256_set1_epi32(int(g.step_v))));
+    step_u = _mm256_set1_epi32(int(g.step_u * 8));
+    step_v = _mm256_set1_epi32(int(g.step_v * 8));
+    width = _mm256_set1_epi32(int(g.width));
+  }
+  // The grid entries of the next eight pixels, into e[0..8).
+  void entries(uint32_t* e) {
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 17), width),
+                                        _mm256_srli_epi32(u, 17));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(e), at);
+    u = _mm256_add_epi32(u, step_u);
+    v = _mm256_add_epi32(v, step_v);
+  }
+};
+
+// What a grid entry reads: 'C', 'Q', 'X' the colour table's entry for the index there, 'A' the
+// word there.
+struct IndexedEntries {
+  static __m256i eight(const GridSampling& g, const uint32_t* e) {
+    const uint8_t* i = g.indices;
+    const uint32_t* c = g.colours;
+    return _mm256_setr_epi32(int(c[i[e[0]]]), int(c[i[e[1]]]), int(c[i[e[2]]]), int(c[i[e[3]]]),
+                             int(c[i[e[4]]]), int(c[i[e[5]]]), int(c[i[e[6]]]), int(c[i[e[7]]]));
+  }
+};
+struct WordEntries {
+  static __m256i eight(const GridSampling& g, const uint32_t* e) {
+    const uint32_t* w = g.words;
+    return _mm256_setr_epi32(int(w[e[0]]), int(w[e[1]]), int(w[e[2]]), int(w[e[3]]), int(w[e[4]]),
+                             int(w[e[5]]), int(w[e[6]]), int(w[e[7]]));
+  }
+};
+
+// Bytes 0, 1 of each dword into the low quarter of each 128-bit half.
+inline __m256i low_words_pick() {
+  return _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8,
+                          9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+}
+
+// A group of 8 or 16 pixels in 16-bit lanes, and the vector operations the rows need at that
+// width.
+template <int Pixels>
+struct Group;
+
+template <>
+struct Group<8> {
+  using V = __m128i;
+  using Vec = Vec128;
+  // The next eight entries as 16-bit vectors: bytes 0, 1 of each (low) and high_pick's choice
+  // (high, from the upper quarter of each 128-bit half).
+  template <class Entries>
+  static void fetch(GridLanes& at, const GridSampling& g, __m256i high_pick, V& low, V& high) {
+    alignas(32) uint32_t e[8];
+    at.entries(e);
+    const __m256i x = Entries::eight(g, e);
+    const __m256i both = _mm256_or_si256(_mm256_shuffle_epi8(x, low_words_pick()),
+                                         _mm256_shuffle_epi8(x, high_pick));
+    const __m256i joined = _mm256_permute4x64_epi64(both, 0xD8);  // low parts, then high parts
+    low = _mm256_castsi256_si128(joined);
+    high = _mm256_extracti128_si256(joined, 1);
+  }
+  static V load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+  static void store(uint16_t* p, V x) { _mm_storeu_si128(reinterpret_cast<V*>(p), x); }
+  static V select(V mask, V yes, V no) { return _mm_blendv_epi8(no, yes, mask); }
+  static V equal(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+  static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+  static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
+  static V table(const uint8_t (&t)[16]) { return _mm_loadu_si128(reinterpret_cast<const V*>(t)); }
+  static V look_up(V table, V at) { return _mm_shuffle_epi8(table, at); }
+};
+
+template <>
+struct Group<16> {
+  using V = __m256i;
+  using Vec = Vec256;
+  template <class Entries>
+  static void fetch(GridLanes& at, const GridSampling& g, __m256i high_pick, V& low, V& high) {
+    alignas(32) uint32_t e[16];
+    at.entries(e);
+    at.entries(e + 8);
+    const __m256i x0 = Entries::eight(g, e), x1 = Entries::eight(g, e + 8);
+    // Each half of a: low parts of four entries, then their high parts.
+    const __m256i a0 = _mm256_or_si256(_mm256_shuffle_epi8(x0, low_words_pick()),
+                                       _mm256_shuffle_epi8(x0, high_pick));
+    const __m256i a1 = _mm256_or_si256(_mm256_shuffle_epi8(x1, low_words_pick()),
+                                       _mm256_shuffle_epi8(x1, high_pick));
+    low = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a0, a1), 0xD8);
+    high = _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(a0, a1), 0xD8);
+  }
+  static V load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+  static void store(uint16_t* p, V x) { _mm256_storeu_si256(reinterpret_cast<V*>(p), x); }
+  static V select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
+  static V equal(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+  static bool all(V mask) { return _mm256_movemask_epi8(mask) == -1; }
+  static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
+  static V table(const uint8_t (&t)[16]) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+  }
+  static V look_up(V table, V at) { return _mm256_shuffle_epi8(table, at); }
+};
+
+// Bytes 2, 3 of each colour table entry (0xFFFF or 0) into the upper quarter of each half.
+inline __m256i drawn_pick() {
+  return _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15, -1, -1, -1,
+                          -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15);
+}
+
+// The control byte (byte 2) of each 'A' word into both bytes of a lane in the upper quarter of
+// each half: its top bit marks a drawn pixel in both bytes, its low four bits the opacity.
+inline __m256i control_pick() {
+  return _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14, -1, -1, -1,
+                          -1, -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14);
+}
+
+template <bool Key, bool Translucent, bool Rgb565>
+struct IndexedRow {
+  const GridSampling& g;
+
+  template <int Pixels>
+  void group(uint16_t* dst, GridLanes& at) const {
+    using G = Group<Pixels>;
+    using V = typename G::V;
+    V colour, drawn;
+    G::template fetch<IndexedEntries>(at, g, drawn_pick(), colour, drawn);
+    const V d = G::load(dst);
+    if constexpr (Key) drawn = G::Vec::and_(drawn, G::equal(d, G::Vec::splat(key_colour)));
+    if constexpr (Translucent)
+      colour = mix_vector<typename G::Vec, Rgb565>(colour, d, G::Vec::splat(uint16_t(g.opacity)),
+                                                   G::Vec::splat(uint16_t(32 - g.opacity)));
+    G::store(dst, G::select(drawn, colour, d));
+  }
+  void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
+    grid_row_indexed_plain<Key, Translucent, Rgb565>(dst, n, u, v, g);
+  }
+  static constexpr bool draws_twice_alike = !Translucent;
+};
+
+template <bool Modulated, bool Translucent, bool Rgb565>
+struct AlphaRow {
+  const GridSampling& g;
+
+  template <int Pixels>
+  void group(uint16_t* dst, GridLanes& at) const {
+    using G = Group<Pixels>;
+    using V = typename G::V;
+    using Vec = typename G::Vec;
+    V colour, control;
+    G::template fetch<WordEntries>(at, g, control_pick(), colour, control);
+    if constexpr (Modulated)
+      colour = modulate_vector<Vec, Rgb565>(colour, Vec::splat(uint16_t(g.modulation.r + 1)),
+                                            Vec::splat(uint16_t(g.modulation.g + 1)),
+                                            Vec::splat(uint16_t(g.modulation.b + 1)));
+    const V opacity = Vec::and_(control, Vec::splat(alpha_code::opacity_bits * 0x0101));
+    const V d = G::load(dst);
+    V r = colour;
+    // Opacity 8 keeps nothing of the destination: a group of such pixels (and transparent ones)
+    // is its colour words, as the insides of most pictures are.
+    if (!G::all(Vec::or_(G::equal(opacity, Vec::splat(0x0808)), G::equal(control, Vec::splat(0)))))
+      r = blend<G>(colour, d, opacity);
+    if constexpr (Translucent)
+      r = mix_vector<Vec, Rgb565>(r, d, Vec::splat(uint16_t(g.opacity)),
+                                  Vec::splat(uint16_t(32 - g.opacity)));
+    G::store(dst, G::select(control, r, d));
+  }
+  // draw_pic's blend: the colour word plus the weighted destination,
+  // Dw = D&d + H&h + Q&q + E&e - E&m (alpha_blend.h).
+  template <class G, class V = typename G::V>
+  static V blend(V colour, V d, V opacity) {
+    using Vec = typename G::Vec;
+    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
+    auto term = [&](const uint8_t(&table)[16]) { return G::look_up(G::table(table), opacity); };
+    const V h = Vec::template right<1>(Vec::and_(d, Vec::splat(Masks::half)));
+    const V q = Vec::template right<2>(Vec::and_(d, Vec::splat(Masks::quarter)));
+    const V e = Vec::template right<3>(Vec::and_(d, Vec::splat(Masks::eighth)));
+    V sum = Vec::add(Vec::and_(d, term(term_tables.d)), Vec::and_(h, term(term_tables.h)));
+    sum = Vec::add(sum, Vec::and_(q, term(term_tables.q)));
+    sum = Vec::add(sum, Vec::and_(e, term(term_tables.e)));
+    sum = G::sub(sum, Vec::and_(e, term(term_tables.minus_e)));
+    return Vec::add(colour, sum);
+  }
+  void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
+    grid_row_alpha_plain<Modulated, Translucent, Rgb565>(dst, n, u, v, g);
+  }
+  static constexpr bool draws_twice_alike = false;
+};
+
+// n pixels from dst: sixteen at a time, then the last ones.
+template <class Row>
+void grid_row_avx2(const Row& row, uint16_t* dst, int32_t n, uint32_t u, uint32_t v) {
+  const GridSampling& g = row.g;
+  auto from = [&](int32_t p) {
+    return GridLanes(u + uint32_t(p) * g.step_u, v + uint32_t(p) * g.step_v, g);
+  };
+  GridLanes at(u, v, g);
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) row.template group<16>(dst + k, at);
+  if (k == n) return;
+  if constexpr (Row::draws_twice_alike) {
+    // One group ending with the row, whatever is left: fewer branches that go either way.
+    if (n >= 16) {
+      at = from(n - 16);
+      row.template group<16>(dst + n - 16, at);
+    } else if (n >= 8) {
+      row.template group<8>(dst, at);
+      at = from(n - 8);
+      row.template group<8>(dst + n - 8, at);
+    } else {
+      row.tail(dst, n, u, v);
+    }
+    return;
+  }
+  if (k + 8 <= n) row.template group<8>(dst + k, at), k += 8;
+  if (k < n) row.tail(dst + k, n - k, u + uint32_t(k) * g.step_u, v + uint32_t(k) * g.step_v);
+}
+
+template <bool First, bool Translucent, bool Rgb565>
+struct GridRowAvx2 {
+  static void indexed(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
+    grid_row_avx2(IndexedRow<First, Translucent, Rgb565>{g}, dst, n, u, v);
+  }
+  static void alpha(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
+    grid_row_avx2(AlphaRow<First, Translucent, Rgb565>{g}, dst, n, u, v);
+  }
+};
+
+}  // namespace
+}  // namespace zsprite::detail
