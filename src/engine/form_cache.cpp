@@ -30,36 +30,32 @@ uint64_t fingerprint(const TPalette16& palette) {
 
 }  // namespace
 
-const SetForm* DrawingForms::get_form(const TPicSet& set) {
-  const SetForm* f = form.load(std::memory_order_acquire);
-  if (f || refused.load(std::memory_order_relaxed)) return f;
+// What `built` points to, built by `build` under the mutex at the first call (double-checked,
+// so readers after that take no lock); nullptr, and never tried again, when it cannot be.
+template <class T, class Build>
+static const T* built_once(std::mutex& mutex, std::atomic<const T*>& built,
+                           std::atomic<bool>& refused, std::unique_ptr<T>& owned, Build build) {
+  const T* p = built.load(std::memory_order_acquire);
+  if (p || refused.load(std::memory_order_relaxed)) return p;
   std::lock_guard<std::mutex> lock(mutex);
-  f = form.load(std::memory_order_relaxed);
-  if (f) return f;
-  owned = build_set_form(set);
+  p = built.load(std::memory_order_relaxed);
+  if (p) return p;
+  owned = build();
   ++thread_form_counters.builds;
   if (!owned) {
     refused.store(true, std::memory_order_relaxed);
     return nullptr;
   }
-  form.store(owned.get(), std::memory_order_release);
+  built.store(owned.get(), std::memory_order_release);
   return owned.get();
 }
 
+const SetForm* DrawingForms::get_form(const TPicSet& set) {
+  return built_once(mutex, form, refused, owned, [&] { return build_set_form(set); });
+}
+
 const SetGrids* DrawingForms::get_grids(const TPicSet& set) {
-  const SetGrids* g = grids.load(std::memory_order_acquire);
-  if (g || grids_refused.load(std::memory_order_relaxed)) return g;
-  std::lock_guard<std::mutex> lock(mutex);
-  g = grids.load(std::memory_order_relaxed);
-  if (g) return g;
-  owned_grids = build_set_grids(set);
-  ++thread_form_counters.builds;
-  if (!owned_grids) {
-    grids_refused.store(true, std::memory_order_relaxed);
-    return nullptr;
-  }
-  grids.store(owned_grids.get(), std::memory_order_release);
-  return owned_grids.get();
+  return built_once(mutex, grids, grids_refused, owned_grids, [&] { return build_set_grids(set); });
 }
 
 int DrawingForms::pin(const TPalette16& palette, uint64_t* print) {
