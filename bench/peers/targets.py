@@ -38,7 +38,7 @@ TRANSFORMED = [
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565_alpha"], 2.0,
      "two dependent scalar loads a pixel (grid entry, colour; gathers are slower here); 'A' "
      "blends each group not all opaque"),
-    ("opacity", ["opacity_16"], "XQA",
+    ("opacity", ["opacity_16", "opacity_24"], "XQA",
      ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16"],
      ["sdl2_argb8888_blend_rle_alphamod"], 2.0, "the opacity mix is one vector pass per span"),
     ("modulate", ["modulate"], "XQA", ["sdl2_rgb565_colorkey_colormod", "allegro_draw_lit_sprite16"],

@@ -16,6 +16,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +37,10 @@ namespace {
 
 constexpr int kTransformedDraws = 200;
 constexpr uint16_t kUntouched = 0xF81F;  // no picture holds the peers' key colour
-constexpr int kOpacity = 16;             // of 32; 128 of 255 for the peers
+// The opacities drawn, in 32nds, and the same for the peers in 255ths: half and half (which
+// has a path of its own in zsprite and in SDL2) and one that takes the general mix.
+constexpr int kOpacities[2] = {16, 24};
+constexpr int kPeerAlphas[2] = {128, 192};
 constexpr uint8_t kModulate[3] = {255, 160, 96};
 
 enum class Kind { flip_x, flip_y, flip_xy, scale, rotate, opacity, modulate };
@@ -45,6 +49,7 @@ struct Case {
   std::string name;
   Kind kind;
   double degrees = 0, scale = 1;
+  int opacity = 0;  // Kind::opacity: an index of kOpacities
 };
 
 std::vector<Case> cases() {
@@ -56,7 +61,8 @@ std::vector<Case> cases() {
     for (int d : {10, 33, 45, 90, 137})
       out.push_back(
           {"rotate_" + std::to_string(d) + (s == 1 ? "" : "_x1.5"), Kind::rotate, double(d), s});
-  out.push_back({"opacity_16", Kind::opacity});
+  out.push_back({"opacity_16", Kind::opacity, 0, 1, 0});
+  out.push_back({"opacity_24", Kind::opacity, 0, 1, 1});
   out.push_back({"modulate", Kind::modulate});
   return out;
 }
@@ -116,7 +122,8 @@ struct Forms {
   std::unique_ptr<zsprite::TPicSet> x, q, a;
   // SDL: colour-keyed 5-6-5 for scaling, and with the alpha or colour modulation of the
   // cases set once (a change of either makes SDL rebuild its blit, and its runs).
-  std::vector<SDL_Surface*> key565, key565_alphamod, key565_colormod, argb_alphamod, argb_colormod;
+  std::vector<SDL_Surface*> key565, key565_colormod, argb_colormod;
+  std::array<std::vector<SDL_Surface*>, 2> key565_alphamod, argb_alphamod;  // by kPeerAlphas
   std::vector<BITMAP*> bitmap16;
   struct Size {
     int w, h;
@@ -132,10 +139,13 @@ Forms make_forms(const Family& f, const std::array<uint16_t, 256>& palette, SDL_
     auto surface = [&](int depth, uint32_t format) {
       return checked(SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, depth, format));
     };
-    SDL_Surface* key16[3] = {surface(16, SDL_PIXELFORMAT_RGB565),
-                             surface(16, SDL_PIXELFORMAT_RGB565),
-                             surface(16, SDL_PIXELFORMAT_RGB565)};
-    SDL_Surface* argb32[2] = {surface(32, SDL_PIXELFORMAT_ARGB8888),
+    // key16: plain, colour modulated, then alpha modulated by each of kPeerAlphas; argb32:
+    // colour modulated, then alpha modulated by each.
+    SDL_Surface* key16[4] = {
+        surface(16, SDL_PIXELFORMAT_RGB565), surface(16, SDL_PIXELFORMAT_RGB565),
+        surface(16, SDL_PIXELFORMAT_RGB565), surface(16, SDL_PIXELFORMAT_RGB565)};
+    SDL_Surface* argb32[3] = {surface(32, SDL_PIXELFORMAT_ARGB8888),
+                              surface(32, SDL_PIXELFORMAT_ARGB8888),
                               surface(32, SDL_PIXELFORMAT_ARGB8888)};
     BITMAP* b16 = allegro::create_bitmap16(p.w, p.h);
     auto& op = out.opaque_pixels.emplace_back(size_t(p.w) * p.h);
@@ -160,20 +170,24 @@ Forms make_forms(const Family& f, const std::array<uint16_t, 256>& palette, SDL_
       }
     for (SDL_Surface* k : key16) SDL_SetColorKey(k, SDL_TRUE, kKey565);
     for (SDL_Surface* a : argb32) SDL_SetSurfaceBlendMode(a, SDL_BLENDMODE_BLEND);
-    SDL_SetSurfaceAlphaMod(key16[1], 128);
-    SDL_SetSurfaceRLE(key16[1], 1);
-    SDL_SetSurfaceColorMod(key16[2], kModulate[0], kModulate[1], kModulate[2]);
-    SDL_SetSurfaceAlphaMod(argb32[0], 128);
-    SDL_SetSurfaceRLE(argb32[0], 1);
-    SDL_SetSurfaceColorMod(argb32[1], kModulate[0], kModulate[1], kModulate[2]);
-    // Runs are encoded at the first blit, not in a timed one.
-    SDL_BlitSurface(key16[1], nullptr, sdl_dest, nullptr);
-    SDL_BlitSurface(argb32[0], nullptr, sdl_dest, nullptr);
+    SDL_SetSurfaceColorMod(key16[1], kModulate[0], kModulate[1], kModulate[2]);
+    SDL_SetSurfaceColorMod(argb32[0], kModulate[0], kModulate[1], kModulate[2]);
     out.key565.push_back(key16[0]);
-    out.key565_alphamod.push_back(key16[1]);
-    out.key565_colormod.push_back(key16[2]);
-    out.argb_alphamod.push_back(argb32[0]);
-    out.argb_colormod.push_back(argb32[1]);
+    out.key565_colormod.push_back(key16[1]);
+    out.argb_colormod.push_back(argb32[0]);
+    for (int o = 0; o < 2; ++o) {
+      SDL_Surface* k = key16[2 + o];
+      SDL_Surface* a = argb32[1 + o];
+      SDL_SetSurfaceAlphaMod(k, uint8_t(kPeerAlphas[o]));
+      SDL_SetSurfaceRLE(k, 1);
+      SDL_SetSurfaceAlphaMod(a, uint8_t(kPeerAlphas[o]));
+      SDL_SetSurfaceRLE(a, 1);
+      // Runs are encoded at the first blit, not in a timed one.
+      SDL_BlitSurface(k, nullptr, sdl_dest, nullptr);
+      SDL_BlitSurface(a, nullptr, sdl_dest, nullptr);
+      out.key565_alphamod[size_t(o)].push_back(k);
+      out.argb_alphamod[size_t(o)].push_back(a);
+    }
     out.bitmap16.push_back(b16);
     out.sizes.push_back({p.w, p.h});
     for (auto [pixels, images] : {std::pair{&op, &out.opaque}, std::pair{&ap, &out.alpha}}) {
@@ -230,7 +244,7 @@ Contender zsprite_contender(char letter, const Case& c, bool transformed) {
   zsprite::TDrawParams params;
   if (transformed) {
     params.inverse = matrix(c);
-    if (c.kind == Kind::opacity) params.opacity = kOpacity;
+    if (c.kind == Kind::opacity) params.opacity = uint8_t(kOpacities[c.opacity]);
     if (c.kind == Kind::modulate)
       params.modulate_r = kModulate[0], params.modulate_g = kModulate[1],
       params.modulate_b = kModulate[2];
@@ -318,8 +332,8 @@ std::vector<Contender> peer_contenders(const Case& c, bool alpha) {
     case Kind::opacity:
       if (alpha) {
         out.push_back({"sdl2_argb8888_blend_rle_alphamod",
-                       [](const Forms& f, size_t n, const Placed& p) {
-                         SDL_Surface* s = f.argb_alphamod[n];
+                       [o = size_t(c.opacity)](const Forms& f, size_t n, const Placed& p) {
+                         SDL_Surface* s = f.argb_alphamod[o][n];
                          SDL_Rect to{p.left, p.top, s->w, s->h};
                          SDL_BlitSurface(s, nullptr, stage().sdl, &to);
                        },
@@ -327,16 +341,16 @@ std::vector<Contender> peer_contenders(const Case& c, bool alpha) {
         break;
       }
       out.push_back({"sdl2_rgb565_colorkey_rle_alphamod",
-                     [](const Forms& f, size_t n, const Placed& p) {
-                       SDL_Surface* s = f.key565_alphamod[n];
+                     [o = size_t(c.opacity)](const Forms& f, size_t n, const Placed& p) {
+                       SDL_Surface* s = f.key565_alphamod[o][n];
                        SDL_Rect to{p.left, p.top, s->w, s->h};
                        SDL_BlitSurface(s, nullptr, stage().sdl, &to);
                      },
                      sdl_row});
       out.push_back({"allegro_draw_trans_sprite16",
-                     [](const Forms& f, size_t n, const Placed& p) {
+                     [alpha = kPeerAlphas[c.opacity]](const Forms& f, size_t n, const Placed& p) {
                        allegro::draw_trans_sprite(stage().allegro, f.bitmap16[n], p.left, p.top,
-                                                  128);
+                                                  alpha);
                      },
                      allegro_row});
       break;

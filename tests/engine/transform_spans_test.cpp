@@ -1,6 +1,7 @@
 // The span stores of transformed draws on every level against their plain versions: every
 // length from 0 to past twice the widest vector and beyond, at every offset within a vector,
-// with sentinels before and after the span; mix and modulate also in place.
+// with sentinels before and after the span; mix and modulate also in place, mix at opacity 16
+// and others.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -51,7 +52,8 @@ TEST(TransformSpans, EveryLevelMatchesPlainForEveryLengthAndOffset) {
           got.copy_reversed(have.data() + at, b.src.data() + at, n);
           expect_same(want, have, "copy_reversed");
         }
-        const unsigned opacity = 1 + rng() % 31;
+        // Half and half has a path of its own: a quarter of the cases take it.
+        const unsigned opacity = offset % 4 == 0 ? 16 : 1 + rng() % 31;
         const Modulation m{uint8_t(rng()), uint8_t(rng()), uint8_t(rng() % 2 ? 255 : rng())};
         for (bool mode565 : {false, true}) {
           for (bool in_place : {false, true}) {

@@ -2,15 +2,18 @@
 // The span stores of transformed draws (transform_spans.h) for x86 instruction-set files: one
 // algorithm per store over a vector of 16-bit lanes (Vec128, and Vec256 where AVX2 is on).
 //
-// mix and modulate may run in place (dst == src), so their tails are scalar rather than an
-// overlapping last vector: a pixel mixed twice would be wrong. A mirrored copy never runs in
-// place, and its last vector may overlap the one before it.
+// mix and modulate may run in place (dst == src), and a pixel mixed twice would be wrong, so
+// their last vector, which overlaps the one before it, is made from what dst and src held
+// before anything was stored, and stored last. Spans shorter than a vector go by narrower
+// loads (8, 4, 2 pixels) the same way. A mirrored copy never runs in place, and its last
+// vector may overlap the one before it.
 //
 // Every channel product fits 16 bits: a channel is at most 63, an opacity weight at most 32
 // (63 * 32 = 2016) and a modulation factor at most 256 (63 * 256 = 16128).
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "transform_spans.h"
 
@@ -24,6 +27,7 @@ struct Vec128 {
   static V splat(uint16_t x) { return _mm_set1_epi16(static_cast<short>(x)); }
   static V and_(V a, V b) { return _mm_and_si128(a, b); }
   static V or_(V a, V b) { return _mm_or_si128(a, b); }
+  static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
   static V add(V a, V b) { return _mm_add_epi16(a, b); }
   static V mul(V a, V b) { return _mm_mullo_epi16(a, b); }
   template <int S>
@@ -38,6 +42,25 @@ struct Vec128 {
   static V reversed(V v) {
     v = _mm_shuffle_epi32(v, 0x1B);
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+  }
+};
+
+// The low four or two lanes of a Vec128, for spans shorter than eight pixels.
+struct Vec64 : Vec128 {
+  static constexpr int32_t lanes = 4;
+  static V load(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const V*>(p)); }
+  static void store(uint16_t* p, V v) { _mm_storel_epi64(reinterpret_cast<V*>(p), v); }
+};
+struct Vec32 : Vec128 {
+  static constexpr int32_t lanes = 2;
+  static V load(const uint16_t* p) {
+    int32_t x;
+    std::memcpy(&x, p, sizeof x);
+    return _mm_cvtsi32_si128(x);
+  }
+  static void store(uint16_t* p, V v) {
+    const int32_t x = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &x, sizeof x);
   }
 };
 
@@ -62,6 +85,22 @@ static inline typename Vec::V mix_vector(typename Vec::V r, typename Vec::V d, t
   return out;
 }
 
+// One vector of colours r mixed half and half over d, as mix_vector does at opacity 16: per
+// channel (r + d) >> 1, which is (r & d) + ((r ^ d) >> 1) with each channel's low bit of r ^ d
+// cleared so that nothing moves into the channel below; the spare bit of 5-5-5 from r.
+template <class Vec, bool Rgb565>
+static inline typename Vec::V halve_vector(typename Vec::V r, typename Vec::V d) {
+  using L = ChannelLayout<Rgb565>;
+  constexpr uint16_t channels = uint16_t(~L::spare_bits);
+  constexpr uint16_t low_bits = 1 | 1 << L::green_shift | 1 << L::red_shift;
+  const auto both = Vec::and_(Vec::and_(r, d), Vec::splat(channels));
+  const auto half = Vec::template right<1>(
+      Vec::and_(Vec::xor_(r, d), Vec::splat(uint16_t(channels & ~low_bits))));
+  auto out = Vec::add(both, half);
+  if constexpr (L::spare_bits != 0) out = Vec::or_(out, Vec::and_(r, Vec::splat(L::spare_bits)));
+  return out;
+}
+
 // One vector of colours modulated: per channel (c * factor) >> 8, factor = m + 1.
 template <class Vec, bool Rgb565>
 static inline typename Vec::V modulate_vector(typename Vec::V c, typename Vec::V fr,
@@ -80,23 +119,76 @@ static inline typename Vec::V modulate_vector(typename Vec::V c, typename Vec::V
   return out;
 }
 
-template <class Vec, bool Rgb565>
-static inline void mix_span_vec(uint16_t* dst, const uint16_t* src, int32_t n, unsigned opacity) {
-  const auto a = Vec::splat(uint16_t(opacity)), keep = Vec::splat(uint16_t(32 - opacity));
-  int32_t i = 0;
-  for (; i + Vec::lanes <= n; i += Vec::lanes)
-    Vec::store(dst + i, mix_vector<Vec, Rgb565>(Vec::load(src + i), Vec::load(dst + i), a, keep));
-  mix_span_plain<Rgb565>(dst + i, src + i, n - i, opacity);
+// n >= Vec::lanes pixels of dst made by op from src and dst, the last vector first (see above).
+template <class Vec, class Op>
+static inline void vectors_last_first(uint16_t* dst, const uint16_t* src, int32_t n, const Op& op) {
+  const auto last = op.template apply<Vec>(Vec::load(src + n - Vec::lanes),
+                                           Vec::load(dst + n - Vec::lanes));
+  for (int32_t i = 0; i + Vec::lanes < n; i += Vec::lanes)
+    Vec::store(dst + i, op.template apply<Vec>(Vec::load(src + i), Vec::load(dst + i)));
+  Vec::store(dst + n - Vec::lanes, last);
 }
 
-template <class Vec, bool Rgb565>
+// Any n >= 0 pixels, by the widest of Wide, Vec128, Vec64, Vec32 the span fills; one pixel by
+// the plain rule.
+template <class Wide, class Op>
+static inline void span_by_vectors(uint16_t* dst, const uint16_t* src, int32_t n, const Op& op) {
+  if (n >= Wide::lanes)
+    vectors_last_first<Wide>(dst, src, n, op);
+  else if (Wide::lanes > 8 && n >= 8)
+    vectors_last_first<Vec128>(dst, src, n, op);
+  else if (n >= 4)
+    vectors_last_first<Vec64>(dst, src, n, op);
+  else if (n >= 2)
+    vectors_last_first<Vec32>(dst, src, n, op);
+  else if (n == 1)
+    dst[0] = op.pixel(src[0], dst[0]);
+}
+
+template <bool Rgb565>
+struct MixOp {
+  unsigned opacity;
+  template <class Vec>
+  typename Vec::V apply(typename Vec::V r, typename Vec::V d) const {
+    return mix_vector<Vec, Rgb565>(r, d, Vec::splat(uint16_t(opacity)),
+                                   Vec::splat(uint16_t(32 - opacity)));
+  }
+  uint16_t pixel(uint16_t r, uint16_t d) const { return mix_opacity<Rgb565>(r, d, opacity); }
+};
+
+template <bool Rgb565>
+struct HalveOp {
+  template <class Vec>
+  typename Vec::V apply(typename Vec::V r, typename Vec::V d) const {
+    return halve_vector<Vec, Rgb565>(r, d);
+  }
+  uint16_t pixel(uint16_t r, uint16_t d) const { return mix_opacity<Rgb565>(r, d, 16); }
+};
+
+template <bool Rgb565>
+struct ModulateOp {
+  Modulation m;
+  template <class Vec>
+  typename Vec::V apply(typename Vec::V c, typename Vec::V) const {
+    return modulate_vector<Vec, Rgb565>(c, Vec::splat(uint16_t(m.r + 1)),
+                                        Vec::splat(uint16_t(m.g + 1)),
+                                        Vec::splat(uint16_t(m.b + 1)));
+  }
+  uint16_t pixel(uint16_t c, uint16_t) const { return modulate_colour<Rgb565>(c, m); }
+};
+
+// Half and half is the commonest opacity and needs no multiplies.
+template <class Wide, bool Rgb565>
+static inline void mix_span_vec(uint16_t* dst, const uint16_t* src, int32_t n, unsigned opacity) {
+  if (opacity == 16)
+    span_by_vectors<Wide>(dst, src, n, HalveOp<Rgb565>{});
+  else
+    span_by_vectors<Wide>(dst, src, n, MixOp<Rgb565>{opacity});
+}
+
+template <class Wide, bool Rgb565>
 static inline void modulate_span_vec(uint16_t* dst, const uint16_t* src, int32_t n, Modulation m) {
-  const auto fr = Vec::splat(uint16_t(m.r + 1)), fg = Vec::splat(uint16_t(m.g + 1)),
-             fb = Vec::splat(uint16_t(m.b + 1));
-  int32_t i = 0;
-  for (; i + Vec::lanes <= n; i += Vec::lanes)
-    Vec::store(dst + i, modulate_vector<Vec, Rgb565>(Vec::load(src + i), fr, fg, fb));
-  modulate_span_plain<Rgb565>(dst + i, src + i, n - i, m);
+  span_by_vectors<Wide>(dst, src, n, ModulateOp<Rgb565>{m});
 }
 
 // Fewer than eight pixels mirrored by two overlapping pieces of four (or two) words: the
@@ -146,6 +238,7 @@ struct Vec256 {
   static V splat(uint16_t x) { return _mm256_set1_epi16(static_cast<short>(x)); }
   static V and_(V a, V b) { return _mm256_and_si256(a, b); }
   static V or_(V a, V b) { return _mm256_or_si256(a, b); }
+  static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
   static V add(V a, V b) { return _mm256_add_epi16(a, b); }
   static V mul(V a, V b) { return _mm256_mullo_epi16(a, b); }
   template <int S>
@@ -164,19 +257,14 @@ struct Vec256 {
   }
 };
 
-// A span shorter than one wide vector, or its tail, goes a narrow vector at a time first.
 template <bool Rgb565>
 static inline void mix_span_avx2(uint16_t* dst, const uint16_t* src, int32_t n, unsigned opacity) {
-  const int32_t wide_part = n / 16 * 16;
-  mix_span_vec<Vec256, Rgb565>(dst, src, wide_part, opacity);
-  mix_span_vec<Vec128, Rgb565>(dst + wide_part, src + wide_part, n - wide_part, opacity);
+  mix_span_vec<Vec256, Rgb565>(dst, src, n, opacity);
 }
 
 template <bool Rgb565>
 static inline void modulate_span_avx2(uint16_t* dst, const uint16_t* src, int32_t n, Modulation m) {
-  const int32_t wide_part = n / 16 * 16;
-  modulate_span_vec<Vec256, Rgb565>(dst, src, wide_part, m);
-  modulate_span_vec<Vec128, Rgb565>(dst + wide_part, src + wide_part, n - wide_part, m);
+  modulate_span_vec<Vec256, Rgb565>(dst, src, n, m);
 }
 
 static inline void copy_reversed_avx2(uint16_t* dst, const uint16_t* src, int32_t n) {
