@@ -14,6 +14,7 @@
 #include "form_transform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "form_cache.h"
@@ -31,6 +32,15 @@ T* kept(size_t count) {
   return buffer.data();
 }
 
+// At most eight pixels, by pieces of constant size (a call to memmove would cost more than the
+// copy).
+static inline void copy_part_group(uint16_t* dst, const uint16_t* src, int32_t n) {
+  if (n & 8) std::memcpy(dst, src, 16), dst += 8, src += 8;
+  if (n & 4) std::memcpy(dst, src, 8), dst += 4, src += 4;
+  if (n & 2) std::memcpy(dst, src, 4), dst += 2, src += 2;
+  if (n & 1) *dst = *src;
+}
+
 // How the picture columns of a destination span run: dst[q] shows column first + q, first - q,
 // or first + map[q].
 enum class Order { forward, mirrored, mapped };
@@ -39,7 +49,7 @@ struct SpanPainter {
   const LevelKernels& k;
   const uint16_t* colours;  // colour of span pixel `at`
   const uint16_t* lanes;    // 'A': blended spans (form_walk.h)
-  uint16_t* line;           // room for the widest destination span
+  uint16_t* line;           // room for the lanes of the widest destination span
   unsigned opacity;         // 1..32
   Modulation modulation;
   bool mode565, key, modulate_words;
@@ -90,21 +100,83 @@ struct SpanPainter {
     store(dst, from, n);
   }
 
-  // 'A': a blended span, pixel by pixel; column c of the span has its colour and opacity in
-  // lane c % 8 of group c / 8.
+  // 'A': a blended span; column c of the span has its colour and opacity in lane c % 8 of
+  // group c / 8. A vector level gathers eight columns at a time into a group of its own
+  // (modulated there), blends it in one step and mixes the opacity over what the pixels held;
+  // the scalar level goes pixel by pixel.
   template <bool Rgb565>
   void blended_span(uint16_t* dst, const uint16_t* span_lanes, int32_t first, int32_t n,
                     Order order, const int32_t* map) const {
-    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
-    for (int32_t q = 0; q < n; ++q) {
-      const int32_t c = order == Order::forward    ? first + q
-                        : order == Order::mirrored ? first - q
-                                                   : first + map[q];
-      const uint16_t* group = span_lanes + c / 8 * 16;
-      uint16_t colour = group[c % 8];
-      if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
-      const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
-      dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
+    auto column = [&](int32_t q) {
+      return order == Order::forward    ? first + q
+             : order == Order::mirrored ? first - q
+                                        : first + map[q];
+    };
+    const Blend8Fn blend8 = Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555;
+    if (blend8 == nullptr) {
+      using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
+      for (int32_t q = 0; q < n; ++q) {
+        const int32_t c = column(q);
+        const uint16_t* group = span_lanes + c / 8 * 16;
+        uint16_t colour = group[c % 8];
+        if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
+        const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
+        dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
+      }
+      return;
+    }
+    const ModulateSpanFn modulate = Rgb565 ? k.transform_spans.modulate565
+                                           : k.transform_spans.modulate555;
+    const MixSpanFn mix = Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555;
+    int32_t q0 = 0;
+    if (order == Order::forward && first % 8 == 0 && opacity == 32) {
+      // The span's groups as they lie (modulated into the line first): whole ones blended
+      // straight into the destination.
+      const uint16_t* groups = span_lanes + first / 8 * 16;
+      if (modulate_words) {
+        (Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555)(
+            line, groups, (n + 7) / 8, modulation);
+        groups = line;
+      }
+      for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
+      if (q0 == n) return;
+      if (modulate_words) {  // the last part group, already modulated
+        uint16_t blended[8] = {};
+        copy_part_group(blended, dst + q0, n - q0);
+        blend8(blended, groups + 2 * q0);
+        copy_part_group(dst + q0, blended, n - q0);
+        return;
+      }
+    }
+    for (; q0 < n; q0 += 8) {
+      const int32_t m = std::min<int32_t>(8, n - q0);
+      // Lanes past the span's end: colour 0 at opacity 0, which leaves a pixel as it is.
+      uint16_t group[16] = {};
+      const int32_t c0 = column(q0);
+      if (order == Order::forward && c0 % 8 == 0 && m == 8) {
+        // A whole group of the form, as it lies.
+        const uint16_t* from = span_lanes + c0 / 8 * 16;
+        std::copy_n(from + 8, 8, group + 8);
+        if (modulate_words)
+          modulate(group, from, 8, modulation);
+        else
+          std::copy_n(from, 8, group);
+      } else {
+        for (int32_t t = 0; t < m; ++t) {
+          const int32_t c = column(q0 + t);
+          const uint16_t* from = span_lanes + c / 8 * 16;
+          group[t] = from[c % 8];
+          group[8 + t] = from[8 + c % 8];
+        }
+        if (modulate_words) modulate(group, group, 8, modulation);
+      }
+      uint16_t blended[8] = {};
+      copy_part_group(blended, dst + q0, m);
+      blend8(blended, group);
+      if (opacity == 32)
+        copy_part_group(dst + q0, blended, m);
+      else
+        mix(dst + q0, blended, m, opacity);
     }
   }
 
@@ -326,7 +398,7 @@ void draw_axis_aligned_from_forms(const FormTransform& t) {
     const SpanPainter paint{level_kernels(),
                             t.forms.colours,
                             t.forms.form->lanes.data(),
-                            kept<uint16_t, 2>(size_t(right - left + 1)),
+                            kept<uint16_t, 2>(2 * size_t(right - left + 8)),
                             t.opacity,
                             t.modulation,
                             t.mode565,

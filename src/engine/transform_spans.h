@@ -6,6 +6,8 @@
 //   copy_reversed  dst[k] = src[n - 1 - k]                      a mirrored span
 //   mix            dst[k] = mix_opacity(src[k], dst[k], a)      a 1..31
 //   modulate       dst[k] = modulate_colour(src[k], m)          'A' colour words
+//   modulate_lanes groups of 'A' lanes (form_walk.h: eight colour words, then eight
+//                  opacities) with their colours modulated and their opacities as they were
 #include <cstdint>
 
 #include "pixel_effects.h"
@@ -15,11 +17,14 @@ namespace zsprite::detail {
 using ReversedCopyFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n);
 using MixSpanFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n, unsigned opacity);
 using ModulateSpanFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n, Modulation m);
+using ModulateLanesFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t groups,
+                                 Modulation m);
 
 struct TransformSpanKernels {
   ReversedCopyFn copy_reversed = nullptr;
   MixSpanFn mix565 = nullptr, mix555 = nullptr;
   ModulateSpanFn modulate565 = nullptr, modulate555 = nullptr;
+  ModulateLanesFn modulate_lanes565 = nullptr, modulate_lanes555 = nullptr;
 };
 
 static inline void copy_reversed_plain(uint16_t* dst, const uint16_t* src, int32_t n) {
@@ -37,9 +42,20 @@ static inline void modulate_span_plain(uint16_t* dst, const uint16_t* src, int32
   for (int32_t k = 0; k < n; ++k) dst[k] = modulate_colour<Rgb565>(src[k], m);
 }
 
+template <bool Rgb565>
+static inline void modulate_lanes_plain(uint16_t* dst, const uint16_t* src, int32_t groups,
+                                        Modulation m) {
+  for (int32_t g = 0; g < groups; ++g, dst += 16, src += 16)
+    for (int32_t k = 0; k < 8; ++k) {
+      dst[k] = modulate_colour<Rgb565>(src[k], m);
+      dst[8 + k] = src[8 + k];
+    }
+}
+
 static inline TransformSpanKernels plain_transform_spans() {
-  return {copy_reversed_plain, mix_span_plain<true>, mix_span_plain<false>,
-          modulate_span_plain<true>, modulate_span_plain<false>};
+  return {copy_reversed_plain,       mix_span_plain<true>,          mix_span_plain<false>,
+          modulate_span_plain<true>, modulate_span_plain<false>,    modulate_lanes_plain<true>,
+          modulate_lanes_plain<false>};
 }
 
 }  // namespace zsprite::detail

@@ -191,6 +191,17 @@ static inline void modulate_span_vec(uint16_t* dst, const uint16_t* src, int32_t
   span_by_vectors<Wide>(dst, src, n, ModulateOp<Rgb565>{m});
 }
 
+// Groups of 'A' lanes: the eight colour words of a group are one narrow vector.
+template <bool Rgb565>
+static inline void modulate_lanes_vec(uint16_t* dst, const uint16_t* src, int32_t groups,
+                                      Modulation m) {
+  const ModulateOp<Rgb565> op{m};
+  for (int32_t g = 0; g < groups; ++g, dst += 16, src += 16) {
+    Vec128::store(dst, op.template apply<Vec128>(Vec128::load(src), Vec128::V{}));
+    Vec128::store(dst + 8, Vec128::load(src + 8));
+  }
+}
+
 // Fewer than eight pixels mirrored by two overlapping pieces of four (or two) words: the
 // first piece of dst is the reversed last piece of src, and the other way round.
 static inline void copy_reversed_short(uint16_t* dst, const uint16_t* src, int32_t n) {

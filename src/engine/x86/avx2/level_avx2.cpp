@@ -57,7 +57,8 @@ void fill_level_avx2(LevelKernels& k) {
   k.rows.rows_layer2zlayer = rows_layer2zlayer_avx2;
 
   k.transform_spans = {copy_reversed_avx2, mix_span_avx2<true>, mix_span_avx2<false>,
-                       modulate_span_avx2<true>, modulate_span_avx2<false>};
+                       modulate_span_avx2<true>, modulate_span_avx2<false>,
+                       modulate_lanes_vec<true>, modulate_lanes_vec<false>};
   fill_grid_rows<GridRowAvx2>(k.grid_rows);
 }
 
