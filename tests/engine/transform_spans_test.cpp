@@ -56,6 +56,14 @@ TEST(TransformSpans, EveryLevelMatchesPlainForEveryLengthAndOffset) {
         const unsigned opacity = offset % 4 == 0 ? 16 : 1 + rng() % 31;
         const Modulation m{uint8_t(rng()), uint8_t(rng()), uint8_t(rng() % 2 ? 255 : rng())};
         for (bool mode565 : {false, true}) {
+          if (n % 16 == 0) {  // n / 16 groups of 'A' lanes
+            std::vector<uint16_t> want = b.dst, have = b.dst;
+            (mode565 ? plain.modulate_lanes565 : plain.modulate_lanes555)(
+                want.data() + at, b.src.data() + at, n / 16, m);
+            (mode565 ? got.modulate_lanes565 : got.modulate_lanes555)(
+                have.data() + at, b.src.data() + at, n / 16, m);
+            expect_same(want, have, mode565 ? "modulate_lanes565" : "modulate_lanes555");
+          }
           for (bool in_place : {false, true}) {
             std::vector<uint16_t> want = b.dst, have = b.dst;
             const uint16_t* want_src = in_place ? want.data() + at : b.src.data() + at;
@@ -93,6 +101,11 @@ TEST(TransformSpans, PlainStoresFollowTheirRules) {
   const uint16_t white565 = 0xFFFF;
   plain.modulate565(&d565, &white565, 1, Modulation{0, 127, 255});
   EXPECT_EQ(d565, 31 << 5 | 31);
+  // A group of lanes: its colours modulated so, its opacities (the second eight) untouched.
+  uint16_t lanes[16], modulated[16] = {};
+  for (int k = 0; k < 16; ++k) lanes[k] = k < 8 ? 0xFFFF : uint16_t(0x8181 + k);
+  plain.modulate_lanes565(modulated, lanes, 1, Modulation{0, 127, 255});
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(modulated[k], k < 8 ? (31 << 5 | 31) : lanes[k]) << k;
 }
 
 }  // namespace
