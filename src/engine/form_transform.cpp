@@ -68,9 +68,10 @@ struct SpanPainter {
     }
   }
 
-  // A span of colours: `src` holds the colours of picture columns from the span's first.
-  void colour_span(uint16_t* dst, const uint16_t* src, int32_t first, int32_t n, Order order,
-                   const int32_t* map) const {
+  // A span of colours: `src` holds the colours of picture columns from the span's first,
+  // `readable` of them.
+  void colour_span(uint16_t* dst, const uint16_t* src, int32_t readable, int32_t first, int32_t n,
+                   Order order, const int32_t* map) const {
     const bool plain = !modulate_words;
     const uint16_t* from = nullptr;
     switch (order) {
@@ -85,10 +86,10 @@ struct SpanPainter {
         break;
       case Order::mapped:
         if (plain && opacity == 32 && !key) {
-          for (int32_t q = 0; q < n; ++q) dst[q] = src[first + map[q]];
+          k.transform_spans.copy_mapped(dst, src, first, map, n, readable);
           return;
         }
-        for (int32_t q = 0; q < n; ++q) line[q] = src[first + map[q]];
+        k.transform_spans.copy_mapped(line, src, first, map, n, readable);
         from = line;
         break;
     }
@@ -189,7 +190,7 @@ struct SpanPainter {
               : blended_span<false>(dst, l, first, n, order, map);
       return;
     }
-    colour_span(dst, colours + s.at, first, n, order, map);
+    colour_span(dst, colours + s.at, s.n, first, n, order, map);
   }
 };
 
@@ -242,6 +243,7 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
   const bool plain = paint.opacity == 32 && !paint.key && !paint.modulate_words;
   const SpanCopyFn copy = paint.k.span_stores.copy;
   const ReversedCopyFn reversed = paint.k.transform_spans.copy_reversed;
+  const MappedCopyFn mapped = paint.k.transform_spans.copy_mapped;
   if (d.xx == 65536) {
     const int64_t shift = d.x + d.ox;  // X = i + shift
     for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
@@ -305,7 +307,11 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
       const int32_t k0 = ascending ? first[a - i0] : first[b + 1 - i0];
       const int32_t k1 = ascending ? first[b + 1 - i0] : first[a - i0];
       if (k0 >= k1) continue;
-      paint.span(row + left + k0, *s, int32_t(i0 - s->x), k1 - k0, Order::mapped, column + k0);
+      if (plain && !(s->at & translucent_span))
+        mapped(row + left + k0, paint.colours + s->at, int32_t(i0 - s->x), column + k0, k1 - k0,
+               s->n);
+      else
+        paint.span(row + left + k0, *s, int32_t(i0 - s->x), k1 - k0, Order::mapped, column + k0);
     }
   });
 }

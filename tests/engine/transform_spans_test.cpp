@@ -4,6 +4,7 @@
 // and others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -51,6 +52,27 @@ TEST(TransformSpans, EveryLevelMatchesPlainForEveryLengthAndOffset) {
           plain.copy_reversed(want.data() + at, b.src.data() + at, n);
           got.copy_reversed(have.data() + at, b.src.data() + at, n);
           expect_same(want, have, "copy_reversed");
+        }
+        {
+          // A scaled span: a map that runs either way at a step of a quarter to three pixels,
+          // reaching the last readable pixel at one end.
+          const double step = 0.25 + (rng() % 12) * 0.25;
+          const bool ascending = rng() % 2;
+          std::vector<int32_t> map(static_cast<size_t>(n));
+          for (int32_t k = 0; k < n; ++k) {
+            const auto i = int32_t(k * step);
+            map[size_t(k)] = ascending ? i : int32_t((n - 1) * step) - i;
+          }
+          // The pixels end at the last one read, so that a read past it is caught under ASan.
+          const int32_t first = int32_t(rng() % 5);
+          const int32_t readable = n == 0 ? 0 : first + int32_t((n - 1) * step) + 1;
+          std::vector<uint16_t> pixels(static_cast<size_t>(readable));
+          for (uint16_t& c : pixels) c = uint16_t(rng());
+          const uint16_t* src = pixels.data();
+          std::vector<uint16_t> want = b.dst, have = b.dst;
+          plain.copy_mapped(want.data() + at, src, first, map.data(), n, readable);
+          got.copy_mapped(have.data() + at, src, first, map.data(), n, readable);
+          expect_same(want, have, "copy_mapped");
         }
         // Half and half has a path of its own: a quarter of the cases take it.
         const unsigned opacity = offset % 4 == 0 ? 16 : 1 + rng() % 31;

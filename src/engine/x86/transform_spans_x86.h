@@ -13,6 +13,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "transform_spans.h"
@@ -280,6 +281,29 @@ static inline void modulate_span_avx2(uint16_t* dst, const uint16_t* src, int32_
 
 static inline void copy_reversed_avx2(uint16_t* dst, const uint16_t* src, int32_t n) {
   copy_reversed_vec<Vec256>(dst, src, n);
+}
+
+// Eight pixels a gather: each lane reads the dword at its pixel and keeps its low word, so a
+// group whose indices reach the last readable pixel (the dword would run past it) is left to
+// the plain loop, as are the last pixels. Maps run one way, so a group's indices lie between
+// those of its ends.
+static inline void copy_mapped_avx2(uint16_t* dst, const uint16_t* src, int32_t first,
+                                    const int32_t* map, int32_t n, int32_t readable) {
+  const __m256i shift = _mm256_set1_epi32(first);
+  const __m256i low_words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1,
+                                             -1, 0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1,
+                                             -1, -1);
+  int32_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    if (std::max(first + map[k], first + map[k + 7]) >= readable - 1) break;
+    const __m256i at =
+        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(map + k)), shift);
+    const __m256i words = _mm256_shuffle_epi8(
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(src), at, 2), low_words);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(words, 0xD8)));
+  }
+  copy_mapped_plain(dst + k, src, first, map + k, n - k, readable);
 }
 
 #endif
