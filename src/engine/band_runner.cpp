@@ -1,5 +1,7 @@
-// The band runner: worker threads that wait for a run, claim its bands one at a time from a
-// shared ticket and count them done; the caller claims bands too and then waits for the count.
+// The band runner: worker threads that wait for a run, claim its bands one at a time and count
+// them done; the caller claims bands too and then waits for the count. Each thread has a share
+// of a run's bands, a stretch of consecutive ones, and claims from its own share first, then
+// from the others'.
 #include "zsprite/band_runner.h"
 
 #include <algorithm>
@@ -73,18 +75,30 @@ int32_t band_rows(int32_t height, int64_t bytes_per_row, int32_t threads, int64_
   return static_cast<int32_t>(rows);
 }
 
-// The state the caller and the workers share. A run is published by writing the job, then the
-// ticket (its generation and the bands left to claim), then the generation that the workers
-// wait on. A worker reads the job only after it has claimed a band of the ticket's generation,
-// and the caller rewrites the job only after every band of that generation is done, so the job
-// never changes under a worker that uses it.
+// The state the caller and the workers share. A run is published by writing the job, then its
+// generation and band count (`job`), then each thread's share, then the generation that the
+// workers wait on. A worker reads the job only after it has claimed a band of the generation
+// it saw, and the caller rewrites the job only after every band of that generation is done,
+// so the job never changes under a worker that uses it.
+//
+// Thread t's share (the caller is thread 0) is bands [t B / T, (t + 1) B / T) of B bands on T
+// threads: the same rows from one run to the next, so that the rows a thread wrote in one stage
+// of a frame are still in its core's cache for the next stage. A claim moves the share's cursor
+// (generation << 32 | next band) on by one, by compare-and-swap, while the next band lies
+// before the share's end; once a generation's bands are all claimed no cursor of it can move,
+// so a worker that saw an older generation claims nothing of the new one's.
 struct BandRunner::Pool {
+  struct alignas(64) Share {
+    std::atomic<uint64_t> cursor{0};
+  };
+
   // The job, written by the caller between runs.
   BandFunction function = nullptr;
   void* context = nullptr;
   int32_t height = 0, rows = 0, bands = 0;
-
-  alignas(64) std::atomic<uint64_t> ticket{0};  // generation << 32 | bands not yet claimed
+  const int32_t threads;
+  std::unique_ptr<Share[]> shares;
+  alignas(64) std::atomic<uint64_t> job{0};  // generation << 32 | bands
   alignas(64) std::atomic<int32_t> unfinished{0};
   alignas(64) std::atomic<uint32_t> generation{0};
   std::atomic<int32_t> sleepers{0};
@@ -98,10 +112,11 @@ struct BandRunner::Pool {
 
   std::vector<std::thread> workers;
 
-  explicit Pool(int32_t worker_count) {
+  explicit Pool(int32_t worker_count)
+      : threads(worker_count + 1), shares(std::make_unique<Share[]>(size_t(worker_count) + 1)) {
     workers.reserve(static_cast<std::size_t>(worker_count));
     try {
-      for (int32_t i = 0; i < worker_count; ++i) workers.emplace_back([this] { work(); });
+      for (int32_t i = 1; i <= worker_count; ++i) workers.emplace_back([this, i] { work(i); });
     } catch (...) {
       stop();
       throw;
@@ -117,12 +132,12 @@ struct BandRunner::Pool {
     workers.clear();
   }
 
-  void work() {
+  void work(int32_t self) {
     uint32_t seen = 0;
     for (;;) {
       seen = next_generation(seen);
       if (stopping.load(std::memory_order_acquire)) return;
-      run_bands_of(seen);
+      run_bands_of(seen, self);
     }
   }
 
@@ -144,16 +159,34 @@ struct BandRunner::Pool {
     }
   }
 
-  // Claims and runs bands of generation g until none is left or a newer run has begun.
-  void run_bands_of(uint32_t g) {
-    uint64_t t = ticket.load(std::memory_order_acquire);
+  // The first band of thread t's share of `count` bands.
+  int32_t share_begin(int32_t t, int64_t count) const {
+    return static_cast<int32_t>(t * count / threads);
+  }
+
+  // Claims the next band of share t in generation g: its index, or -1 when the share has none
+  // left or a newer run has begun.
+  int32_t claim(int32_t t, uint32_t g) {
+    std::atomic<uint64_t>& cursor = shares[t].cursor;
+    uint64_t c = cursor.load(std::memory_order_acquire);
     for (;;) {
-      if (static_cast<uint32_t>(t >> 32) != g || static_cast<uint32_t>(t) == 0) return;
-      if (!ticket.compare_exchange_weak(t, t - 1, std::memory_order_acq_rel,
-                                        std::memory_order_acquire))
-        continue;
-      run_band(bands - static_cast<int32_t>(static_cast<uint32_t>(t)));
-      t = ticket.load(std::memory_order_acquire);
+      if (static_cast<uint32_t>(c >> 32) != g) return -1;
+      const uint64_t j = job.load(std::memory_order_acquire);
+      if (static_cast<uint32_t>(j >> 32) != g) return -1;
+      const auto band = static_cast<int32_t>(static_cast<uint32_t>(c));
+      if (band >= share_begin(t + 1, static_cast<uint32_t>(j))) return -1;
+      if (cursor.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel,
+                                       std::memory_order_acquire))
+        return band;
+    }
+  }
+
+  // Runs bands of generation g until none is left: thread `self`'s share first, then the
+  // others' in turn.
+  void run_bands_of(uint32_t g, int32_t self) {
+    for (int32_t k = 0; k < threads; ++k) {
+      const int32_t t = (self + k) % threads;
+      for (int32_t band; (band = claim(t, g)) >= 0;) run_band(band);
     }
   }
 
@@ -182,11 +215,14 @@ struct BandRunner::Pool {
     unfinished.store(bands, std::memory_order_relaxed);
     uint32_t g = ++last_generation;
     if (g == 0) g = ++last_generation;  // 0 is what a new worker has seen
-    ticket.store(uint64_t{g} << 32 | static_cast<uint32_t>(bands), std::memory_order_release);
+    job.store(uint64_t{g} << 32 | static_cast<uint32_t>(bands), std::memory_order_release);
+    for (int32_t t = 0; t < threads; ++t)
+      shares[t].cursor.store(uint64_t{g} << 32 | static_cast<uint32_t>(share_begin(t, bands)),
+                             std::memory_order_release);
     generation.store(g, std::memory_order_seq_cst);
     if (sleepers.load(std::memory_order_seq_cst) > 0) generation.notify_all();
 
-    run_bands_of(g);
+    run_bands_of(g, 0);
     auto all_done = [this] { return unfinished.load(std::memory_order_acquire) == 0; };
     if (!spin_until(all_done, std::chrono::microseconds(50))) {
       for (int32_t left; (left = unfinished.load(std::memory_order_acquire)) != 0;)
