@@ -74,14 +74,28 @@ int DrawingForms::pin(const TPalette16& palette, uint64_t* print) {
   return -1;
 }
 
+std::atomic<uint32_t>& DrawingForms::reader_count(int i) {
+  static std::atomic<uint32_t> threads_seen{0};
+  thread_local const uint32_t shard =
+      threads_seen.fetch_add(1, std::memory_order_relaxed) % reader_shards;
+  return slots[i].readers[shard].count;
+}
+
+bool DrawingForms::has_readers(int i) const {
+  for (const ReaderShard& r : slots[i].readers)
+    if (r.count.load(std::memory_order_seq_cst) != 0) return true;
+  return false;
+}
+
 bool DrawingForms::try_pin(int i, const TPalette16& palette) {
   Slot& s = slots[i];
   if (!s.ready.load(std::memory_order_relaxed)) return false;  // no pinning for an empty slot
-  s.readers.fetch_add(1, std::memory_order_seq_cst);
+  std::atomic<uint32_t>& readers = reader_count(i);
+  readers.fetch_add(1, std::memory_order_seq_cst);
   if (s.ready.load(std::memory_order_seq_cst) &&
       std::memcmp(s.palette.data(), palette.data(), sizeof palette) == 0)
     return true;
-  s.readers.fetch_sub(1, std::memory_order_release);
+  readers.fetch_sub(1, std::memory_order_release);
   return false;
 }
 
@@ -99,7 +113,7 @@ bool DrawingForms::resolve(const SetForm& f, const TPalette16& palette) {
   for (int i : order) {
     Slot& s = slots[i];
     const uint32_t was_ready = s.ready.exchange(0, std::memory_order_seq_cst);
-    if (s.readers.load(std::memory_order_seq_cst) != 0) {
+    if (has_readers(i)) {
       s.ready.store(was_ready, std::memory_order_release);
       continue;
     }

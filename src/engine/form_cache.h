@@ -7,7 +7,10 @@
 // reader count: a draw pins a slot (count up), checks that it is ready and holds its palette,
 // draws, and unpins. A build takes a slot only after marking it not ready and then seeing no
 // reader (both sequentially consistent, so either the reader sees "not ready" or the builder
-// sees the reader), and publishes it ready with a release store.
+// sees the reader), and publishes it ready with a release store. The count is kept in shards,
+// each in a cache line of its own, a thread always counting in the same one: threads that draw
+// one set at once then do not pass a line to and fro at every draw, and the line of the slot's
+// palette, which every draw compares, stays shared.
 //
 // Palettes. A slot belongs to the contents of one palette, compared in full (512 bytes) on
 // every draw; other slots are looked at only when their fingerprint matches. A palette that
@@ -30,10 +33,15 @@ namespace zsprite::detail {
 constexpr uint64_t resolve_after = 4;
 constexpr int slot_count = 3;
 
+constexpr int reader_shards = 8;
+
 class DrawingForms {
  public:
+  struct alignas(64) ReaderShard {
+    std::atomic<uint32_t> count{0};
+  };
   struct alignas(64) Slot {
-    std::atomic<uint32_t> readers{0};
+    ReaderShard readers[reader_shards];
     std::atomic<uint32_t> ready{0};
     std::atomic<uint64_t> last_use{0};
     std::atomic<uint64_t> print{0};  // fingerprint of palette
@@ -68,7 +76,11 @@ class DrawingForms {
   // when their fingerprint matches, so a palette that has no slot costs no pinning.
   int pin(const TPalette16& palette, uint64_t* print);
   bool try_pin(int i, const TPalette16& palette);
-  void unpin(int i) { slots[i].readers.fetch_sub(1, std::memory_order_release); }
+  void unpin(int i) { reader_count(i).fetch_sub(1, std::memory_order_release); }
+  // The shard of slot i's reader count that this thread counts in.
+  std::atomic<uint32_t>& reader_count(int i);
+  // Whether slot i has a reader (sequentially consistent loads of every shard).
+  bool has_readers(int i) const;
 
   // Resolves the form's colours for palette into a slot no draw is using. Under the mutex.
   bool resolve(const SetForm& f, const TPalette16& palette);

@@ -240,7 +240,6 @@ std::string Benchmark::run() {
   perf_stop("ground");
 
   TZLayer* grass_z = grass_zlayer.get();
-  const int32_t draw_rows = runner.threads() == 1 ? objects_per_frame : 1;
   perf_start("frame");
   for (int frame = 0; frame < frames_per_run; ++frame) {
     perf_start("grass");
@@ -266,8 +265,14 @@ std::string Benchmark::run() {
       object.x = random_int(scene->dx - obj->dx);
     }
     perf_start("draw");
-    runner.run(objects_per_frame, draw_rows,
-               [&](int32_t first, int32_t count) { draw_objects(first, count); });
+    // Each object is drawn by the band that holds its middle row: the thread that pastes most
+    // of it below finds its layer in its own cache.
+    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
+      for (int32_t i = 0; i < objects_per_frame; ++i) {
+        const int32_t middle = objects_[static_cast<size_t>(i)].y + obj->dy / 2;
+        if (middle >= y0 && middle < y0 + dy) draw_objects(i, 1);
+      }
+    });
     perf_stop("draw");
     runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
       auto scene_band = row_view(*scene, y0, dy);
