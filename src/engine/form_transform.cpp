@@ -104,10 +104,11 @@ struct SpanPainter {
   // 'A': a blended span; column c of the span has its colour and opacity in lane c % 8 of
   // group c / 8. A vector level gathers eight columns at a time into a group of its own
   // (modulated there), blends it in one step and mixes the opacity over what the pixels held;
-  // the scalar level goes pixel by pixel.
+  // the scalar level goes pixel by pixel. `room`: the destination columns from dst that lie in
+  // the clip window (n or more).
   template <bool Rgb565>
   void blended_span(uint16_t* dst, const uint16_t* span_lanes, int32_t first, int32_t n,
-                    Order order, const int32_t* map) const {
+                    int32_t room, Order order, const int32_t* map) const {
     auto column = [&](int32_t q) {
       return order == Order::forward    ? first + q
              : order == Order::mirrored ? first - q
@@ -141,6 +142,12 @@ struct SpanPainter {
       }
       for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
       if (q0 == n) return;
+      if (room - q0 >= 8) {
+        // The span ends inside this group, not cut by the clip: its lanes past the end hold
+        // colour 0 at opacity 0, which leave the pixels there as they are.
+        blend8(dst + q0, groups + 2 * q0);
+        return;
+      }
       if (modulate_words) {  // the last part group, already modulated
         uint16_t blended[8] = {};
         copy_part_group(blended, dst + q0, n - q0);
@@ -181,13 +188,14 @@ struct SpanPainter {
     }
   }
 
-  // n pixels of span s from dst; columns counted from the span's first.
+  // n pixels of span s from dst; columns counted from the span's first; `room` as for
+  // blended_span.
   void span(uint16_t* dst, const FormSpan& s, int32_t first, int32_t n, Order order,
-            const int32_t* map) const {
+            const int32_t* map, int32_t room) const {
     if (s.at & translucent_span) {
       const uint16_t* l = lanes + (s.at & ~translucent_span);
-      mode565 ? blended_span<true>(dst, l, first, n, order, map)
-              : blended_span<false>(dst, l, first, n, order, map);
+      mode565 ? blended_span<true>(dst, l, first, n, room, order, map)
+              : blended_span<false>(dst, l, first, n, room, order, map);
       return;
     }
     colour_span(dst, colours + s.at, s.n, first, n, order, map);
@@ -256,7 +264,7 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
         if (plain && !(s->at & translucent_span))
           copy(row + a, paint.colours + s->at + first, n);
         else
-          paint.span(row + a, *s, first, n, Order::forward, nullptr);
+          paint.span(row + a, *s, first, n, Order::forward, nullptr, int32_t(right - a + 1));
       }
     });
     return;
@@ -273,7 +281,7 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
         if (plain && !(s->at & translucent_span))
           reversed(row + a, paint.colours + s->at + (first - n + 1), n);
         else
-          paint.span(row + a, *s, first, n, Order::mirrored, nullptr);
+          paint.span(row + a, *s, first, n, Order::mirrored, nullptr, n);
       }
     });
     return;
@@ -311,7 +319,8 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
         mapped(row + left + k0, paint.colours + s->at, int32_t(i0 - s->x), column + k0, k1 - k0,
                s->n);
       else
-        paint.span(row + left + k0, *s, int32_t(i0 - s->x), k1 - k0, Order::mapped, column + k0);
+        paint.span(row + left + k0, *s, int32_t(i0 - s->x), k1 - k0, Order::mapped, column + k0,
+                   k1 - k0);
     }
   });
 }
