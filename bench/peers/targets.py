@@ -32,7 +32,7 @@ TRANSFORMED = [
      "span walk per row and per call settling cost more than Allegro's flipped copy"),
     ("scale", ["scale_0.5x", "scale_2x", "scale_3x"], "XQ",
      ["sdl2_blitscaled_rgb565_colorkey", "allegro_stretch_sprite16", "pixman_nearest_8888_over_0565"],
-     [], 2.0, "a gathered copy through the column map per destination span"),
+     [], 2.0, "work per picture span (column-map bounds, then a gathered copy), per-call settling"),
     ("rotate", [f"rotate_{d}{s}" for s in ("", "_x1.5") for d in (10, 33, 45, 90, 137)], "XQA",
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565"],
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565_alpha"], 2.0,
@@ -40,7 +40,8 @@ TRANSFORMED = [
      "blends each group not all opaque"),
     ("opacity", ["opacity_16", "opacity_24"], "XQA",
      ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16"],
-     ["sdl2_argb8888_blend_rle_alphamod"], 2.0, "the opacity mix is one vector pass per span"),
+     ["sdl2_argb8888_blend_rle_alphamod"], 2.0,
+     "a call per span for the mix, and the per-call settling on small pictures"),
     ("modulate", ["modulate"], "XQA", ["sdl2_rgb565_colorkey_colormod", "allegro_draw_lit_sprite16"],
      ["sdl2_argb8888_blend_colormod", "allegro_draw_lit_sprite16"], 2.0, ""),
 ]
