@@ -12,8 +12,8 @@
 // (63 * 32 = 2016) and a modulation factor at most 256 (63 * 256 = 16128).
 #include <immintrin.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "transform_spans.h"
