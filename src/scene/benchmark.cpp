@@ -21,10 +21,8 @@ constexpr const char* background_file = "ground.bmp";
 
 constexpr int32_t grass_size = 24;
 constexpr int32_t obj_size = 100;
-constexpr int frames_per_run = Benchmark::frames_per_run;
 constexpr int ground_grass_stamps = 3000;
 constexpr int grass_merges_per_frame = 20;
-constexpr int objects_per_frame = Benchmark::objects_per_frame;
 
 std::string directory_prefix(const std::string& dir) {
   if (dir.empty() || dir.back() == '/') return dir;
