@@ -127,8 +127,8 @@ struct SpanPainter {
       }
       return;
     }
-    const ModulateSpanFn modulate = Rgb565 ? k.transform_spans.modulate565
-                                           : k.transform_spans.modulate555;
+    const ModulateLanesFn modulate_lanes = Rgb565 ? k.transform_spans.modulate_lanes565
+                                                  : k.transform_spans.modulate_lanes555;
     const MixSpanFn mix = Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555;
     int32_t q0 = 0;
     if (order == Order::forward && first % 8 == 0 && opacity == 32) {
@@ -136,8 +136,7 @@ struct SpanPainter {
       // straight into the destination.
       const uint16_t* groups = span_lanes + first / 8 * 16;
       if (modulate_words) {
-        (Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555)(
-            line, groups, (n + 7) / 8, modulation);
+        modulate_lanes(line, groups, (n + 7) / 8, modulation);
         groups = line;
       }
       for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
@@ -164,11 +163,10 @@ struct SpanPainter {
       if (order == Order::forward && c0 % 8 == 0 && m == 8) {
         // A whole group of the form, as it lies.
         const uint16_t* from = span_lanes + c0 / 8 * 16;
-        std::copy_n(from + 8, 8, group + 8);
         if (modulate_words)
-          modulate(group, from, 8, modulation);
+          modulate_lanes(group, from, 1, modulation);
         else
-          std::copy_n(from, 8, group);
+          std::copy_n(from, 16, group);
       } else {
         for (int32_t t = 0; t < m; ++t) {
           const int32_t c = column(q0 + t);
@@ -176,7 +174,7 @@ struct SpanPainter {
           group[t] = from[c % 8];
           group[8 + t] = from[8 + c % 8];
         }
-        if (modulate_words) modulate(group, group, 8, modulation);
+        if (modulate_words) modulate_lanes(group, group, 1, modulation);
       }
       uint16_t blended[8] = {};
       copy_part_group(blended, dst + q0, m);
