@@ -182,12 +182,16 @@ struct BandRunner::Pool {
   }
 
   // Runs bands of generation g until none is left: thread `self`'s share first, then the
-  // others' in turn.
+  // others' in turn. The bands done are counted off once at the end, so that the count's
+  // cache line moves between cores once a thread a run rather than once a band.
   void run_bands_of(uint32_t g, int32_t self) {
+    int32_t done = 0;
     for (int32_t k = 0; k < threads; ++k) {
       const int32_t t = (self + k) % threads;
-      for (int32_t band; (band = claim(t, g)) >= 0;) run_band(band);
+      for (int32_t band; (band = claim(t, g)) >= 0; ++done) run_band(band);
     }
+    if (done > 0 && unfinished.fetch_sub(done, std::memory_order_acq_rel) == done)
+      unfinished.notify_one();
   }
 
   void run_band(int32_t index) {
@@ -201,7 +205,6 @@ struct BandRunner::Pool {
         error_band = index;
       }
     }
-    if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) unfinished.notify_one();
   }
 
   void run(int32_t run_height, int32_t run_rows, BandFunction run_function, void* run_context) {

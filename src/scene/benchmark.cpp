@@ -90,6 +90,7 @@ Benchmark::Benchmark() {
   merges_.resize(grass_merges_per_frame);
   objects_.resize(objects_per_frame);
   object_pics_.resize(2 * objects_per_frame);
+  draw_order_.resize(objects_per_frame);
 }
 
 Benchmark::~Benchmark() = default;
@@ -263,13 +264,18 @@ std::string Benchmark::run() {
       object.x = random_int(scene->dx - obj->dx);
     }
     perf_start("draw");
-    // Each object is drawn by the band that holds its middle row: the thread that pastes most
-    // of it below finds its layer in its own cache.
-    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
-      for (int32_t i = 0; i < objects_per_frame; ++i) {
-        const int32_t middle = objects_[static_cast<size_t>(i)].y + obj->dy / 2;
-        if (middle >= y0 && middle < y0 + dy) draw_objects(i, 1);
-      }
+    // One band an object, the objects in the order of their rows: each thread's share is then
+    // an equal count of the objects it pastes most of below, and a thread that is done early
+    // takes objects from the other shares. One thread draws them in the scene's order.
+    for (int32_t i = 0; i < objects_per_frame; ++i) draw_order_[static_cast<size_t>(i)] = i;
+    if (threads() > 1)
+      std::sort(draw_order_.begin(), draw_order_.end(), [&](int32_t a, int32_t b) {
+        const int32_t row_a = objects_[static_cast<size_t>(a)].y;
+        const int32_t row_b = objects_[static_cast<size_t>(b)].y;
+        return row_a < row_b || (row_a == row_b && a < b);
+      });
+    runner.run(objects_per_frame, 1, [&](int32_t rank, int32_t) {
+      draw_objects(draw_order_[static_cast<size_t>(rank)], 1);
     });
     perf_stop("draw");
     runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {

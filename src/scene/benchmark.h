@@ -105,6 +105,7 @@ class Benchmark {
   std::vector<TLayer*> obj_layers_, grass_draw_layers_;
   std::vector<Stamp> stamps_, merges_, objects_;
   std::vector<uint16_t> object_pics_;  // two picture numbers per object
+  std::vector<int32_t> draw_order_;    // the objects of a frame by their top rows
 };
 
 }  // namespace zsprite
