@@ -16,6 +16,9 @@
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace zsprite {
 namespace {
@@ -59,6 +62,62 @@ bool spin_until(Done done, std::chrono::microseconds limit) {
 
 int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
+// The processor the calling thread runs on, or -1 where that cannot be told.
+int current_cpu() {
+#if defined(__linux__)
+  return sched_getcpu();
+#else
+  return -1;
+#endif
+}
+
+// Keeps a worker off the processor its caller runs on. A sleeping worker that is woken may be
+// put on the waker's processor (a virtual machine's kernel counts a sibling processor as busy
+// while the host has lent it out), and then waits behind the caller, which does its bands and
+// the worker's, and then the two share the processor, both spinning, until the load balancer
+// parts them milliseconds later. So a worker about to sleep narrows the processors it may be
+// woken on to those it started with, less the caller's; and one that finds itself on the
+// caller's processor all the same (the caller moved) moves at once.
+class CallerAvoidance {
+ public:
+  CallerAvoidance() {
+#if defined(__linux__)
+    usable_ = sched_getaffinity(0, sizeof started_with_, &started_with_) == 0;
+#endif
+  }
+
+  // Before sleeping: not to be woken on caller_cpu.
+  void before_sleep(int caller_cpu) { avoid(caller_cpu); }
+
+  // After waking: off caller_cpu if on it.
+  void after_wake(int caller_cpu) {
+    if (caller_cpu >= 0 && current_cpu() == caller_cpu) {
+      avoided_ = -1;
+      avoid(caller_cpu);
+    }
+  }
+
+ private:
+  void avoid(int caller_cpu) {
+#if defined(__linux__)
+    if (!usable_ || caller_cpu < 0 || caller_cpu == avoided_) return;
+    if (caller_cpu >= CPU_SETSIZE || !CPU_ISSET(caller_cpu, &started_with_)) return;
+    cpu_set_t others = started_with_;
+    CPU_CLR(caller_cpu, &others);
+    if (CPU_COUNT(&others) > 0 && sched_setaffinity(0, sizeof others, &others) == 0)
+      avoided_ = caller_cpu;
+#else
+    (void)caller_cpu;
+#endif
+  }
+
+#if defined(__linux__)
+  cpu_set_t started_with_{};
+  bool usable_ = false;
+#endif
+  int avoided_ = -1;  // the processor left out of this thread's set, -1 for none
+};
+
 }  // namespace
 
 int32_t band_rows(int32_t height, int64_t bytes_per_row, int32_t threads, int64_t cache_bytes) {
@@ -101,6 +160,7 @@ struct BandRunner::Pool {
   alignas(64) std::atomic<uint64_t> job{0};  // generation << 32 | bands
   alignas(64) std::atomic<int32_t> unfinished{0};
   alignas(64) std::atomic<uint32_t> generation{0};
+  std::atomic<int> caller_cpu{-1};  // where the caller ran when it published the run
   std::atomic<int32_t> sleepers{0};
   std::atomic<bool> stopping{false};
   std::atomic<bool> running{false};
@@ -114,6 +174,7 @@ struct BandRunner::Pool {
 
   explicit Pool(int32_t worker_count)
       : threads(worker_count + 1), shares(std::make_unique<Share[]>(size_t(worker_count) + 1)) {
+    caller_cpu.store(current_cpu(), std::memory_order_relaxed);  // most often the caller's
     workers.reserve(static_cast<std::size_t>(worker_count));
     try {
       for (int32_t i = 1; i <= worker_count; ++i) workers.emplace_back([this, i] { work(i); });
@@ -133,22 +194,25 @@ struct BandRunner::Pool {
   }
 
   void work(int32_t self) {
+    CallerAvoidance avoidance;
     uint32_t seen = 0;
     for (;;) {
-      seen = next_generation(seen);
+      seen = next_generation(seen, avoidance);
       if (stopping.load(std::memory_order_acquire)) return;
+      avoidance.after_wake(caller_cpu.load(std::memory_order_relaxed));
       run_bands_of(seen, self);
     }
   }
 
   // Waits for a generation other than `seen`: spinning first, then asleep.
-  uint32_t next_generation(uint32_t seen) {
+  uint32_t next_generation(uint32_t seen, CallerAvoidance& avoidance) {
     uint32_t now = seen;
     auto changed = [&] {
       now = generation.load(std::memory_order_acquire);
       return now != seen;
     };
     if (spin_until(changed, worker_spin)) return now;
+    avoidance.before_sleep(caller_cpu.load(std::memory_order_relaxed));
     for (;;) {
       // The caller bumps the generation, then reads sleepers; a sleeper counts itself, then
       // reads the generation. Both in sequential order, one of the two sees the other.
@@ -222,6 +286,7 @@ struct BandRunner::Pool {
     for (int32_t t = 0; t < threads; ++t)
       shares[t].cursor.store(uint64_t{g} << 32 | static_cast<uint32_t>(share_begin(t, bands)),
                              std::memory_order_release);
+    caller_cpu.store(current_cpu(), std::memory_order_relaxed);
     generation.store(g, std::memory_order_seq_cst);
     if (sleepers.load(std::memory_order_seq_cst) > 0) generation.notify_all();
 
