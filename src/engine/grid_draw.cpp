@@ -56,7 +56,7 @@ bool draw_through_grid(const GridDraw& t) {
     const auto u = uint32_t(uint64_t(coordinate_at(d, d.xx, d.xy, a, Y)) - corner_x);
     const auto v = uint32_t(uint64_t(coordinate_at(d, d.yx, d.yy, a, Y)) - corner_y);
     row(reinterpret_cast<uint16_t*>(d.dest + size_t(Y) * d.pitch) + a, int32_t(b - a + 1), u, v, s);
-  });
+  }, grid.diagonals());
   return true;
 }
 

@@ -22,15 +22,32 @@ bool grid_fits(const TPic& pic) {
 
 uint16_t same_colour(uint16_t c, const void*) { return c; }
 
-// The bounding rectangle of the pixels that draw, one at a time.
+// The bounding rectangle and diagonals of the pixels that draw, one at a time.
 struct DrawnBounds {
   int32_t i0 = INT32_MAX, j0 = INT32_MAX, i1 = -1, j1 = -1;
+  PictureDiagonals diagonals{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
   void add(int32_t i, int32_t j) {
     i0 = std::min(i0, i), i1 = std::max(i1, i);
     j0 = std::min(j0, j), j1 = std::max(j1, j);
+    diagonals.sum_lo = std::min(diagonals.sum_lo, i + j);
+    diagonals.sum_hi = std::max(diagonals.sum_hi, i + j);
+    diagonals.diff_lo = std::min(diagonals.diff_lo, i - j);
+    diagonals.diff_hi = std::max(diagonals.diff_hi, i - j);
   }
   PictureRect rect() const {
     return i1 < 0 ? PictureRect{0, 0, 0, 0} : PictureRect{i0, j0, i1 - i0 + 1, j1 - j0 + 1};
+  }
+  void record(PicGrid& out) const {
+    out.drawn = rect();
+    if (i1 < 0) return;
+    out.octagon = diagonals;
+    // The four corner triangles the diagonals cut from the rectangle (their overlaps counted
+    // twice, which only matters for pictures that are mostly corners).
+    const auto leg = [](int64_t n) { return n * n; };
+    const int64_t twice_cut = leg(diagonals.sum_lo - (i0 + j0)) + leg(i1 + j1 - diagonals.sum_hi) +
+                              leg(diagonals.diff_lo - (i0 - j1)) + leg(i1 - j0 - diagonals.diff_hi);
+    const int64_t area = int64_t{i1 - i0 + 1} * (j1 - j0 + 1);
+    out.cuts_corners = twice_cut * 8 >= area * 2;
   }
 };
 
@@ -77,7 +94,7 @@ bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
     }
   }
   out.blank = uint8_t(blank);
-  out.drawn = bounds.rect();
+  bounds.record(out);
   return true;
 }
 
@@ -96,15 +113,15 @@ void append_word_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
       if (row[i].draws) bounds.add(int32_t(i), int32_t(j));
     }
   }
-  out.drawn = bounds.rect();
+  bounds.record(out);
 }
 
-PictureRect drawn_indices(const TPic& pic) {
+void record_drawn_indices(const TPic& pic, PicGrid& out) {
   DrawnBounds bounds;
   for (uint32_t j = 0; j < pic.dy; ++j)
     for (uint32_t i = 0; i < pic.dx; ++i)
       if (pic.data[size_t(j) * pic.dx + i]) bounds.add(int32_t(i), int32_t(j));
-  return bounds.rect();
+  bounds.record(out);
 }
 
 }  // namespace
@@ -132,7 +149,7 @@ std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set) {
     switch (set.pic_type) {
       case 'Q':
         g.indices = pic.data;
-        g.drawn = drawn_indices(pic);
+        record_drawn_indices(pic, g);
         break;
       case 'A':
         at[n] = grids->words.size();

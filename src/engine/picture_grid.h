@@ -31,6 +31,11 @@ struct PicGrid {
   // The smallest rectangle holding every pixel that draws (w 0: none does); a draw need not
   // walk the transparent margins around it.
   PictureRect drawn{0, 0, 0, 0};
+  // The diagonals of the pixels that draw, when they cut enough of `drawn`'s corners to pay for
+  // bounding each destination row by them too (an eighth of its area); else nullptr.
+  const PictureDiagonals* diagonals() const { return cuts_corners ? &octagon : nullptr; }
+  PictureDiagonals octagon{0, 0, 0, 0};
+  bool cuts_corners = false;
   uint8_t blank = 0;                 // 'C', 'Q', 'X'
   const uint8_t* indices = nullptr;  // 'C', 'Q', 'X'
   const uint32_t* words = nullptr;   // 'A'

@@ -29,6 +29,13 @@ struct PictureRect {
   int32_t i0, j0, w, h;
 };
 
+// Bounds on i + j and i - j over a picture's pixels that draw: with their bounding rectangle,
+// an octagon around them, which a rotated draw need not walk outside.
+struct PictureDiagonals {
+  int32_t sum_lo, sum_hi;    // i + j
+  int32_t diff_lo, diff_hi;  // i - j
+};
+
 // The records of a decoded row from its first pixel that draws to its last (first > last: none
 // draws), so that walks pass over transparent margins without visiting them.
 struct RowExtent {

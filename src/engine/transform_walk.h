@@ -185,38 +185,73 @@ class ColumnBound {
 };
 
 // Row by row from a first row: the columns of each row whose picture pixel lies in rectangle r
-// (both coordinates in range).
+// (both coordinates in range), and, given the diagonals of the pixels that draw, only those
+// columns whose picture pixel may lie within them.
+//
+// The diagonals bound i + j and i - j, which are not linear in the destination column: i and j
+// are floors. Their sums are bounded through the coordinates' sum and difference instead, which
+// are: with K = 2^17, floor(sx / K) + floor(sy / K) is floor((sx + sy) / K) or one less, and
+// floor(sx / K) - floor(sy / K) is floor((sx - sy) / K) or one more. So a pixel with
+// sum_lo <= i + j <= sum_hi has (sum_lo + ox + oy) K <= sx + sy < (sum_hi + ox + oy + 2) K, and
+// one with diff_lo <= i - j <= diff_hi has (diff_lo + ox - oy - 1) K <= sx - sy <
+// (diff_hi + ox - oy + 1) K: bounds that hold every such pixel and lose none.
 template <class Int>
 class RowColumns {
  public:
-  RowColumns(const TransformedDraw& d, const PictureRect& r, int64_t first_row, int64_t last_row)
+  RowColumns(const TransformedDraw& d, const PictureRect& r, int64_t first_row, int64_t last_row,
+             const PictureDiagonals* diagonals = nullptr)
       : x_(picture_coordinate(d, d.xx, d.xy, 0, 0), 2 * wide{d.xx}, 2 * wide{d.xy},
            first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), first_row, last_row),
         y_(picture_coordinate(d, d.yx, d.yy, 0, 0), 2 * wide{d.yx}, 2 * wide{d.yy},
-           first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), first_row, last_row) {}
+           first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), first_row, last_row) {
+    if (!diagonals) return;
+    const PictureDiagonals& g = *diagonals;
+    constexpr wide unit = 131072;
+    diagonal_ = true;
+    sum_ = ColumnBound<Int>(picture_coordinate(d, d.xx + d.yx, d.xy + d.yy, 0, 0),
+                            2 * (wide{d.xx} + d.yx), 2 * (wide{d.xy} + d.yy),
+                            (wide{g.sum_lo} + d.ox + d.oy) * unit,
+                            (wide{g.sum_hi} + d.ox + d.oy + 2) * unit - 1, first_row, last_row);
+    difference_ = ColumnBound<Int>(picture_coordinate(d, d.xx - d.yx, d.xy - d.yy, 0, 0),
+                                   2 * (wide{d.xx} - d.yx), 2 * (wide{d.xy} - d.yy),
+                                   (wide{g.diff_lo} + d.ox - d.oy - 1) * unit,
+                                   (wide{g.diff_hi} + d.ox - d.oy + 1) * unit - 1, first_row,
+                                   last_row);
+  }
   template <class Other>
-  explicit RowColumns(const RowColumns<Other>& o) : x_(o.x_), y_(o.y_) {}
+  explicit RowColumns(const RowColumns<Other>& o)
+      : x_(o.x_), y_(o.y_), sum_(o.sum_), difference_(o.difference_), diagonal_(o.diagonal_) {}
   // Narrows [x0, x1] to the current row's columns; false when none is left.
-  bool columns(int64_t& x0, int64_t& x1) const { return x_.narrow(x0, x1) && y_.narrow(x0, x1); }
+  bool columns(int64_t& x0, int64_t& x1) const {
+    if (!x_.narrow(x0, x1) || !y_.narrow(x0, x1)) return false;
+    return !diagonal_ || (sum_.narrow(x0, x1) && difference_.narrow(x0, x1));
+  }
   void next() {
     x_.next();
     y_.next();
+    if (diagonal_) {
+      sum_.next();
+      difference_.next();
+    }
   }
-  bool small() const { return x_.small() && y_.small(); }
+  bool small() const {
+    return x_.small() && y_.small() && (!diagonal_ || (sum_.small() && difference_.small()));
+  }
 
  private:
   template <class>
   friend class RowColumns;
-  ColumnBound<Int> x_, y_;
+  ColumnBound<Int> x_, y_, sum_, difference_;
+  bool diagonal_ = false;
 };
 
 // Calls span(Y, a, b) for each row Y of dest, top to bottom, that has columns [a, b] within
-// dest's whose picture pixel lies in rectangle r: in 64 bits when every row's bounds fit them,
-// in 128 otherwise.
+// dest's whose picture pixel lies in rectangle r (and, given diagonals, may lie within them):
+// in 64 bits when every row's bounds fit them, in 128 otherwise.
 template <class Span>
 void for_each_row_span(const TransformedDraw& d, const PictureRect& r, const DestRect& dest,
-                       Span span) {
-  const RowColumns<wide> first(d, r, dest.y0, dest.y1);
+                       Span span, const PictureDiagonals* diagonals = nullptr) {
+  const RowColumns<wide> first(d, r, dest.y0, dest.y1, diagonals);
   auto walk = [&](auto rows) {
     for (int64_t Y = dest.y0; Y <= dest.y1; ++Y, rows.next()) {
       int64_t a = dest.x0, b = dest.x1;

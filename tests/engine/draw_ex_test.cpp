@@ -163,15 +163,39 @@ Case make_case(uint32_t number, bool large = false) {
   // The hot spot mostly within or near the picture, so that the picture lands near it.
   c.ox = int16_t(rng() % 8 ? pick(rng, -c.dx, 0) : pick(rng, -60, 60));
   c.oy = int16_t(rng() % 8 ? pick(rng, -c.dy, 0) : pick(rng, -60, 60));
+  // A third of the pictures have their corners cut off (transparent beyond a diagonal at each
+  // corner, of its own size), as round sprites do: rotated draws then bound each row by the
+  // diagonals of the pixels that draw too. Drawn from a generator of their own, so that the
+  // other choices of each case stay as they were.
+  std::mt19937 shape(number * 2654435761u + 7);
+  const bool corners_cut = shape() % 3 == 0;
+  int32_t legs[4] = {0, 0, 0, 0};
+  for (int32_t& leg : legs) leg = pick(shape, 0, std::min(c.dx, c.dy) / 2 + 1);
+  auto cut_off = [&](int32_t i, int32_t j) {
+    const int32_t ri = c.dx - 1 - i, rj = c.dy - 1 - j;
+    return corners_cut && (i + j < legs[0] || ri + j < legs[1] || i + rj < legs[2] ||
+                           ri + rj < legs[3]);
+  };
+  auto cut_indexed = [&](IndexedPicture p) {
+    for (int32_t j = 0; j < c.dy; ++j)
+      for (int32_t i = 0; i < c.dx; ++i)
+        if (cut_off(i, j)) p.index[size_t(j) * c.dx + size_t(i)] = -1;
+    return p;
+  };
   switch (c.letter) {
-    case 'A':
-      c.stream = encode_a(test::random_colour(rng, c.dx, c.dy, false));
+    case 'A': {
+      ColourPicture p = test::random_colour(rng, c.dx, c.dy, false);
+      for (int32_t j = 0; j < c.dy; ++j)
+        for (int32_t i = 0; i < c.dx; ++i)
+          if (cut_off(i, j)) p.opacity[size_t(j) * c.dx + size_t(i)] = 0;
+      c.stream = encode_a(p);
       if (!c.mode565) convert_pic_a(c.stream.data(), uint32_t(c.stream.size()));
       break;
+    }
     case 'M':
     case 'S': c.stream = encode_s(test::random_mask(rng, c.dx, c.dy)); break;
-    case 'Q': c.stream = encode_q(test::random_indexed(rng, c.dx, c.dy, true)); break;
-    default: c.stream = encode_x(test::random_indexed(rng, c.dx, c.dy, false)); break;
+    case 'Q': c.stream = encode_q(cut_indexed(test::random_indexed(rng, c.dx, c.dy, true))); break;
+    default: c.stream = encode_x(cut_indexed(test::random_indexed(rng, c.dx, c.dy, false))); break;
   }
   c.palette = test::random_palette(rng);
   c.layer_dx = large ? 600 : rng() % 8 ? pick(rng, 8, 64) : pick(rng, 1, 8);
