@@ -283,25 +283,41 @@ static inline void copy_reversed_avx2(uint16_t* dst, const uint16_t* src, int32_
   copy_reversed_vec<Vec256>(dst, src, n);
 }
 
-// Eight pixels a gather: each lane reads the dword at its pixel and keeps its low word, so a
-// group whose indices reach the last readable pixel (the dword would run past it) is left to
-// the plain loop, as are the last pixels. Maps run one way, so a group's indices lie between
-// those of its ends.
+// Eight pixels at a time. Where a group's pixels lie within sixteen of the source (every scale
+// from half size up), one load of those sixteen and a dword permute pick them: lane k takes the
+// dword holding its pixel and shifts that pixel's word down. Elsewhere a gather: each lane
+// reads the dword at its pixel and keeps its low word. Neither reads past the last readable
+// pixel: a window that would goes to the gather, a gather whose indices reach that pixel (its
+// dword would run past it) to the plain loop, as do the last pixels. Maps run one way, so a
+// group's indices lie between those of its ends.
 static inline void copy_mapped_avx2(uint16_t* dst, const uint16_t* src, int32_t first,
                                     const int32_t* map, int32_t n, int32_t readable) {
   const __m256i shift = _mm256_set1_epi32(first);
   const __m256i low_words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1,
                                              -1, 0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1,
                                              -1, -1);
+  auto store_low_words = [&](uint16_t* to, __m256i dwords) {
+    const __m256i words = _mm256_shuffle_epi8(dwords, low_words);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(words, 0xD8)));
+  };
   int32_t k = 0;
   for (; k + 8 <= n; k += 8) {
-    if (std::max(first + map[k], first + map[k + 7]) >= readable - 1) break;
+    const int32_t low = first + std::min(map[k], map[k + 7]);
+    const int32_t high = first + std::max(map[k], map[k + 7]);
     const __m256i at =
         _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(map + k)), shift);
-    const __m256i words = _mm256_shuffle_epi8(
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(src), at, 2), low_words);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
-                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(words, 0xD8)));
+    if (high - low < 16 && low + 16 <= readable) {
+      const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + low));
+      const __m256i offset = _mm256_sub_epi32(at, _mm256_set1_epi32(low));
+      const __m256i dwords =
+          _mm256_permutevar8x32_epi32(window, _mm256_srli_epi32(offset, 1));
+      const __m256i odd = _mm256_slli_epi32(_mm256_and_si256(offset, _mm256_set1_epi32(1)), 4);
+      store_low_words(dst + k, _mm256_srlv_epi32(dwords, odd));
+      continue;
+    }
+    if (high >= readable - 1) break;
+    store_low_words(dst + k, _mm256_i32gather_epi32(reinterpret_cast<const int*>(src), at, 2));
   }
   copy_mapped_plain(dst + k, src, first, map + k, n - k, readable);
 }
