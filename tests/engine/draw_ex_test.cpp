@@ -136,7 +136,10 @@ TTransform random_matrix(std::mt19937& rng) {
     case 1: return transform_flip(rng() % 2, rng() % 2);
     case 2: return transform_rotate(90.0 * pick(rng, -4, 4)) * transform_flip(rng() % 2, false);
     case 3: return transform_scale(pick(rng, 1, 4) * (rng() % 4 ? 1 : -1), pick(rng, 1, 4));
-    case 4: return transform_scale(pick_real(rng, 0.2, 3.5), pick_real(rng, 0.2, 3.5));
+    case 4: {  // fractional, either way round (a mirrored shrink walks its column map backwards)
+      const double sx = pick_real(rng, 0.2, 3.5), sy = pick_real(rng, 0.2, 3.5);
+      return transform_scale(rng() % 3 ? sx : -sx, rng() % 3 ? sy : -sy);
+    }
     case 5: return transform_rotate(pick_real(rng, -360, 360), pick_real(rng, 0.3, 3));
     case 6: return TTransform{entry(140000), entry(140000), entry(140000), entry(140000)};
     case 7: {  // extreme entries, for overflow
