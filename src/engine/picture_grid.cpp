@@ -43,9 +43,11 @@ struct DrawnBounds {
     out.octagon = diagonals;
     // The four corner triangles the diagonals cut from the rectangle (their overlaps counted
     // twice, which only matters for pictures that are mostly corners).
-    const auto leg = [](int64_t n) { return n * n; };
-    const int64_t twice_cut = leg(diagonals.sum_lo - (i0 + j0)) + leg(i1 + j1 - diagonals.sum_hi) +
-                              leg(diagonals.diff_lo - (i0 - j1)) + leg(i1 - j0 - diagonals.diff_hi);
+    // A corner's triangle has legs of the diagonal's distance from the corner: half its square.
+    const auto square = [](int64_t n) { return n * n; };
+    const int64_t twice_cut =
+        square(diagonals.sum_lo - (i0 + j0)) + square(i1 + j1 - diagonals.sum_hi) +
+        square(diagonals.diff_lo - (i0 - j1)) + square(i1 - j0 - diagonals.diff_hi);
     const int64_t area = int64_t{i1 - i0 + 1} * (j1 - j0 + 1);
     out.cuts_corners = twice_cut * 8 >= area * 2;
   }
