@@ -174,17 +174,15 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   }
 }
 
-void Benchmark::draw_objects(int32_t first, int32_t count) {
+void Benchmark::draw_object(size_t i) {
   const TPicSet* pics = pic_set.get();
   const TPalette16* colours = palette.get();
-  for (int32_t i = first; i < first + count; ++i) {
-    TLayer* obj = obj_layers_[static_cast<size_t>(i)];
-    clear_layer(obj, 0);
-    draw_into(obj, pics, object_pics_[2 * static_cast<size_t>(i)], colours);
-    draw_into(obj, pics, object_pics_[2 * static_cast<size_t>(i) + 1], colours);
-    // drawn over the stamp; the result is not used
-    draw_into(grass_draw_layers_[static_cast<size_t>(i)], pics, 1, colours);
-  }
+  TLayer* obj = obj_layers_[i];
+  clear_layer(obj, 0);
+  draw_into(obj, pics, object_pics_[2 * i], colours);
+  draw_into(obj, pics, object_pics_[2 * i + 1], colours);
+  // drawn over the stamp; the result is not used
+  draw_into(grass_draw_layers_[i], pics, 1, colours);
 }
 
 std::string Benchmark::run() {
@@ -275,7 +273,7 @@ std::string Benchmark::run() {
         return row_a < row_b || (row_a == row_b && a < b);
       });
     runner.run(objects_per_frame, 1, [&](int32_t rank, int32_t) {
-      draw_objects(draw_order_[static_cast<size_t>(rank)], 1);
+      draw_object(static_cast<size_t>(draw_order_[static_cast<size_t>(rank)]));
     });
     perf_stop("draw");
     runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {

@@ -85,7 +85,8 @@ class Benchmark {
     uint16_t z;
   };
   void make_object_layers();
-  void draw_objects(int32_t first, int32_t count);
+  // Object i of the frame into its own layer, and its grass draw into its own.
+  void draw_object(size_t i);
   // Rows of a band for a stage whose rows touch bytes_per_pixel bytes a column: the whole
   // height on one thread.
   int32_t band_rows_for(int32_t bytes_per_pixel) const;

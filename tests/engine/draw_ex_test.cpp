@@ -174,23 +174,24 @@ Case make_case(uint32_t number, bool large = false) {
   const bool corners_cut = shape() % 3 == 0;
   int32_t legs[4] = {0, 0, 0, 0};
   for (int32_t& leg : legs) leg = pick(shape, 0, std::min(c.dx, c.dy) / 2 + 1);
-  auto cut_off = [&](int32_t i, int32_t j) {
-    const int32_t ri = c.dx - 1 - i, rj = c.dy - 1 - j;
-    return corners_cut && (i + j < legs[0] || ri + j < legs[1] || i + rj < legs[2] ||
-                           ri + rj < legs[3]);
+  // Calls clear(k) for each pixel k (row after row) that a corner cuts off.
+  auto each_cut_pixel = [&](auto clear) {
+    if (!corners_cut) return;
+    for (int32_t j = 0; j < c.dy; ++j)
+      for (int32_t i = 0; i < c.dx; ++i) {
+        const int32_t ri = c.dx - 1 - i, rj = c.dy - 1 - j;
+        if (i + j < legs[0] || ri + j < legs[1] || i + rj < legs[2] || ri + rj < legs[3])
+          clear(size_t(j) * c.dx + size_t(i));
+      }
   };
   auto cut_indexed = [&](IndexedPicture p) {
-    for (int32_t j = 0; j < c.dy; ++j)
-      for (int32_t i = 0; i < c.dx; ++i)
-        if (cut_off(i, j)) p.index[size_t(j) * c.dx + size_t(i)] = -1;
+    each_cut_pixel([&](size_t k) { p.index[k] = -1; });
     return p;
   };
   switch (c.letter) {
     case 'A': {
       ColourPicture p = test::random_colour(rng, c.dx, c.dy, false);
-      for (int32_t j = 0; j < c.dy; ++j)
-        for (int32_t i = 0; i < c.dx; ++i)
-          if (cut_off(i, j)) p.opacity[size_t(j) * c.dx + size_t(i)] = 0;
+      each_cut_pixel([&](size_t k) { p.opacity[k] = 0; });
       c.stream = encode_a(p);
       if (!c.mode565) convert_pic_a(c.stream.data(), uint32_t(c.stream.size()));
       break;
