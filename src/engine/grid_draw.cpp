@@ -28,8 +28,6 @@ bool draw_through_grid(const GridDraw& t) {
   const TransformedDraw& d = t.draw;
   DestRect dest;
   if (!destination_rect(d, source, dest)) return true;
-  const GridRowKernels& kernels = level_kernels().grid_rows;
-  const bool translucent = t.opacity < 32;
   alignas(32) uint32_t colours[256];
   GridSampling s{nullptr,
                  nullptr,
@@ -39,24 +37,51 @@ bool draw_through_grid(const GridDraw& t) {
                  uint32_t(uint64_t(d.yx) * 2),
                  t.opacity,
                  t.modulation};
+  const GridRowKernels& kernels = level_kernels().grid_rows;
+  const bool translucent = t.opacity < 32;
   GridRowFn row;
+  GridDrawFn draw;
   if (set.pic_type == 'A') {
     s.words = grid.words;
-    row = kernels.alpha[!t.modulation.is_identity()][translucent][t.mode565];
+    const bool modulated = !t.modulation.is_identity();
+    row = kernels.alpha[modulated][translucent][t.mode565];
+    draw = kernels.draw_alpha[modulated][translucent][t.mode565];
   } else {
     for (int k = 0; k < 256; ++k) colours[k] = 0xFFFF0000u | t.palette[k];
     colours[grid.blank] = 0;
     s.indices = grid.indices;
     s.colours = colours;
-    row = kernels.indexed[set.pic_type == 'C'][translucent][t.mode565];
+    const bool key = set.pic_type == 'C';
+    row = kernels.indexed[key][translucent][t.mode565];
+    draw = kernels.draw_indexed[key][translucent][t.mode565];
   }
+  RowColumns rows(d, source, dest.y0, dest.y1, grid.diagonals());
+  if (rows.empty()) return true;
   // u and v count from the picture's top-left corner: sx there is 2^17 ox.
   const uint64_t corner_x = uint64_t(d.ox) << 17, corner_y = uint64_t(d.oy) << 17;
-  for_each_row_span(d, source, dest, [&](int64_t Y, int64_t a, int64_t b) {
-    const auto u = uint32_t(uint64_t(coordinate_at(d, d.xx, d.xy, a, Y)) - corner_x);
-    const auto v = uint32_t(uint64_t(coordinate_at(d, d.yx, d.yy, a, Y)) - corner_y);
-    row(reinterpret_cast<uint16_t*>(d.dest + size_t(Y) * d.pitch) + a, int32_t(b - a + 1), u, v, s);
-  }, grid.diagonals());
+  auto u_at = [&](int64_t X, int64_t Y) {
+    return uint32_t(uint64_t(coordinate_at(d, d.xx, d.xy, X, Y)) - corner_x);
+  };
+  auto v_at = [&](int64_t X, int64_t Y) {
+    return uint32_t(uint64_t(coordinate_at(d, d.yx, d.yy, X, Y)) - corner_y);
+  };
+  GridRowsWalk walk;
+  if (rows.in_64_bits(walk.bounds)) {
+    walk.dest = d.dest + size_t(rows.first_row()) * d.pitch;
+    walk.pitch = d.pitch;
+    walk.first_row = rows.first_row(), walk.last_row = rows.last_row();
+    walk.x0 = dest.x0, walk.x1 = dest.x1;
+    walk.u = u_at(0, rows.first_row()), walk.v = v_at(0, rows.first_row());
+    walk.row_step_u = uint32_t(uint64_t(d.xy) * 2), walk.row_step_v = uint32_t(uint64_t(d.yy) * 2);
+    draw(walk, s);
+    return true;
+  }
+  for (int64_t Y = rows.first_row(); Y <= rows.last_row(); ++Y, rows.next()) {
+    int64_t a = dest.x0, b = dest.x1;
+    if (rows.columns(a, b))
+      row(reinterpret_cast<uint16_t*>(d.dest + size_t(Y) * d.pitch) + a, int32_t(b - a + 1),
+          u_at(a, Y), v_at(a, Y), s);
+  }
   return true;
 }
 

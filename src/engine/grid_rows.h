@@ -19,6 +19,7 @@
 
 #include "alpha_blend.h"
 #include "pixel_effects.h"
+#include "row_bounds.h"
 
 namespace zsprite::detail {
 
@@ -34,10 +35,54 @@ struct GridSampling {
 
 using GridRowFn = void (*)(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g);
 
+// Every row of a draw whose row bounds fit 64 bits (row_bounds.h), settled by the caller: a
+// level walks them with its row kernel inlined, so that a row costs no call and no setting up
+// of the kernel's constants.
+struct GridRowsWalk {
+  RowBounds bounds;           // at first_row
+  uint8_t* dest;              // the first byte of row first_row
+  size_t pitch;
+  int64_t first_row, last_row;
+  int64_t x0, x1;             // the columns of the destination rectangle
+  uint32_t u, v;              // u and v at column 0 of first_row, modulo 2^32
+  uint32_t row_step_u, row_step_v;  // 2 xy and 2 yy: their step from a row to the next
+};
+
+using GridDrawFn = void (*)(const GridRowsWalk& w, const GridSampling& g);
+
 struct GridRowKernels {
   GridRowFn indexed[2][2][2];  // [onto the key colour][opacity below 32][5-6-5]
   GridRowFn alpha[2][2][2];    // [modulated][opacity below 32][5-6-5]
+  GridDrawFn draw_indexed[2][2][2];  // the rows of indexed[...], walked
+  GridDrawFn draw_alpha[2][2][2];
 };
+
+// A walk's row bounds stepped by the plain functions of row_bounds.h.
+struct PlainRowBounds {
+  RowBounds b;
+  explicit PlainRowBounds(const RowBounds& from) : b(from) {}
+  void next() { next_row(b); }
+  bool columns(int64_t& x0, int64_t& x1) const { return row_columns(b, x0, x1); }
+};
+
+// The rows of a walk, each cut to its columns (by Bounds, made from the walk's RowBounds) and
+// drawn by Row.
+template <class Bounds, GridRowFn Row>
+static inline void walk_grid_rows(const GridRowsWalk& w, const GridSampling& g) {
+  Bounds bounds(w.bounds);
+  uint8_t* line = w.dest;
+  uint32_t u = w.u, v = w.v;
+  for (int64_t y = w.first_row; y <= w.last_row; ++y) {
+    int64_t a = w.x0, b = w.x1;
+    if (bounds.columns(a, b))
+      Row(reinterpret_cast<uint16_t*>(line) + a, int32_t(b - a + 1), u + uint32_t(a) * g.step_u,
+          v + uint32_t(a) * g.step_v, g);
+    bounds.next();
+    line += w.pitch;
+    u += w.row_step_u;
+    v += w.row_step_v;
+  }
+}
 
 static inline size_t grid_entry(const GridSampling& g, uint32_t u, uint32_t v) {
   return size_t(v >> 17) * g.width + (u >> 17);
@@ -68,24 +113,26 @@ static inline void grid_row_alpha_plain(uint16_t* dst, int32_t n, uint32_t u, ui
 }
 
 // The table of one level, made of one template with the plain one's parameters.
-template <template <bool, bool, bool> class Row>
+// Bounds steps the walks' rows.
+template <template <bool, bool, bool> class Row, class Bounds, bool Key, bool Translucent,
+          bool Rgb565>
+static inline void fill_grid_row(GridRowKernels& k) {
+  using R = Row<Key, Translucent, Rgb565>;
+  k.indexed[Key][Translucent][Rgb565] = R::indexed;
+  k.alpha[Key][Translucent][Rgb565] = R::alpha;
+  k.draw_indexed[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, R::indexed>;
+  k.draw_alpha[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, R::alpha>;
+}
+template <template <bool, bool, bool> class Row, class Bounds = PlainRowBounds>
 static inline void fill_grid_rows(GridRowKernels& k) {
-  k.indexed[0][0][0] = Row<false, false, false>::indexed;
-  k.indexed[0][0][1] = Row<false, false, true>::indexed;
-  k.indexed[0][1][0] = Row<false, true, false>::indexed;
-  k.indexed[0][1][1] = Row<false, true, true>::indexed;
-  k.indexed[1][0][0] = Row<true, false, false>::indexed;
-  k.indexed[1][0][1] = Row<true, false, true>::indexed;
-  k.indexed[1][1][0] = Row<true, true, false>::indexed;
-  k.indexed[1][1][1] = Row<true, true, true>::indexed;
-  k.alpha[0][0][0] = Row<false, false, false>::alpha;
-  k.alpha[0][0][1] = Row<false, false, true>::alpha;
-  k.alpha[0][1][0] = Row<false, true, false>::alpha;
-  k.alpha[0][1][1] = Row<false, true, true>::alpha;
-  k.alpha[1][0][0] = Row<true, false, false>::alpha;
-  k.alpha[1][0][1] = Row<true, false, true>::alpha;
-  k.alpha[1][1][0] = Row<true, true, false>::alpha;
-  k.alpha[1][1][1] = Row<true, true, true>::alpha;
+  fill_grid_row<Row, Bounds, false, false, false>(k);
+  fill_grid_row<Row, Bounds, false, false, true>(k);
+  fill_grid_row<Row, Bounds, false, true, false>(k);
+  fill_grid_row<Row, Bounds, false, true, true>(k);
+  fill_grid_row<Row, Bounds, true, false, false>(k);
+  fill_grid_row<Row, Bounds, true, false, true>(k);
+  fill_grid_row<Row, Bounds, true, true, false>(k);
+  fill_grid_row<Row, Bounds, true, true, true>(k);
 }
 
 // The plain rows: the first parameter is Key for indexed rows and Modulated for 'A' rows.

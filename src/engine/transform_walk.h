@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "picture_region.h"
+#include "row_bounds.h"
 
 namespace zsprite::detail {
 
@@ -84,104 +85,96 @@ static inline wide last_coordinate(int64_t first, int64_t count, int64_t offset)
 }
 
 // floor((n0 + k step) / d) for rows k = 0, 1, 2 ..., d > 0, exactly and without a division per
-// row: the quotient and remainder move by those of step. Int holds the quotients: 128 bits
-// always serve; 64 bits do when the numerators of the first and last rows fit 63 bits (they
-// move in one direction, and no quotient is larger than its numerator), which ColumnBound
-// checks.
-template <class Int>
+// row: the quotient and remainder move by those of step.
 class SteppedQuotient {
  public:
   SteppedQuotient() = default;
   SteppedQuotient(wide n0, wide step, int64_t d) : d_(d) {
-    const wide q = floor_div(n0, d), dq = floor_div(step, d);
-    q_ = static_cast<Int>(q);
-    r_ = static_cast<int64_t>(n0 - q * d);
-    dq_ = static_cast<Int>(dq);
-    dr_ = static_cast<int64_t>(step - dq * d);
+    q_ = floor_div(n0, d);
+    r_ = static_cast<int64_t>(n0 - q_ * d);
+    dq_ = floor_div(step, d);
+    dr_ = static_cast<int64_t>(step - dq_ * d);
   }
-  template <class Other>
-  explicit SteppedQuotient(const SteppedQuotient<Other>& o)
-      : q_(static_cast<Int>(o.q_)), dq_(static_cast<Int>(o.dq_)), r_(o.r_), dr_(o.dr_), d_(o.d_) {}
-  Int value() const { return q_; }
-  // Without a branch: where the remainder wraps varies from row to row.
+  wide value() const { return q_; }
   void next() {
     r_ += dr_;
     const int64_t wraps = r_ >= d_;
     q_ += dq_ + wraps;
     r_ -= d_ & -wraps;
   }
+  // Into lane k of a 64-bit walk; the caller has checked that every row's quotient fits.
+  void to_lane(RowBounds& b, int k) const {
+    b.quotient[k] = static_cast<int64_t>(q_);
+    b.remainder[k] = r_;
+    b.quotient_step[k] = static_cast<int64_t>(dq_);
+    b.remainder_step[k] = dr_;
+    b.divisor[k] = d_;
+  }
 
  private:
-  template <class>
-  friend class SteppedQuotient;
-  Int q_ = 0, dq_ = 0;
+  wide q_ = 0, dq_ = 0;
   int64_t r_ = 0, dr_ = 0, d_ = 1;
 };
 
-// The columns X of row Y with lo <= a_Y + b X <= hi, a_Y = a + c Y, row after row: for b > 0
-// they are ceil((lo - a_Y) / b) .. floor((hi - a_Y) / b), for b < 0 the same with the bounds'
-// roles swapped, for b = 0 every column or none.
-template <class Int>
+// lo <= a + b X + c Y <= hi, over destination columns X and rows Y.
+struct LinearBound {
+  wide a, b, c, lo, hi;
+};
+
+// The columns X of row Y with lo <= a + b X + c Y <= hi, row after row: for b > 0 they are
+// ceil((lo - a_Y) / b) .. floor((hi - a_Y) / b) with a_Y = a + c Y, for b < 0 the same with the
+// bounds' roles swapped. A bound with b = 0 holds for every column of a row or for none: it
+// is settled on the rows (flat_rows) before the walk, which then takes it as met.
 class ColumnBound {
  public:
   ColumnBound() = default;
   // Rows first_row .. last_row.
-  ColumnBound(wide a, wide b, wide c, wide lo, wide hi, int64_t first_row, int64_t last_row) {
-    const wide a_y = a + c * first_row, rows = wide{last_row} - first_row;
-    const wide limit = wide{1} << 62;
-    auto fits = [&](wide v) { return -limit < v && v < limit; };
-    if (b == 0) {
-      flat_ = true;
-      a_y_ = static_cast<Int>(a_y), c_ = static_cast<Int>(c);
-      lo_ = static_cast<Int>(lo), hi_ = static_cast<Int>(hi);
-      small_ = fits(a_y) && fits(a_y + c * rows) && fits(c) && fits(lo) && fits(hi);
-      return;
-    }
-    const wide d = b > 0 ? b : -b, sign = b > 0 ? 1 : -1;
+  ColumnBound(const LinearBound& e, int64_t first_row, int64_t last_row) {
+    if (e.b == 0) return;
+    flat_ = false;
+    const wide a_y = e.a + e.c * first_row, rows = wide{last_row} - first_row;
+    const wide d = e.b > 0 ? e.b : -e.b, sign = e.b > 0 ? 1 : -1;
     // from = ceil(sign (lo' - a_Y) / d) = floor((sign (lo' - a_Y) + d - 1) / d), with lo' the
     // bound that gives the smaller X.
-    const wide near = b > 0 ? lo : hi, far = b > 0 ? hi : lo;
-    const wide from = sign * (near - a_y) + d - 1, to = sign * (far - a_y), step = -sign * c;
-    from_ = SteppedQuotient<Int>(from, step, static_cast<int64_t>(d));
-    to_ = SteppedQuotient<Int>(to, step, static_cast<int64_t>(d));
+    const wide near = e.b > 0 ? e.lo : e.hi, far = e.b > 0 ? e.hi : e.lo;
+    const wide from = sign * (near - a_y) + d - 1, to = sign * (far - a_y), step = -sign * e.c;
+    from_ = SteppedQuotient(from, step, static_cast<int64_t>(d));
+    to_ = SteppedQuotient(to, step, static_cast<int64_t>(d));
+    // The numerators move in one direction and no quotient is larger than its numerator.
+    const wide limit = wide{1} << 61;
+    auto fits = [&](wide v) { return -limit < v && v < limit; };
     small_ = fits(from) && fits(from + step * rows) && fits(to) && fits(to + step * rows);
   }
-  template <class Other>
-  explicit ColumnBound(const ColumnBound<Other>& o)
-      : flat_(o.flat_),
-        a_y_(static_cast<Int>(o.a_y_)),
-        c_(static_cast<Int>(o.c_)),
-        lo_(static_cast<Int>(o.lo_)),
-        hi_(static_cast<Int>(o.hi_)),
-        from_(o.from_),
-        to_(o.to_),
-        small_(o.small_) {}
   // Narrows [x0, x1] to this row's columns; false when none is left.
   bool narrow(int64_t& x0, int64_t& x1) const {
-    if (flat_) return lo_ <= a_y_ && a_y_ <= hi_;
-    const Int from = from_.value(), to = to_.value();
+    if (flat_) return true;
+    const wide from = from_.value(), to = to_.value();
     if (from > x0) x0 = from > x1 ? x1 + 1 : static_cast<int64_t>(from);
     if (to < x1) x1 = to < x0 ? x0 - 1 : static_cast<int64_t>(to);
     return x0 <= x1;
   }
   void next() {
-    if (flat_) {
-      a_y_ += c_;
-      return;
-    }
+    if (flat_) return;
     from_.next();
     to_.next();
   }
-  // Whether every row's values fit 64 bits.
+  // Whether every row's quotients fit 64 bits with room to spare (row_bound_none beyond them).
   bool small() const { return small_; }
+  // Into lanes k and k + 4 of a 64-bit walk.
+  void to_lanes(RowBounds& b, int k) const {
+    if (flat_) {
+      SteppedQuotient(-row_bound_none, 0, 1).to_lane(b, k);
+      SteppedQuotient(row_bound_none, 0, 1).to_lane(b, k + 4);
+      return;
+    }
+    from_.to_lane(b, k);
+    to_.to_lane(b, k + 4);
+  }
 
  private:
-  template <class>
-  friend class ColumnBound;
-  bool flat_ = false;
-  Int a_y_ = 0, c_ = 0, lo_ = 0, hi_ = 0;
-  SteppedQuotient<Int> from_, to_;
-  bool small_ = false;
+  bool flat_ = true;
+  SteppedQuotient from_, to_;
+  bool small_ = true;
 };
 
 // Row by row from a first row: the columns of each row whose picture pixel lies in rectangle r
@@ -195,54 +188,63 @@ class ColumnBound {
 // sum_lo <= i + j <= sum_hi has (sum_lo + ox + oy) K <= sx + sy < (sum_hi + ox + oy + 2) K, and
 // one with diff_lo <= i - j <= diff_hi has (diff_lo + ox - oy - 1) K <= sx - sy <
 // (diff_hi + ox - oy + 1) K: bounds that hold every such pixel and lose none.
-template <class Int>
 class RowColumns {
  public:
+  // Rows first_row .. last_row, narrowed first to those where the bounds that do not depend
+  // on the column hold (empty() when none is left).
   RowColumns(const TransformedDraw& d, const PictureRect& r, int64_t first_row, int64_t last_row,
              const PictureDiagonals* diagonals = nullptr)
-      : x_(picture_coordinate(d, d.xx, d.xy, 0, 0), 2 * wide{d.xx}, 2 * wide{d.xy},
-           first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), first_row, last_row),
-        y_(picture_coordinate(d, d.yx, d.yy, 0, 0), 2 * wide{d.yx}, 2 * wide{d.yy},
-           first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), first_row, last_row) {
-    if (!diagonals) return;
-    const PictureDiagonals& g = *diagonals;
+      : first_row_(first_row), last_row_(last_row) {
     constexpr wide unit = 131072;
-    diagonal_ = true;
-    sum_ = ColumnBound<Int>(picture_coordinate(d, d.xx + d.yx, d.xy + d.yy, 0, 0),
-                            2 * (wide{d.xx} + d.yx), 2 * (wide{d.xy} + d.yy),
-                            (wide{g.sum_lo} + d.ox + d.oy) * unit,
-                            (wide{g.sum_hi} + d.ox + d.oy + 2) * unit - 1, first_row, last_row);
-    difference_ = ColumnBound<Int>(picture_coordinate(d, d.xx - d.yx, d.xy - d.yy, 0, 0),
-                                   2 * (wide{d.xx} - d.yx), 2 * (wide{d.xy} - d.yy),
-                                   (wide{g.diff_lo} + d.ox - d.oy - 1) * unit,
-                                   (wide{g.diff_hi} + d.ox - d.oy + 1) * unit - 1, first_row,
-                                   last_row);
+    LinearBound e[4];
+    int count = 0;
+    e[count++] = {picture_coordinate(d, d.xx, d.xy, 0, 0), 2 * wide{d.xx}, 2 * wide{d.xy},
+                  first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox)};
+    e[count++] = {picture_coordinate(d, d.yx, d.yy, 0, 0), 2 * wide{d.yx}, 2 * wide{d.yy},
+                  first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy)};
+    if (diagonals) {
+      const PictureDiagonals& g = *diagonals;
+      e[count++] = {picture_coordinate(d, d.xx + d.yx, d.xy + d.yy, 0, 0),
+                    2 * (wide{d.xx} + d.yx), 2 * (wide{d.xy} + d.yy),
+                    (wide{g.sum_lo} + d.ox + d.oy) * unit,
+                    (wide{g.sum_hi} + d.ox + d.oy + 2) * unit - 1};
+      e[count++] = {picture_coordinate(d, d.xx - d.yx, d.xy - d.yy, 0, 0),
+                    2 * (wide{d.xx} - d.yx), 2 * (wide{d.xy} - d.yy),
+                    (wide{g.diff_lo} + d.ox - d.oy - 1) * unit,
+                    (wide{g.diff_hi} + d.ox - d.oy + 1) * unit - 1};
+    }
+    for (int k = 0; k < count; ++k)
+      if (e[k].b == 0 && !solve_linear(e[k].a, e[k].c, e[k].lo, e[k].hi, first_row_, last_row_)) {
+        empty_ = true;
+        return;
+      }
+    for (int k = 0; k < count; ++k) bounds_[k] = ColumnBound(e[k], first_row_, last_row_);
   }
-  template <class Other>
-  explicit RowColumns(const RowColumns<Other>& o)
-      : x_(o.x_), y_(o.y_), sum_(o.sum_), difference_(o.difference_), diagonal_(o.diagonal_) {}
+  bool empty() const { return empty_; }
+  int64_t first_row() const { return first_row_; }
+  int64_t last_row() const { return last_row_; }
   // Narrows [x0, x1] to the current row's columns; false when none is left.
   bool columns(int64_t& x0, int64_t& x1) const {
-    if (!x_.narrow(x0, x1) || !y_.narrow(x0, x1)) return false;
-    return !diagonal_ || (sum_.narrow(x0, x1) && difference_.narrow(x0, x1));
+    for (const ColumnBound& b : bounds_)
+      if (!b.narrow(x0, x1)) return false;
+    return true;
   }
   void next() {
-    x_.next();
-    y_.next();
-    if (diagonal_) {
-      sum_.next();
-      difference_.next();
-    }
+    for (ColumnBound& b : bounds_) b.next();
   }
-  bool small() const {
-    return x_.small() && y_.small() && (!diagonal_ || (sum_.small() && difference_.small()));
+  // The same walk in 64 bits, from the first row; false when some row's bounds do not fit.
+  bool in_64_bits(RowBounds& out) const {
+    for (int k = 0; k < 4; ++k) {
+      if (!bounds_[k].small()) return false;
+      bounds_[k].to_lanes(out, k);
+    }
+    return true;
   }
 
  private:
-  template <class>
-  friend class RowColumns;
-  ColumnBound<Int> x_, y_, sum_, difference_;
-  bool diagonal_ = false;
+  int64_t first_row_, last_row_;
+  bool empty_ = false;
+  ColumnBound bounds_[4];  // the absent ones hold for every column
 };
 
 // Calls span(Y, a, b) for each row Y of dest, top to bottom, that has columns [a, b] within
@@ -251,17 +253,20 @@ class RowColumns {
 template <class Span>
 void for_each_row_span(const TransformedDraw& d, const PictureRect& r, const DestRect& dest,
                        Span span, const PictureDiagonals* diagonals = nullptr) {
-  const RowColumns<wide> first(d, r, dest.y0, dest.y1, diagonals);
-  auto walk = [&](auto rows) {
-    for (int64_t Y = dest.y0; Y <= dest.y1; ++Y, rows.next()) {
+  RowColumns rows(d, r, dest.y0, dest.y1, diagonals);
+  if (rows.empty()) return;
+  RowBounds bounds;
+  if (rows.in_64_bits(bounds)) {
+    for (int64_t Y = rows.first_row(); Y <= rows.last_row(); ++Y, next_row(bounds)) {
       int64_t a = dest.x0, b = dest.x1;
-      if (rows.columns(a, b)) span(Y, a, b);
+      if (row_columns(bounds, a, b)) span(Y, a, b);
     }
-  };
-  if (first.small())
-    walk(RowColumns<int64_t>(first));
-  else
-    walk(first);
+    return;
+  }
+  for (int64_t Y = rows.first_row(); Y <= rows.last_row(); ++Y, rows.next()) {
+    int64_t a = dest.x0, b = dest.x1;
+    if (rows.columns(a, b)) span(Y, a, b);
+  }
 }
 
 // sx (or sy) at (X, Y) modulo 2^64: exact wherever the value fits 64 bits, as it does at every

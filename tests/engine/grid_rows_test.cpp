@@ -5,10 +5,12 @@
 // zero, and huge ones that leave the grid after a pixel or two), with sentinels each side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "engine/grid_rows.h"
+#include "engine/row_bounds.h"
 #include "engine/level_kernels.h"
 #include "zsprite/cpu.h"
 #include "zsprite/encodings.h"
@@ -120,6 +122,70 @@ TEST(GridRows, EveryLevelMatchesPlainForEveryLengthAndOffset) {
             }
         if (HasFatalFailure()) return;
       }
+    }
+  }
+}
+
+// A lane of a walk's row bounds: floor((n0 + k step) / d) at row k.
+struct Quotient {
+  int64_t n0, step, d;
+  int64_t at(int64_t k) const {
+    const int64_t n = n0 + k * step;
+    return n / d - (n % d != 0 && n < 0);
+  }
+};
+
+// The walks that draw a level's rows: each row cut to the columns its bounds give. Random
+// bounds (small divisors, so that remainders land on the divisor exactly, and large ones; some
+// lanes unused) over a one-pixel grid, so that every column a walk keeps changes to the same
+// colour, against the quotients computed row by row.
+TEST(GridRows, WalksCutEachRowToItsBounds) {
+  std::mt19937 rng(2020);
+  const GridRowKernels plain = detail::plain_grid_rows();
+  constexpr int32_t width = 96, rows = 40;
+  const uint8_t index = 5;
+  std::vector<uint32_t> colours(256, 0);
+  colours[index] = 0xFFFF0000u | 0x4321;
+  const GridSampling s{&index, colours.data(), nullptr, 1, 0, 0, 32, {}};
+  auto pick = [&](bool last) {
+    if (rng() % 4 == 0) return Quotient{last ? detail::row_bound_none : -detail::row_bound_none, 0, 1};
+    const int64_t d = rng() % 2 ? 1 + rng() % 8 : 1 + rng() % (1 << 20);
+    return Quotient{std::uniform_int_distribution<int64_t>(-20 * d, (width + 20) * d)(rng),
+                    std::uniform_int_distribution<int64_t>(-4 * d, 4 * d)(rng), d};
+  };
+  for (SimdLevel level : supported_simd_levels()) {
+    ScopedSimdLevel forced(level);
+    const GridRowKernels& got = detail::level_kernels().grid_rows;
+    for (int round = 0; round < 300; ++round) {
+      Quotient lanes[8];
+      detail::GridRowsWalk walk{};
+      for (int k = 0; k < 8; ++k) {
+        lanes[k] = pick(k >= 4);
+        const Quotient& q = lanes[k];
+        walk.bounds.quotient[k] = q.at(0);
+        walk.bounds.remainder[k] = q.n0 - q.at(0) * q.d;
+        walk.bounds.quotient_step[k] = q.step / q.d - (q.step % q.d != 0 && q.step < 0);
+        walk.bounds.remainder_step[k] = q.step - walk.bounds.quotient_step[k] * q.d;
+        walk.bounds.divisor[k] = q.d;
+      }
+      walk.x0 = rng() % width;
+      walk.x1 = walk.x0 + rng() % (width - walk.x0);
+      walk.first_row = 0;
+      walk.last_row = rng() % rows;
+      walk.pitch = width * sizeof(uint16_t);
+      std::vector<uint16_t> want(size_t(width) * rows, 0x7FFF), have_plain = want, have = want;
+      for (int64_t y = walk.first_row; y <= walk.last_row; ++y) {
+        int64_t from = walk.x0, to = walk.x1;
+        for (int k = 0; k < 4; ++k)
+          from = std::max(from, lanes[k].at(y)), to = std::min(to, lanes[k + 4].at(y));
+        for (int64_t x = from; x <= to; ++x) want[size_t(y) * width + size_t(x)] = 0x4321;
+      }
+      walk.dest = reinterpret_cast<uint8_t*>(have_plain.data());
+      plain.draw_indexed[0][0][1](walk, s);
+      walk.dest = reinterpret_cast<uint8_t*>(have.data());
+      got.draw_indexed[0][0][1](walk, s);
+      ASSERT_EQ(want, have_plain) << "plain walk, round " << round;
+      ASSERT_EQ(want, have) << simd_level_name(level) << " walk, round " << round;
     }
   }
 }

@@ -44,7 +44,7 @@ struct GridLanes {
 // What a grid entry reads: 'C', 'Q', 'X' the colour table's entry for the index there, 'A' the
 // word there.
 struct IndexedEntries {
-  static __m256i eight(const GridSampling& g, const uint32_t* e) {
+  [[gnu::always_inline]] static __m256i eight(const GridSampling& g, const uint32_t* e) {
     const uint8_t* i = g.indices;
     const uint32_t* c = g.colours;
     return _mm256_setr_epi32(int(c[i[e[0]]]), int(c[i[e[1]]]), int(c[i[e[2]]]), int(c[i[e[3]]]),
@@ -52,7 +52,7 @@ struct IndexedEntries {
   }
 };
 struct WordEntries {
-  static __m256i eight(const GridSampling& g, const uint32_t* e) {
+  [[gnu::always_inline]] static __m256i eight(const GridSampling& g, const uint32_t* e) {
     const uint32_t* w = g.words;
     return _mm256_setr_epi32(int(w[e[0]]), int(w[e[1]]), int(w[e[2]]), int(w[e[3]]), int(w[e[4]]),
                              int(w[e[5]]), int(w[e[6]]), int(w[e[7]]));
@@ -77,7 +77,7 @@ struct Group<8> {
   // The next eight entries as 16-bit vectors: bytes 0, 1 of each (low) and high_pick's choice
   // (high, from the upper quarter of each 128-bit half).
   template <class Entries>
-  static void fetch(GridLanes& at, const GridSampling& g, __m256i high_pick, V& low, V& high) {
+  [[gnu::always_inline]] static void fetch(GridLanes& at, const GridSampling& g, __m256i high_pick, V& low, V& high) {
     alignas(32) uint32_t e[8];
     at.entries(e);
     const __m256i x = Entries::eight(g, e);
@@ -102,7 +102,7 @@ struct Group<16> {
   using V = __m256i;
   using Vec = Vec256;
   template <class Entries>
-  static void fetch(GridLanes& at, const GridSampling& g, __m256i high_pick, V& low, V& high) {
+  [[gnu::always_inline]] static void fetch(GridLanes& at, const GridSampling& g, __m256i high_pick, V& low, V& high) {
     alignas(32) uint32_t e[16];
     at.entries(e);
     at.entries(e + 8);
@@ -145,7 +145,7 @@ struct IndexedRow {
   const GridSampling& g;
 
   template <int Pixels>
-  void group(uint16_t* dst, GridLanes& at) const {
+  [[gnu::always_inline]] void group(uint16_t* dst, GridLanes& at) const {
     using G = Group<Pixels>;
     using V = typename G::V;
     V colour, drawn;
@@ -168,7 +168,7 @@ struct AlphaRow {
   const GridSampling& g;
 
   template <int Pixels>
-  void group(uint16_t* dst, GridLanes& at) const {
+  [[gnu::always_inline]] void group(uint16_t* dst, GridLanes& at) const {
     using G = Group<Pixels>;
     using V = typename G::V;
     using Vec = typename G::Vec;
@@ -214,7 +214,7 @@ struct AlphaRow {
 
 // n pixels from dst: sixteen at a time, then the last ones.
 template <class Row>
-void grid_row_avx2(const Row& row, uint16_t* dst, int32_t n, uint32_t u, uint32_t v) {
+[[gnu::always_inline]] inline void grid_row_avx2(const Row& row, uint16_t* dst, int32_t n, uint32_t u, uint32_t v) {
   const GridSampling& g = row.g;
   auto from = [&](int32_t p) {
     return GridLanes(u + uint32_t(p) * g.step_u, v + uint32_t(p) * g.step_v, g);
@@ -243,10 +243,12 @@ void grid_row_avx2(const Row& row, uint16_t* dst, int32_t n, uint32_t u, uint32_
 
 template <bool First, bool Translucent, bool Rgb565>
 struct GridRowAvx2 {
-  static void indexed(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
+  [[gnu::always_inline]] static void indexed(uint16_t* dst, int32_t n, uint32_t u, uint32_t v,
+                                             const GridSampling& g) {
     grid_row_avx2(IndexedRow<First, Translucent, Rgb565>{g}, dst, n, u, v);
   }
-  static void alpha(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
+  [[gnu::always_inline]] static void alpha(uint16_t* dst, int32_t n, uint32_t u, uint32_t v,
+                                           const GridSampling& g) {
     grid_row_avx2(AlphaRow<First, Translucent, Rgb565>{g}, dst, n, u, v);
   }
 };

@@ -17,6 +17,7 @@
 #include "x86/avx2/alpha_stretch_avx2.h"
 #include "x86/avx2/form_blend_avx2.h"
 #include "x86/avx2/grid_rows_avx2.h"
+#include "x86/avx2/row_bounds_avx2.h"
 #include "x86/avx2/raw_row_avx2.h"
 #include "x86/avx2/row_kernels_avx2.h"
 #include "x86/form_spans_x86.h"
@@ -60,7 +61,7 @@ void fill_level_avx2(LevelKernels& k) {
                        modulate_span_avx2<true>, modulate_span_avx2<false>,
                        modulate_lanes_vec<true>, modulate_lanes_vec<false>,
                        copy_mapped_avx2};
-  fill_grid_rows<GridRowAvx2>(k.grid_rows);
+  fill_grid_rows<GridRowAvx2, RowBoundsAvx2>(k.grid_rows);
 }
 
 }  // namespace zsprite::detail
