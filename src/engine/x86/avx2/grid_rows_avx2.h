@@ -224,8 +224,12 @@ template <class Row>
   for (; k + 16 <= n; k += 16) row.template group<16>(dst + k, at);
   if (k == n) return;
   if constexpr (Row::draws_twice_alike) {
-    // One group ending with the row, whatever is left: fewer branches that go either way.
-    if (n >= 16) {
+    // One group ending with the row, of eight pixels when no more are left: fewer branches that
+    // go either way.
+    if (n >= 8 && n - k <= 8) {
+      at = from(n - 8);
+      row.template group<8>(dst + n - 8, at);
+    } else if (n >= 16) {
       at = from(n - 16);
       row.template group<16>(dst + n - 16, at);
     } else if (n >= 8) {
