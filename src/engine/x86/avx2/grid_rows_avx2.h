@@ -6,8 +6,10 @@
 //
 // A row's last pixels: without opacity a pixel drawn twice is drawn alike ('C': a pixel that
 // took the colour is the key colour again only if the colour is), so such a row of eight or
-// more ends with a group that ends with it, overlapping the one before; the others end with the
-// plain row (a group reading what the one before has just stored waits for the store).
+// more ends with a group that ends with it, overlapping the one before. The others, from
+// sixteen pixels on, end the same way with the lanes the group before has drawn masked out
+// (the group waits for that one's store, which costs less than blending pixel by pixel), and
+// shorter ones end with the plain row.
 #include <immintrin.h>
 
 #include "grid_rows.h"
@@ -65,6 +67,12 @@ inline __m256i low_words_pick() {
                           9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
 }
 
+// Sixteen lanes of nothing, then sixteen of all ones: a window into it masks a group's last lanes.
+alignas(64) constexpr uint16_t lane_ramp[32] = {
+    0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+    0,      0,      0,      0,      0,      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
 // A group of 8 or 16 pixels in 16-bit lanes, and the vector operations the rows need at that
 // width.
 template <int Pixels>
@@ -95,6 +103,9 @@ struct Group<8> {
   static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
   static V table(const uint8_t (&t)[16]) { return _mm_loadu_si128(reinterpret_cast<const V*>(t)); }
   static V look_up(V table, V at) { return _mm_shuffle_epi8(table, at); }
+  static V none() { return _mm_setzero_si128(); }
+  // All ones in the last n lanes (1 <= n <= 8).
+  static V last_lanes(int32_t n) { return load(lane_ramp + 8 + n); }
 };
 
 template <>
@@ -125,6 +136,9 @@ struct Group<16> {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
   }
   static V look_up(V table, V at) { return _mm256_shuffle_epi8(table, at); }
+  static V none() { return _mm256_setzero_si256(); }
+  // All ones in the last n lanes (1 <= n <= 16).
+  static V last_lanes(int32_t n) { return load(lane_ramp + n); }
 };
 
 // Bytes 2, 3 of each colour table entry (0xFFFF or 0) into the upper quarter of each half.
@@ -144,12 +158,15 @@ template <bool Key, bool Translucent, bool Rgb565>
 struct IndexedRow {
   const GridSampling& g;
 
-  template <int Pixels>
-  [[gnu::always_inline]] void group(uint16_t* dst, GridLanes& at) const {
+  // Masked: only the lanes of `lanes` draw.
+  template <int Pixels, bool Masked = false>
+  [[gnu::always_inline]] void group(uint16_t* dst, GridLanes& at,
+                                    typename Group<Pixels>::V lanes = Group<Pixels>::none()) const {
     using G = Group<Pixels>;
     using V = typename G::V;
     V colour, drawn;
     G::template fetch<IndexedEntries>(at, g, drawn_pick(), colour, drawn);
+    if constexpr (Masked) drawn = G::Vec::and_(drawn, lanes);
     const V d = G::load(dst);
     if constexpr (Key) drawn = G::Vec::and_(drawn, G::equal(d, G::Vec::splat(key_colour)));
     if constexpr (Translucent)
@@ -167,13 +184,15 @@ template <bool Modulated, bool Translucent, bool Rgb565>
 struct AlphaRow {
   const GridSampling& g;
 
-  template <int Pixels>
-  [[gnu::always_inline]] void group(uint16_t* dst, GridLanes& at) const {
+  template <int Pixels, bool Masked = false>
+  [[gnu::always_inline]] void group(uint16_t* dst, GridLanes& at,
+                                    typename Group<Pixels>::V lanes = Group<Pixels>::none()) const {
     using G = Group<Pixels>;
     using V = typename G::V;
     using Vec = typename G::Vec;
     V colour, control;
     G::template fetch<WordEntries>(at, g, control_pick(), colour, control);
+    if constexpr (Masked) control = Vec::and_(control, lanes);
     if constexpr (Modulated)
       colour = modulate_vector<Vec, Rgb565>(colour, Vec::splat(uint16_t(g.modulation.r + 1)),
                                             Vec::splat(uint16_t(g.modulation.g + 1)),
@@ -238,6 +257,18 @@ template <class Row>
       row.template group<8>(dst + n - 8, at);
     } else {
       row.tail(dst, n, u, v);
+    }
+    return;
+  }
+  if (n >= 16) {
+    // The last group's lanes that the group before has drawn are masked out.
+    const int32_t left = n - k;
+    if (left <= 8) {
+      at = from(n - 8);
+      row.template group<8, true>(dst + n - 8, at, Group<8>::last_lanes(left));
+    } else {
+      at = from(n - 16);
+      row.template group<16, true>(dst + n - 16, at, Group<16>::last_lanes(left));
     }
     return;
   }
