@@ -89,11 +89,10 @@ static inline wide last_coordinate(int64_t first, int64_t count, int64_t offset)
 class SteppedQuotient {
  public:
   SteppedQuotient() = default;
-  SteppedQuotient(wide n0, wide step, int64_t d) : d_(d) {
+  // The step divided already: step = dq d + dr, 0 <= dr < d.
+  SteppedQuotient(wide n0, wide dq, int64_t dr, int64_t d) : dq_(dq), dr_(dr), d_(d) {
     q_ = floor_div(n0, d);
     r_ = static_cast<int64_t>(n0 - q_ * d);
-    dq_ = floor_div(step, d);
-    dr_ = static_cast<int64_t>(step - dq_ * d);
   }
   wide value() const { return q_; }
   void next() {
@@ -138,8 +137,11 @@ class ColumnBound {
     // bound that gives the smaller X.
     const wide near = e.b > 0 ? e.lo : e.hi, far = e.b > 0 ? e.hi : e.lo;
     const wide from = sign * (near - a_y) + d - 1, to = sign * (far - a_y), step = -sign * e.c;
-    from_ = SteppedQuotient(from, step, static_cast<int64_t>(d));
-    to_ = SteppedQuotient(to, step, static_cast<int64_t>(d));
+    // Both ends step alike: the step is divided once.
+    const wide dq = floor_div(step, d);
+    const auto dr = static_cast<int64_t>(step - dq * d);
+    from_ = SteppedQuotient(from, dq, dr, static_cast<int64_t>(d));
+    to_ = SteppedQuotient(to, dq, dr, static_cast<int64_t>(d));
     // The numerators move in one direction and no quotient is larger than its numerator.
     const wide limit = wide{1} << 61;
     auto fits = [&](wide v) { return -limit < v && v < limit; };
@@ -163,8 +165,8 @@ class ColumnBound {
   // Into lanes k and k + 4 of a 64-bit walk.
   void to_lanes(RowBounds& b, int k) const {
     if (flat_) {
-      SteppedQuotient(-row_bound_none, 0, 1).to_lane(b, k);
-      SteppedQuotient(row_bound_none, 0, 1).to_lane(b, k + 4);
+      SteppedQuotient(-row_bound_none, 0, 0, 1).to_lane(b, k);
+      SteppedQuotient(row_bound_none, 0, 0, 1).to_lane(b, k + 4);
       return;
     }
     from_.to_lane(b, k);
@@ -278,28 +280,50 @@ static inline int64_t coordinate_at(const TransformedDraw& d, int64_t ex, int64_
   return static_cast<int64_t>(uint64_t(ex) * u + uint64_t(ey) * v);
 }
 
+// The bounding box of r's preimage in destination coordinates, in the floating type Real.
+template <class Real>
+static inline void preimage_box(const TransformedDraw& d, int64_t s0, int64_t s1, int64_t t0,
+                                int64_t t1, Real& lo_x, Real& hi_x, Real& lo_y, Real& hi_y) {
+  const Real det = Real(d.xx) * Real(d.yy) - Real(d.xy) * Real(d.yx);
+  lo_x = lo_y = INFINITY, hi_x = hi_y = -INFINITY;
+  for (int64_t s : {s0, s1 + 1}) {
+    for (int64_t t : {t0, t1 + 1}) {
+      const Real u = (Real(d.yy) * Real(s) - Real(d.xy) * Real(t)) / det;
+      const Real v = (Real(d.xx) * Real(t) - Real(d.yx) * Real(s)) / det;
+      const Real X = Real(d.x) + (u - 1) / 2, Y = Real(d.y) + (v - 1) / 2;
+      lo_x = std::min(lo_x, X), hi_x = std::max(hi_x, X);
+      lo_y = std::min(lo_y, Y), hi_y = std::max(hi_y, Y);
+    }
+  }
+}
+
 // A rectangle of the clip window holding every destination pixel whose picture pixel lies in
 // r: the bounding box of r's preimage, widened by two pixels against rounding (the row walks
 // are exact; this only bounds them). False when it misses the clip window. The matrix must be
 // invertible.
 static inline bool destination_rect(const TransformedDraw& d, const PictureRect& r, DestRect& out) {
+  // The coordinate bounds fit 64 bits (pictures and offsets are 16-bit).
+  const auto s0 = static_cast<int64_t>(first_coordinate(r.i0, d.ox)),
+             s1 = static_cast<int64_t>(last_coordinate(r.i0, r.w, d.ox));
+  const auto t0 = static_cast<int64_t>(first_coordinate(r.j0, d.oy)),
+             t1 = static_cast<int64_t>(last_coordinate(r.j0, r.h, d.oy));
   using real = long double;
-  const real det = real(d.xx) * real(d.yy) - real(d.xy) * real(d.yx);
-  // The coordinate bounds fit 64 bits (pictures and offsets are 16-bit), which convert cheaply.
-  auto to_real = [](wide c) { return real(static_cast<int64_t>(c)); };
-  const real s0 = to_real(first_coordinate(r.i0, d.ox)),
-             s1 = to_real(last_coordinate(r.i0, r.w, d.ox));
-  const real t0 = to_real(first_coordinate(r.j0, d.oy)),
-             t1 = to_real(last_coordinate(r.j0, r.h, d.oy));
-  real lo_x = INFINITY, hi_x = -INFINITY, lo_y = INFINITY, hi_y = -INFINITY;
-  for (real s : {s0, s1 + 1}) {
-    for (real t : {t0, t1 + 1}) {
-      const real u = (real(d.yy) * s - real(d.xy) * t) / det;
-      const real v = (real(d.xx) * t - real(d.yx) * s) / det;
-      const real X = real(d.x) + (u - 1) / 2, Y = real(d.y) + (v - 1) / 2;
-      lo_x = std::min(lo_x, X), hi_x = std::max(hi_x, X);
-      lo_y = std::min(lo_y, Y), hi_y = std::max(hi_y, Y);
-    }
+  real lo_x, hi_x, lo_y, hi_y;
+  // Where every product of an entry and a coordinate (and of two entries) is below 2^52,
+  // doubles hold them and their differences exactly, and only the divisions and the last
+  // sums round: as near as long doubles, and several times faster than the x87 unit.
+  const auto magnitude = [](int64_t a) { return a < 0 ? -uint64_t(a) : uint64_t(a); };
+  const uint64_t entries = std::max({magnitude(d.xx), magnitude(d.xy), magnitude(d.yx),
+                                     magnitude(d.yy)});
+  const uint64_t coordinates =
+      std::max({magnitude(s0), magnitude(s1) + 1, magnitude(t0), magnitude(t1) + 1});
+  if ((entries < (uint64_t{1} << 26) && coordinates < (uint64_t{1} << 26)) ||
+      (entries < (uint64_t{1} << 20) && coordinates < (uint64_t{1} << 32))) {
+    double a, b, c, e;
+    preimage_box<double>(d, s0, s1, t0, t1, a, b, c, e);
+    lo_x = a, hi_x = b, lo_y = c, hi_y = e;
+  } else {
+    preimage_box<real>(d, s0, s1, t0, t1, lo_x, hi_x, lo_y, hi_y);
   }
   lo_x = std::max(lo_x - 2, real(d.clip.x0)), hi_x = std::min(hi_x + 2, real(d.clip.x1));
   lo_y = std::max(lo_y - 2, real(d.clip.y0)), hi_y = std::min(hi_y + 2, real(d.clip.y1));
