@@ -43,21 +43,57 @@ struct GridLanes {
   }
 };
 
+// Bytes 2, 3 of each colour table entry (0xFFFF or 0) into the upper quarter of each half.
+inline __m256i drawn_pick() {
+  return _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15, -1, -1, -1,
+                          -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15);
+}
+
+// The control byte (byte 2) of each 'A' word into both bytes of a lane in the upper quarter of
+// each half: its top bit marks a drawn pixel in both bytes, its low four bits the opacity.
+inline __m256i control_pick() {
+  return _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14, -1, -1, -1,
+                          -1, -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14);
+}
+
 // What a grid entry reads: 'C', 'Q', 'X' the colour table's entry for the index there, 'A' the
 // word there.
 struct IndexedEntries {
   [[gnu::always_inline]] static __m256i eight(const GridSampling& g, const uint32_t* e) {
+    return eight(g, e, e + 4);
+  }
+  // Entries a[0..4) in the low half, b[0..4) in the high one.
+  [[gnu::always_inline]] static __m256i eight(const GridSampling& g, const uint32_t* a,
+                                              const uint32_t* b) {
     const uint8_t* i = g.indices;
     const uint32_t* c = g.colours;
-    return _mm256_setr_epi32(int(c[i[e[0]]]), int(c[i[e[1]]]), int(c[i[e[2]]]), int(c[i[e[3]]]),
-                             int(c[i[e[4]]]), int(c[i[e[5]]]), int(c[i[e[6]]]), int(c[i[e[7]]]));
+    return _mm256_setr_epi32(int(c[i[a[0]]]), int(c[i[a[1]]]), int(c[i[a[2]]]), int(c[i[a[3]]]),
+                             int(c[i[b[0]]]), int(c[i[b[1]]]), int(c[i[b[2]]]), int(c[i[b[3]]]));
+  }
+  // The upper words of the colour table's entries (0xFFFF where the pixel draws): of eight
+  // entries in order, by a shuffle into the upper quarter of each half; of sixteen, packed.
+  static __m256i high_pick() { return drawn_pick(); }
+  static __m256i high_words(__m256i x0, __m256i x1) {
+    return _mm256_packs_epi32(_mm256_srai_epi32(x0, 16), _mm256_srai_epi32(x1, 16));
   }
 };
 struct WordEntries {
   [[gnu::always_inline]] static __m256i eight(const GridSampling& g, const uint32_t* e) {
+    return eight(g, e, e + 4);
+  }
+  [[gnu::always_inline]] static __m256i eight(const GridSampling& g, const uint32_t* a,
+                                              const uint32_t* b) {
     const uint32_t* w = g.words;
-    return _mm256_setr_epi32(int(w[e[0]]), int(w[e[1]]), int(w[e[2]]), int(w[e[3]]), int(w[e[4]]),
-                             int(w[e[5]]), int(w[e[6]]), int(w[e[7]]));
+    return _mm256_setr_epi32(int(w[a[0]]), int(w[a[1]]), int(w[a[2]]), int(w[a[3]]), int(w[b[0]]),
+                             int(w[b[1]]), int(w[b[2]]), int(w[b[3]]));
+  }
+  // The control bytes, each in both bytes of a lane: of eight words, as high_pick of
+  // IndexedEntries; of sixteen, packed.
+  static __m256i high_pick() { return control_pick(); }
+  static __m256i high_words(__m256i x0, __m256i x1) {
+    const __m256i control =
+        _mm256_packus_epi32(_mm256_srli_epi32(x0, 16), _mm256_srli_epi32(x1, 16));
+    return _mm256_or_si256(control, _mm256_slli_epi16(control, 8));
   }
 };
 
@@ -82,15 +118,15 @@ template <>
 struct Group<8> {
   using V = __m128i;
   using Vec = Vec128;
-  // The next eight entries as 16-bit vectors: bytes 0, 1 of each (low) and high_pick's choice
+  // The next eight entries as 16-bit vectors: bytes 0, 1 of each (low) and Entries' high pick
   // (high, from the upper quarter of each 128-bit half).
   template <class Entries>
-  [[gnu::always_inline]] static void fetch(GridLanes& at, const GridSampling& g, __m256i high_pick, V& low, V& high) {
+  [[gnu::always_inline]] static void fetch(GridLanes& at, const GridSampling& g, V& low, V& high) {
     alignas(32) uint32_t e[8];
     at.entries(e);
     const __m256i x = Entries::eight(g, e);
     const __m256i both = _mm256_or_si256(_mm256_shuffle_epi8(x, low_words_pick()),
-                                         _mm256_shuffle_epi8(x, high_pick));
+                                         _mm256_shuffle_epi8(x, Entries::high_pick()));
     const __m256i joined = _mm256_permute4x64_epi64(both, 0xD8);  // low parts, then high parts
     low = _mm256_castsi256_si128(joined);
     high = _mm256_extracti128_si256(joined, 1);
@@ -113,18 +149,16 @@ struct Group<16> {
   using V = __m256i;
   using Vec = Vec256;
   template <class Entries>
-  [[gnu::always_inline]] static void fetch(GridLanes& at, const GridSampling& g, __m256i high_pick, V& low, V& high) {
+  [[gnu::always_inline]] static void fetch(GridLanes& at, const GridSampling& g, V& low, V& high) {
     alignas(32) uint32_t e[16];
     at.entries(e);
     at.entries(e + 8);
-    const __m256i x0 = Entries::eight(g, e), x1 = Entries::eight(g, e + 8);
-    // Each half of a: low parts of four entries, then their high parts.
-    const __m256i a0 = _mm256_or_si256(_mm256_shuffle_epi8(x0, low_words_pick()),
-                                       _mm256_shuffle_epi8(x0, high_pick));
-    const __m256i a1 = _mm256_or_si256(_mm256_shuffle_epi8(x1, low_words_pick()),
-                                       _mm256_shuffle_epi8(x1, high_pick));
-    low = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a0, a1), 0xD8);
-    high = _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(a0, a1), 0xD8);
+    // Pixels 0-3 and 8-11 in one vector, 4-7 and 12-15 in the other: packing their words
+    // keeps the pixels' order within each 128-bit half.
+    const __m256i x0 = Entries::eight(g, e, e + 8), x1 = Entries::eight(g, e + 4, e + 12);
+    const __m256i words = _mm256_set1_epi32(0xFFFF);
+    low = _mm256_packus_epi32(_mm256_and_si256(x0, words), _mm256_and_si256(x1, words));
+    high = Entries::high_words(x0, x1);
   }
   static V load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
   static void store(uint16_t* p, V x) { _mm256_storeu_si256(reinterpret_cast<V*>(p), x); }
@@ -141,19 +175,6 @@ struct Group<16> {
   static V last_lanes(int32_t n) { return load(lane_ramp + n); }
 };
 
-// Bytes 2, 3 of each colour table entry (0xFFFF or 0) into the upper quarter of each half.
-inline __m256i drawn_pick() {
-  return _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15, -1, -1, -1,
-                          -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15);
-}
-
-// The control byte (byte 2) of each 'A' word into both bytes of a lane in the upper quarter of
-// each half: its top bit marks a drawn pixel in both bytes, its low four bits the opacity.
-inline __m256i control_pick() {
-  return _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14, -1, -1, -1,
-                          -1, -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14);
-}
-
 template <bool Key, bool Translucent, bool Rgb565>
 struct IndexedRow {
   const GridSampling& g;
@@ -165,7 +186,7 @@ struct IndexedRow {
     using G = Group<Pixels>;
     using V = typename G::V;
     V colour, drawn;
-    G::template fetch<IndexedEntries>(at, g, drawn_pick(), colour, drawn);
+    G::template fetch<IndexedEntries>(at, g, colour, drawn);
     if constexpr (Masked) drawn = G::Vec::and_(drawn, lanes);
     const V d = G::load(dst);
     if constexpr (Key) drawn = G::Vec::and_(drawn, G::equal(d, G::Vec::splat(key_colour)));
@@ -191,7 +212,7 @@ struct AlphaRow {
     using V = typename G::V;
     using Vec = typename G::Vec;
     V colour, control;
-    G::template fetch<WordEntries>(at, g, control_pick(), colour, control);
+    G::template fetch<WordEntries>(at, g, colour, control);
     if constexpr (Masked) control = Vec::and_(control, lanes);
     if constexpr (Modulated)
       colour = modulate_vector<Vec, Rgb565>(colour, Vec::splat(uint16_t(g.modulation.r + 1)),
