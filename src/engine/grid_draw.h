@@ -1,7 +1,8 @@
 #pragma once
 // Rotated and sheared draws through picture grids (picture_grid.h): each destination row is cut
-// once to the columns whose picture pixel lies in the source rectangle (RowColumns), and the
-// level's row kernel (grid_rows.h) samples the grid along it.
+// to the columns whose picture pixel lies in the source rectangle (RowColumns, settled once a
+// draw), and the level's row kernel (grid_rows.h) samples the grid along it; where the rows'
+// bounds fit 64 bits, the level walks every row itself (GridRowsWalk).
 #include <cstdint>
 
 #include "pixel_effects.h"

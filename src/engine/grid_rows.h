@@ -112,8 +112,8 @@ static inline void grid_row_alpha_plain(uint16_t* dst, int32_t n, uint32_t u, ui
   }
 }
 
-// The table of one level, made of one template with the plain one's parameters.
-// Bounds steps the walks' rows.
+// The table of one level, made of one template with the plain one's parameters; Bounds steps
+// the rows of its walks.
 template <template <bool, bool, bool> class Row, class Bounds, bool Key, bool Translucent,
           bool Rgb565>
 static inline void fill_grid_row(GridRowKernels& k) {

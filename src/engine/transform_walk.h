@@ -95,6 +95,7 @@ class SteppedQuotient {
     r_ = static_cast<int64_t>(n0 - q_ * d);
   }
   wide value() const { return q_; }
+  // Without a branch: where the remainder wraps varies from row to row.
   void next() {
     r_ += dr_;
     const int64_t wraps = r_ >= d_;
@@ -122,8 +123,8 @@ struct LinearBound {
 
 // The columns X of row Y with lo <= a + b X + c Y <= hi, row after row: for b > 0 they are
 // ceil((lo - a_Y) / b) .. floor((hi - a_Y) / b) with a_Y = a + c Y, for b < 0 the same with the
-// bounds' roles swapped. A bound with b = 0 holds for every column of a row or for none: it
-// is settled on the rows (flat_rows) before the walk, which then takes it as met.
+// bounds' roles swapped. A bound with b = 0 holds for every column of a row or for none:
+// RowColumns narrows the rows to those where it holds, and the walk takes it as met.
 class ColumnBound {
  public:
   ColumnBound() = default;
