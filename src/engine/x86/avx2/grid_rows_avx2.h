@@ -109,6 +109,25 @@ alignas(64) constexpr uint16_t lane_ramp[32] = {
     0,      0,      0,      0,      0,      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
     0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 
+// The masks of alpha_blend.h in sixteen lanes each.
+struct ChannelMasks {
+  alignas(32) uint16_t half[16], quarter[16], eighth[16];
+};
+template <class Masks>
+constexpr ChannelMasks channel_masks = [] {
+  ChannelMasks m{};
+  for (int k = 0; k < 16; ++k)
+    m.half[k] = Masks::half, m.quarter[k] = Masks::quarter, m.eighth[k] = Masks::eighth;
+  return m;
+}();
+
+// p, which the compiler no longer knows the contents of.
+template <class T>
+inline const T* in_memory(const T* p) {
+  asm("" : "+r"(p));
+  return p;
+}
+
 // A group of 8 or 16 pixels in 16-bit lanes, and the vector operations the rows need at that
 // width.
 template <int Pixels>
@@ -236,14 +255,18 @@ struct AlphaRow {
   static V blend(V colour, V d, V opacity) {
     using Vec = typename G::Vec;
     using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
+    // The constants read from memory: the compiler would otherwise build each from immediates
+    // at every blend (three instructions each), having no register left to keep them in.
+    const TermTables& tables = *in_memory(&term_tables);
+    const ChannelMasks& masks = *in_memory(&channel_masks<Masks>);
     auto term = [&](const uint8_t(&table)[16]) { return G::look_up(G::table(table), opacity); };
-    const V h = Vec::template right<1>(Vec::and_(d, Vec::splat(Masks::half)));
-    const V q = Vec::template right<2>(Vec::and_(d, Vec::splat(Masks::quarter)));
-    const V e = Vec::template right<3>(Vec::and_(d, Vec::splat(Masks::eighth)));
-    V sum = Vec::add(Vec::and_(d, term(term_tables.d)), Vec::and_(h, term(term_tables.h)));
-    sum = Vec::add(sum, Vec::and_(q, term(term_tables.q)));
-    sum = Vec::add(sum, Vec::and_(e, term(term_tables.e)));
-    sum = G::sub(sum, Vec::and_(e, term(term_tables.minus_e)));
+    const V h = Vec::template right<1>(Vec::and_(d, G::load(masks.half)));
+    const V q = Vec::template right<2>(Vec::and_(d, G::load(masks.quarter)));
+    const V e = Vec::template right<3>(Vec::and_(d, G::load(masks.eighth)));
+    V sum = Vec::add(Vec::and_(d, term(tables.d)), Vec::and_(h, term(tables.h)));
+    sum = Vec::add(sum, Vec::and_(q, term(tables.q)));
+    sum = Vec::add(sum, Vec::and_(e, term(tables.e)));
+    sum = G::sub(sum, Vec::and_(e, term(tables.minus_e)));
     return Vec::add(colour, sum);
   }
   void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
