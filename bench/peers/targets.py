@@ -36,8 +36,9 @@ TRANSFORMED = [
     ("rotate", [f"rotate_{d}{s}" for s in ("", "_x1.5") for d in (10, 33, 45, 90, 137)], "XQA",
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565"],
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565_alpha"], 2.0,
-     "two dependent scalar loads a pixel (grid entry, colour; gathers are slower here); 'A' "
-     "blends each group not all opaque"),
+     "each pixel's grid entry and colour are scalar loads put into the vector lane by lane "
+     "(gathers are slower here); 'A' also blends every group that holds a translucent pixel "
+     "(the pictures' rims, or scattered ones), a quarter of its time"),
     ("opacity", ["opacity_16", "opacity_24"], "XQA",
      ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16"],
      ["sdl2_argb8888_blend_rle_alphamod"], 2.0,
