@@ -8,6 +8,8 @@
 // whose i lies in [a, b]:
 //   xx = 65536   i = X - x - ox          X = a + x + ox .. b + x + ox, in column order
 //   xx = -65536  i = x - 1 - ox - X      X = x - 1 - ox - b .. x - 1 - ox - a, mirrored
+//   xx = 131072  i = i0 + c0 + 2 k at X = left + k: half size, every other picture column
+//                (plain colour copies; the others take the map below)
 //   otherwise    i from a column map made once per call, and the first destination column of
 //                each picture column from a table beside it (nearest: a picture column may
 //                cover several destination columns, or none)
@@ -284,11 +286,31 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
     });
     return;
   }
+  const int64_t width = right - left + 1;
+  if (d.xx == 131072 && plain && f.type != 'A') {
+    // Half size: destination column left + k takes picture column i0 + c0 + 2 k, so the
+    // columns [a, b] of a span cover k from ceil((a - i0 - c0) / 2) to floor((b - i0 - c0) / 2),
+    // and need no map.
+    const int64_t c0 = (int64_t(picture_coordinate(d, d.xx, 0, left, 0)) >> 17) - d.ox - i0;
+    const HalvedCopyFn halved = paint.k.transform_spans.copy_halved;
+    for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+        const int64_t a = std::max<int64_t>(s->x, i0), b = std::min<int64_t>(s->x + s->n - 1, i1);
+        if (a > b) continue;
+        const int64_t k0 = std::max<int64_t>(0, (a - i0 - c0 + 1) >> 1);
+        const int64_t k1 = std::min<int64_t>(width - 1, (b - i0 - c0) >> 1);
+        if (k0 > k1) continue;
+        const int64_t at = i0 + c0 + 2 * k0 - s->x;  // the span's pixel of column k0
+        halved(row + left + k0, paint.colours + s->at + at, int32_t(k1 - k0 + 1),
+               int32_t(s->n - at));
+      }
+    });
+    return;
+  }
   // The column map: column[k] is the picture column of destination column left + k, minus
   // i0; first[i - i0] is the first k whose column lies at or past picture column i in the
   // map's direction, so that columns [a, b] cover k in [first[a - i0], first[b + 1 - i0])
   // (xx > 0) or [first[b + 1 - i0], first[a - i0]) (xx < 0).
-  const int64_t width = right - left + 1;
   int32_t* column = kept<int32_t, 0>(size_t(width));
   int32_t* first = kept<int32_t, 1>(size_t(r.w) + 1);
   auto sx = static_cast<int64_t>(picture_coordinate(d, d.xx, 0, left, 0));

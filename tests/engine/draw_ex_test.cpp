@@ -135,7 +135,11 @@ TTransform random_matrix(std::mt19937& rng) {
     case 0: return TTransform{};
     case 1: return transform_flip(rng() % 2, rng() % 2);
     case 2: return transform_rotate(90.0 * pick(rng, -4, 4)) * transform_flip(rng() % 2, false);
-    case 3: return transform_scale(pick(rng, 1, 4) * (rng() % 4 ? 1 : -1), pick(rng, 1, 4));
+    case 3: {  // whole factors and their inverses (half size has a walk of its own)
+      const double factors[] = {1, 2, 3, 4, 0.5, 0.5, 0.25};
+      const double sx = factors[rng() % 7], sy = factors[rng() % 7];
+      return transform_scale(sx * (rng() % 4 ? 1 : -1), sy);
+    }
     case 4: {  // fractional, either way round (a mirrored shrink walks its column map backwards)
       const double sx = pick_real(rng, 0.2, 3.5), sy = pick_real(rng, 0.2, 3.5);
       return transform_scale(rng() % 3 ? sx : -sx, rng() % 3 ? sy : -sy);
@@ -381,6 +385,23 @@ TEST(DrawPicEx, FollowsTheRuleOnRandomCases) {
   // the drawing forms must serve many of them.
   EXPECT_GT(drawn, 600) << drawn;
   EXPECT_GT(detail::form_counters().transformed - through_forms, 400u);
+}
+
+// Half size across has a walk of its own for plain colour draws (no map: two picture columns a
+// destination column): the random cases above reach it only now and then.
+TEST(DrawPicEx, HalfSizeFollowsTheRule) {
+  int tried = 0;
+  for (uint32_t number = 0; tried < 300; ++number) {
+    Case c = make_case(number);
+    if (!find_encoding(uint8_t(c.letter))->takes_colour || c.letter == 'A') continue;
+    const double heights[] = {1, 0.5, 2, -1, -0.5};
+    c.params.inverse = transform_scale(0.5, heights[number % 5]);
+    c.params.opacity = 32;
+    c.params.modulate_r = c.params.modulate_g = c.params.modulate_b = 255;
+    ++tried;
+    expect_rule_holds(number, c);
+    if (HasFailure()) return;
+  }
 }
 
 TEST(DrawPicEx, DrawsPicturesLargerThanOneDecodeInBands) {

@@ -74,6 +74,17 @@ TEST(TransformSpans, EveryLevelMatchesPlainForEveryLengthAndOffset) {
           got.copy_mapped(have.data() + at, src, first, map.data(), n, readable);
           expect_same(want, have, "copy_mapped");
         }
+        {
+          // Half size: every other pixel, the pixels ending at the last one read or a little
+          // after it.
+          const int32_t readable = n == 0 ? int32_t(rng() % 2) : 2 * n - 1 + int32_t(rng() % 3);
+          std::vector<uint16_t> pixels(static_cast<size_t>(readable));
+          for (uint16_t& c : pixels) c = uint16_t(rng());
+          std::vector<uint16_t> want = b.dst, have = b.dst;
+          plain.copy_halved(want.data() + at, pixels.data(), n, readable);
+          got.copy_halved(have.data() + at, pixels.data(), n, readable);
+          expect_same(want, have, "copy_halved");
+        }
         // Half and half has a path of its own: a quarter of the cases take it.
         const unsigned opacity = offset % 4 == 0 ? 16 : 1 + rng() % 31;
         const Modulation m{uint8_t(rng()), uint8_t(rng()), uint8_t(rng() % 2 ? 255 : rng())};

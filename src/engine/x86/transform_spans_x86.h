@@ -283,6 +283,22 @@ static inline void copy_reversed_avx2(uint16_t* dst, const uint16_t* src, int32_
   copy_reversed_vec<Vec256>(dst, src, n);
 }
 
+// Sixteen pixels from thirty-two: the even words kept in their dwords, packed, and the
+// 128-bit halves put in order. A group whose thirty-two would run past the readable pixels
+// goes to the plain loop, as do the last pixels.
+static inline void copy_halved_avx2(uint16_t* dst, const uint16_t* src, int32_t n,
+                                    int32_t readable) {
+  const __m256i even = _mm256_set1_epi32(0xFFFF);
+  int32_t k = 0;
+  for (; k + 16 <= n && 2 * k + 32 <= readable; k += 16) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * k + 16));
+    const __m256i packed = _mm256_packus_epi32(_mm256_and_si256(a, even), _mm256_and_si256(b, even));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  copy_halved_plain(dst + k, src + 2 * k, n - k, readable - 2 * k);
+}
+
 // Eight pixels at a time. Where a group's pixels lie within sixteen of the source (every scale
 // from half size up), one load of those sixteen and a dword permute pick them: lane k takes the
 // dword holding its pixel and shifts that pixel's word down. Elsewhere a gather: each lane

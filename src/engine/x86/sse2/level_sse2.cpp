@@ -58,7 +58,7 @@ void fill_level_sse2(LevelKernels& k) {
   k.transform_spans = {copy_reversed_vec<Vec128>, mix_span_vec<Vec128, true>,
                        mix_span_vec<Vec128, false>, modulate_span_vec<Vec128, true>,
                        modulate_span_vec<Vec128, false>, modulate_lanes_vec<true>,
-                       modulate_lanes_vec<false>, copy_mapped_plain};
+                       modulate_lanes_vec<false>, copy_mapped_plain, copy_halved_plain};
 }
 
 }  // namespace zsprite::detail
