@@ -129,8 +129,8 @@ struct SpanPainter {
       }
       return;
     }
-    const ModulateLanesFn modulate_lanes = Rgb565 ? k.transform_spans.modulate_lanes565
-                                                  : k.transform_spans.modulate_lanes555;
+    const ModulateLanesFn modulate_lanes =
+        Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555;
     const MixSpanFn mix = Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555;
     int32_t q0 = 0;
     if (order == Order::forward && first % 8 == 0 && opacity == 32) {

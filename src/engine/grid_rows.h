@@ -39,20 +39,20 @@ using GridRowFn = void (*)(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, con
 // level walks them with its row kernel inlined, so that a row costs no call and no setting up
 // of the kernel's constants.
 struct GridRowsWalk {
-  RowBounds bounds;           // at first_row
-  uint8_t* dest;              // the first byte of row first_row
+  RowBounds bounds;  // at first_row
+  uint8_t* dest;     // the first byte of row first_row
   size_t pitch;
   int64_t first_row, last_row;
-  int64_t x0, x1;             // the columns of the destination rectangle
-  uint32_t u, v;              // u and v at column 0 of first_row, modulo 2^32
+  int64_t x0, x1;                   // the columns of the destination rectangle
+  uint32_t u, v;                    // u and v at column 0 of first_row, modulo 2^32
   uint32_t row_step_u, row_step_v;  // 2 xy and 2 yy: their step from a row to the next
 };
 
 using GridDrawFn = void (*)(const GridRowsWalk& w, const GridSampling& g);
 
 struct GridRowKernels {
-  GridRowFn indexed[2][2][2];  // [onto the key colour][opacity below 32][5-6-5]
-  GridRowFn alpha[2][2][2];    // [modulated][opacity below 32][5-6-5]
+  GridRowFn indexed[2][2][2];        // [onto the key colour][opacity below 32][5-6-5]
+  GridRowFn alpha[2][2][2];          // [modulated][opacity below 32][5-6-5]
   GridDrawFn draw_indexed[2][2][2];  // the rows of indexed[...], walked
   GridDrawFn draw_alpha[2][2][2];
 };

@@ -19,13 +19,12 @@
 namespace zsprite::detail {
 
 using ReversedCopyFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n);
-using MappedCopyFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t first,
-                              const int32_t* map, int32_t n, int32_t readable);
+using MappedCopyFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t first, const int32_t* map,
+                              int32_t n, int32_t readable);
 using HalvedCopyFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n, int32_t readable);
 using MixSpanFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n, unsigned opacity);
 using ModulateSpanFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t n, Modulation m);
-using ModulateLanesFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t groups,
-                                 Modulation m);
+using ModulateLanesFn = void (*)(uint16_t* dst, const uint16_t* src, int32_t groups, Modulation m);
 
 struct TransformSpanKernels {
   ReversedCopyFn copy_reversed = nullptr;
@@ -71,9 +70,9 @@ static inline void modulate_lanes_plain(uint16_t* dst, const uint16_t* src, int3
 }
 
 static inline TransformSpanKernels plain_transform_spans() {
-  return {copy_reversed_plain,       mix_span_plain<true>,          mix_span_plain<false>,
-          modulate_span_plain<true>, modulate_span_plain<false>,    modulate_lanes_plain<true>,
-          modulate_lanes_plain<false>, copy_mapped_plain,         copy_halved_plain};
+  return {copy_reversed_plain,         mix_span_plain<true>,       mix_span_plain<false>,
+          modulate_span_plain<true>,   modulate_span_plain<false>, modulate_lanes_plain<true>,
+          modulate_lanes_plain<false>, copy_mapped_plain,          copy_halved_plain};
 }
 
 }  // namespace zsprite::detail

@@ -207,13 +207,11 @@ class RowColumns {
                   first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy)};
     if (diagonals) {
       const PictureDiagonals& g = *diagonals;
-      e[count++] = {picture_coordinate(d, d.xx + d.yx, d.xy + d.yy, 0, 0),
-                    2 * (wide{d.xx} + d.yx), 2 * (wide{d.xy} + d.yy),
-                    (wide{g.sum_lo} + d.ox + d.oy) * unit,
+      e[count++] = {picture_coordinate(d, d.xx + d.yx, d.xy + d.yy, 0, 0), 2 * (wide{d.xx} + d.yx),
+                    2 * (wide{d.xy} + d.yy), (wide{g.sum_lo} + d.ox + d.oy) * unit,
                     (wide{g.sum_hi} + d.ox + d.oy + 2) * unit - 1};
-      e[count++] = {picture_coordinate(d, d.xx - d.yx, d.xy - d.yy, 0, 0),
-                    2 * (wide{d.xx} - d.yx), 2 * (wide{d.xy} - d.yy),
-                    (wide{g.diff_lo} + d.ox - d.oy - 1) * unit,
+      e[count++] = {picture_coordinate(d, d.xx - d.yx, d.xy - d.yy, 0, 0), 2 * (wide{d.xx} - d.yx),
+                    2 * (wide{d.xy} - d.yy), (wide{g.diff_lo} + d.ox - d.oy - 1) * unit,
                     (wide{g.diff_hi} + d.ox - d.oy + 1) * unit - 1};
     }
     for (int k = 0; k < count; ++k)
@@ -314,8 +312,8 @@ static inline bool destination_rect(const TransformedDraw& d, const PictureRect&
   // doubles hold them and their differences exactly, and only the divisions and the last
   // sums round: as near as long doubles, and several times faster than the x87 unit.
   const auto magnitude = [](int64_t a) { return a < 0 ? -uint64_t(a) : uint64_t(a); };
-  const uint64_t entries = std::max({magnitude(d.xx), magnitude(d.xy), magnitude(d.yx),
-                                     magnitude(d.yy)});
+  const uint64_t entries =
+      std::max({magnitude(d.xx), magnitude(d.xy), magnitude(d.yx), magnitude(d.yy)});
   const uint64_t coordinates =
       std::max({magnitude(s0), magnitude(s1) + 1, magnitude(t0), magnitude(t1) + 1});
   if ((entries < (uint64_t{1} << 26) && coordinates < (uint64_t{1} << 26)) ||

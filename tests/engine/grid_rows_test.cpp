@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/grid_rows.h"
-#include "engine/row_bounds.h"
 #include "engine/level_kernels.h"
+#include "engine/row_bounds.h"
 #include "zsprite/cpu.h"
 #include "zsprite/encodings.h"
 
@@ -148,7 +148,8 @@ TEST(GridRows, WalksCutEachRowToItsBounds) {
   colours[index] = 0xFFFF0000u | 0x4321;
   const GridSampling s{&index, colours.data(), nullptr, 1, 0, 0, 32, {}};
   auto pick = [&](bool last) {
-    if (rng() % 4 == 0) return Quotient{last ? detail::row_bound_none : -detail::row_bound_none, 0, 1};
+    if (rng() % 4 == 0)
+      return Quotient{last ? detail::row_bound_none : -detail::row_bound_none, 0, 1};
     const int64_t d = rng() % 2 ? 1 + rng() % 8 : 1 + rng() % (1 << 20);
     return Quotient{std::uniform_int_distribution<int64_t>(-20 * d, (width + 20) * d)(rng),
                     std::uniform_int_distribution<int64_t>(-4 * d, 4 * d)(rng), d};

@@ -93,8 +93,8 @@ TEST(TransformSpans, EveryLevelMatchesPlainForEveryLengthAndOffset) {
             std::vector<uint16_t> want = b.dst, have = b.dst;
             (mode565 ? plain.modulate_lanes565 : plain.modulate_lanes555)(
                 want.data() + at, b.src.data() + at, n / 16, m);
-            (mode565 ? got.modulate_lanes565 : got.modulate_lanes555)(
-                have.data() + at, b.src.data() + at, n / 16, m);
+            (mode565 ? got.modulate_lanes565 : got.modulate_lanes555)(have.data() + at,
+                                                                      b.src.data() + at, n / 16, m);
             expect_same(want, have, mode565 ? "modulate_lanes565" : "modulate_lanes555");
           }
           for (bool in_place : {false, true}) {

@@ -123,8 +123,8 @@ static inline typename Vec::V modulate_vector(typename Vec::V c, typename Vec::V
 // n >= Vec::lanes pixels of dst made by op from src and dst, the last vector first (see above).
 template <class Vec, class Op>
 static inline void vectors_last_first(uint16_t* dst, const uint16_t* src, int32_t n, const Op& op) {
-  const auto last = op.template apply<Vec>(Vec::load(src + n - Vec::lanes),
-                                           Vec::load(dst + n - Vec::lanes));
+  const auto last =
+      op.template apply<Vec>(Vec::load(src + n - Vec::lanes), Vec::load(dst + n - Vec::lanes));
   for (int32_t i = 0; i + Vec::lanes < n; i += Vec::lanes)
     Vec::store(dst + i, op.template apply<Vec>(Vec::load(src + i), Vec::load(dst + i)));
   Vec::store(dst + n - Vec::lanes, last);
@@ -293,8 +293,10 @@ static inline void copy_halved_avx2(uint16_t* dst, const uint16_t* src, int32_t 
   for (; k + 16 <= n && 2 * k + 32 <= readable; k += 16) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * k));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * k + 16));
-    const __m256i packed = _mm256_packus_epi32(_mm256_and_si256(a, even), _mm256_and_si256(b, even));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_permute4x64_epi64(packed, 0xD8));
+    const __m256i packed =
+        _mm256_packus_epi32(_mm256_and_si256(a, even), _mm256_and_si256(b, even));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k),
+                        _mm256_permute4x64_epi64(packed, 0xD8));
   }
   copy_halved_plain(dst + k, src + 2 * k, n - k, readable - 2 * k);
 }
@@ -309,9 +311,9 @@ static inline void copy_halved_avx2(uint16_t* dst, const uint16_t* src, int32_t 
 static inline void copy_mapped_avx2(uint16_t* dst, const uint16_t* src, int32_t first,
                                     const int32_t* map, int32_t n, int32_t readable) {
   const __m256i shift = _mm256_set1_epi32(first);
-  const __m256i low_words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1,
-                                             -1, 0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1,
-                                             -1, -1);
+  const __m256i low_words =
+      _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
+                       12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
   auto store_low_words = [&](uint16_t* to, __m256i dwords) {
     const __m256i words = _mm256_shuffle_epi8(dwords, low_words);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
@@ -326,8 +328,7 @@ static inline void copy_mapped_avx2(uint16_t* dst, const uint16_t* src, int32_t 
     if (high - low < 16 && low + 16 <= readable) {
       const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + low));
       const __m256i offset = _mm256_sub_epi32(at, _mm256_set1_epi32(low));
-      const __m256i dwords =
-          _mm256_permutevar8x32_epi32(window, _mm256_srli_epi32(offset, 1));
+      const __m256i dwords = _mm256_permutevar8x32_epi32(window, _mm256_srli_epi32(offset, 1));
       const __m256i odd = _mm256_slli_epi32(_mm256_and_si256(offset, _mm256_set1_epi32(1)), 4);
       store_low_words(dst + k, _mm256_srlv_epi32(dwords, odd));
       continue;

@@ -277,7 +277,8 @@ struct AlphaRow {
 
 // n pixels from dst: sixteen at a time, then the last ones.
 template <class Row>
-[[gnu::always_inline]] inline void grid_row_avx2(const Row& row, uint16_t* dst, int32_t n, uint32_t u, uint32_t v) {
+[[gnu::always_inline]] inline void grid_row_avx2(const Row& row, uint16_t* dst, int32_t n,
+                                                 uint32_t u, uint32_t v) {
   const GridSampling& g = row.g;
   auto from = [&](int32_t p) {
     return GridLanes(u + uint32_t(p) * g.step_u, v + uint32_t(p) * g.step_v, g);

@@ -17,8 +17,8 @@
 #include "x86/avx2/alpha_stretch_avx2.h"
 #include "x86/avx2/form_blend_avx2.h"
 #include "x86/avx2/grid_rows_avx2.h"
-#include "x86/avx2/row_bounds_avx2.h"
 #include "x86/avx2/raw_row_avx2.h"
+#include "x86/avx2/row_bounds_avx2.h"
 #include "x86/avx2/row_kernels_avx2.h"
 #include "x86/form_spans_x86.h"
 #include "x86/spans_x86.h"
@@ -57,10 +57,10 @@ void fill_level_avx2(LevelKernels& k) {
   k.rows.row_zlayer2layer = row_zlayer2layer_avx2;
   k.rows.rows_layer2zlayer = rows_layer2zlayer_avx2;
 
-  k.transform_spans = {copy_reversed_avx2, mix_span_avx2<true>, mix_span_avx2<false>,
-                       modulate_span_avx2<true>, modulate_span_avx2<false>,
-                       modulate_lanes_vec<true>, modulate_lanes_vec<false>,
-                       copy_mapped_avx2, copy_halved_avx2};
+  k.transform_spans = {
+      copy_reversed_avx2,        mix_span_avx2<true>,       mix_span_avx2<false>,
+      modulate_span_avx2<true>,  modulate_span_avx2<false>, modulate_lanes_vec<true>,
+      modulate_lanes_vec<false>, copy_mapped_avx2,          copy_halved_avx2};
   fill_grid_rows<GridRowAvx2, RowBoundsAvx2>(k.grid_rows);
 }
 

@@ -55,10 +55,15 @@ void fill_level_sse2(LevelKernels& k) {
   k.rows = {fill_dwords_sse2,       copy_dwords_library,   row_layer2zlayer_sse2,
             row_zlayer2zlayer_sse2, row_zlayer2layer_sse2, rows_layer2zlayer_sse2};
 
-  k.transform_spans = {copy_reversed_vec<Vec128>, mix_span_vec<Vec128, true>,
-                       mix_span_vec<Vec128, false>, modulate_span_vec<Vec128, true>,
-                       modulate_span_vec<Vec128, false>, modulate_lanes_vec<true>,
-                       modulate_lanes_vec<false>, copy_mapped_plain, copy_halved_plain};
+  k.transform_spans = {copy_reversed_vec<Vec128>,
+                       mix_span_vec<Vec128, true>,
+                       mix_span_vec<Vec128, false>,
+                       modulate_span_vec<Vec128, true>,
+                       modulate_span_vec<Vec128, false>,
+                       modulate_lanes_vec<true>,
+                       modulate_lanes_vec<false>,
+                       copy_mapped_plain,
+                       copy_halved_plain};
 }
 
 }  // namespace zsprite::detail
