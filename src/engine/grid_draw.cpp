@@ -55,7 +55,7 @@ bool draw_through_grid(const GridDraw& t) {
     row = kernels.indexed[key][translucent][t.mode565];
     draw = kernels.draw_indexed[key][translucent][t.mode565];
   }
-  RowColumns rows(d, source, dest.y0, dest.y1, grid.diagonals());
+  const RowColumns rows(d, source, dest.y0, dest.y1, grid.diagonals());
   if (rows.empty()) return true;
   // u and v count from the picture's top-left corner: sx there is 2^17 ox.
   const uint64_t corner_x = uint64_t(d.ox) << 17, corner_y = uint64_t(d.oy) << 17;
@@ -76,12 +76,14 @@ bool draw_through_grid(const GridDraw& t) {
     draw(walk, s);
     return true;
   }
-  for (int64_t Y = rows.first_row(); Y <= rows.last_row(); ++Y, rows.next()) {
-    int64_t a = dest.x0, b = dest.x1;
-    if (rows.columns(a, b))
-      row(reinterpret_cast<uint16_t*>(d.dest + size_t(Y) * d.pitch) + a, int32_t(b - a + 1),
-          u_at(a, Y), v_at(a, Y), s);
-  }
+  // Bounds beyond 64 bits (far-off positions, extreme matrices): row by row in 128.
+  for_each_row_span(
+      d, source, dest,
+      [&](int64_t Y, int64_t a, int64_t b) {
+        row(reinterpret_cast<uint16_t*>(d.dest + size_t(Y) * d.pitch) + a, int32_t(b - a + 1),
+            u_at(a, Y), v_at(a, Y), s);
+      },
+      grid.diagonals());
   return true;
 }
 

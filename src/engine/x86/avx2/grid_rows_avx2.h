@@ -287,33 +287,29 @@ template <class Row>
   int32_t k = 0;
   for (; k + 16 <= n; k += 16) row.template group<16>(dst + k, at);
   if (k == n) return;
-  if constexpr (Row::draws_twice_alike) {
-    // One group ending with the row, of eight pixels when no more are left: fewer branches that
-    // go either way.
-    if (n >= 8 && n - k <= 8) {
-      at = from(n - 8);
-      row.template group<8>(dst + n - 8, at);
-    } else if (n >= 16) {
-      at = from(n - 16);
-      row.template group<16>(dst + n - 16, at);
-    } else if (n >= 8) {
-      row.template group<8>(dst, at);
-      at = from(n - 8);
-      row.template group<8>(dst + n - 8, at);
-    } else {
-      row.tail(dst, n, u, v);
-    }
-    return;
-  }
   if (n >= 16) {
-    // The last group's lanes that the group before has drawn are masked out.
+    // One group ending with the row, of eight pixels when no more are left. Where a pixel drawn
+    // twice would not come out alike, the lanes the group before has drawn are masked out.
+    constexpr bool masked = !Row::draws_twice_alike;
     const int32_t left = n - k;
     if (left <= 8) {
       at = from(n - 8);
-      row.template group<8, true>(dst + n - 8, at, Group<8>::last_lanes(left));
+      row.template group<8, masked>(dst + n - 8, at, Group<8>::last_lanes(left));
     } else {
       at = from(n - 16);
-      row.template group<16, true>(dst + n - 16, at, Group<16>::last_lanes(left));
+      row.template group<16, masked>(dst + n - 16, at, Group<16>::last_lanes(left));
+    }
+    return;
+  }
+  if constexpr (Row::draws_twice_alike) {
+    if (n >= 8) {  // two groups of eight, the second ending with the row
+      row.template group<8>(dst, at);
+      if (n > 8) {
+        at = from(n - 8);
+        row.template group<8>(dst + n - 8, at);
+      }
+    } else {
+      row.tail(dst, n, u, v);
     }
     return;
   }
