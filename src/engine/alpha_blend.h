@@ -58,6 +58,17 @@ constexpr WeightTerms weight_terms[9] = {
 // Opacity n (low four bits of the control byte) to weight: n = 0 keeps all of D.
 constexpr uint8_t weight_of_opacity[16] = {8, 7, 6, 5, 4, 3, 2, 1, 0, 7, 6, 5, 4, 3, 2, 1};
 
+// A pixel's control byte as one byte of flags for a vector level: bit 7 the pixel bit, bits 6,
+// 5, 4, 3, 2 its weight terms d, h, q, e, minus_e. A shift left by 1 to 5 brings a term's flag
+// to the top of the byte, where a byte blend selects by it; none of bits 6-2 set means the
+// colour word replaces D.
+constexpr uint8_t weight_flags(uint8_t control) {
+  const WeightTerms& t = weight_terms[weight_of_opacity[control & alpha_code::opacity_bits]];
+  return uint8_t((control & alpha_code::pixel) | (t.d ? 0x40 : 0) | (t.h ? 0x20 : 0) |
+                 (t.q ? 0x10 : 0) | (t.e ? 0x08 : 0) | (t.minus_e ? 0x04 : 0));
+}
+constexpr uint8_t weight_flag_bits = 0x7C;
+
 template <class Masks>
 static inline uint16_t blend_alpha_pixel(uint8_t control, uint16_t colour, uint16_t d) {
   const WeightTerms& t = weight_terms[weight_of_opacity[control & alpha_code::opacity_bits]];

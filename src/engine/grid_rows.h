@@ -10,8 +10,9 @@
 //   'C', 'Q', 'X'  colours[index]: 0 for the grid's blank index (transparent), else
 //                  0xFFFF0000 | the colour (modulated already); 'C' stores onto the key colour
 //                  only
-//   'A'            the grid word: 0 transparent, else the colour word | control byte << 16;
-//                  the colour word modulated, then blended as draw_pic blends it
+//   'A'            the grid word: 0 transparent, else the colour word | control byte << 16 |
+//                  its weight_flags (alpha_blend.h) << 24; the colour word modulated, then
+//                  blended as draw_pic blends it
 // then, below opacity 32, the opacity mix with what the pixel held.
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,11 @@ struct GridSampling {
   unsigned opacity;         // 1..32
   Modulation modulation;    // 'A'
 };
+
+// The grid word of an 'A' pixel that draws.
+constexpr uint32_t alpha_grid_word(uint16_t colour, uint8_t control) {
+  return uint32_t(colour) | uint32_t(control) << 16 | uint32_t(weight_flags(control)) << 24;
+}
 
 using GridRowFn = void (*)(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 
+#include "grid_rows.h"
 #include "picture_region.h"
 
 namespace zsprite::detail {
@@ -111,7 +112,7 @@ void append_word_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
   for (uint32_t j = 0; j < pic.dy; ++j) {
     reader.take(pic.dx, row.data());
     for (uint32_t i = 0; i < pic.dx; ++i, ++to) {
-      *to = row[i].draws ? uint32_t(row[i].colour) | uint32_t(row[i].control) << 16 : 0;
+      *to = row[i].draws ? alpha_grid_word(row[i].colour, row[i].control) : 0;
       if (row[i].draws) bounds.add(int32_t(i), int32_t(j));
     }
   }

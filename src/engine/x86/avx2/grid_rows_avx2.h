@@ -49,11 +49,11 @@ inline __m256i drawn_pick() {
                           -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15);
 }
 
-// The control byte (byte 2) of each 'A' word into both bytes of a lane in the upper quarter of
-// each half: its top bit marks a drawn pixel in both bytes, its low four bits the opacity.
-inline __m256i control_pick() {
-  return _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14, -1, -1, -1,
-                          -1, -1, -1, -1, -1, 2, 2, 6, 6, 10, 10, 14, 14);
+// The weight flags (byte 3) of each 'A' word into both bytes of a lane in the upper quarter of
+// each half: the top bit marks a drawn pixel in both bytes, bits 6-2 the weight terms.
+inline __m256i flags_pick() {
+  return _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 7, 7, 11, 11, 15, 15, -1, -1, -1,
+                          -1, -1, -1, -1, -1, 3, 3, 7, 7, 11, 11, 15, 15);
 }
 
 // What a grid entry reads: 'C', 'Q', 'X' the colour table's entry for the index there, 'A' the
@@ -87,13 +87,13 @@ struct WordEntries {
     return _mm256_setr_epi32(int(w[a[0]]), int(w[a[1]]), int(w[a[2]]), int(w[a[3]]), int(w[b[0]]),
                              int(w[b[1]]), int(w[b[2]]), int(w[b[3]]));
   }
-  // The control bytes, each in both bytes of a lane: of eight words, as high_pick of
+  // The weight flags, each in both bytes of a lane: of eight words, as high_pick of
   // IndexedEntries; of sixteen, packed.
-  static __m256i high_pick() { return control_pick(); }
+  static __m256i high_pick() { return flags_pick(); }
   static __m256i high_words(__m256i x0, __m256i x1) {
-    const __m256i control =
-        _mm256_packus_epi32(_mm256_srli_epi32(x0, 16), _mm256_srli_epi32(x1, 16));
-    return _mm256_or_si256(control, _mm256_slli_epi16(control, 8));
+    const __m256i flags =
+        _mm256_packus_epi32(_mm256_srli_epi32(x0, 24), _mm256_srli_epi32(x1, 24));
+    return _mm256_or_si256(flags, _mm256_slli_epi16(flags, 8));
   }
 };
 
@@ -155,6 +155,7 @@ struct Group<8> {
   static V select(V mask, V yes, V no) { return _mm_blendv_epi8(no, yes, mask); }
   static V equal(V a, V b) { return _mm_cmpeq_epi16(a, b); }
   static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+  static bool none_of(V x, V bits) { return _mm_testz_si128(x, bits); }
   static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
   static V table(const uint8_t (&t)[16]) { return _mm_loadu_si128(reinterpret_cast<const V*>(t)); }
   static V look_up(V table, V at) { return _mm_shuffle_epi8(table, at); }
@@ -184,6 +185,7 @@ struct Group<16> {
   static V select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
   static V equal(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
   static bool all(V mask) { return _mm256_movemask_epi8(mask) == -1; }
+  static bool none_of(V x, V bits) { return _mm256_testz_si256(x, bits); }
   static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
   static V table(const uint8_t (&t)[16]) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
@@ -230,43 +232,41 @@ struct AlphaRow {
     using G = Group<Pixels>;
     using V = typename G::V;
     using Vec = typename G::Vec;
-    V colour, control;
-    G::template fetch<WordEntries>(at, g, colour, control);
-    if constexpr (Masked) control = Vec::and_(control, lanes);
+    V colour, flags;
+    G::template fetch<WordEntries>(at, g, colour, flags);
+    if constexpr (Masked) flags = Vec::and_(flags, lanes);
     if constexpr (Modulated)
       colour = modulate_vector<Vec, Rgb565>(colour, Vec::splat(uint16_t(g.modulation.r + 1)),
                                             Vec::splat(uint16_t(g.modulation.g + 1)),
                                             Vec::splat(uint16_t(g.modulation.b + 1)));
-    const V opacity = Vec::and_(control, Vec::splat(alpha_code::opacity_bits * 0x0101));
     const V d = G::load(dst);
     V r = colour;
     // Opacity 8 keeps nothing of the destination: a group of such pixels (and transparent ones)
     // is its colour words, as the insides of most pictures are.
-    if (!G::all(Vec::or_(G::equal(opacity, Vec::splat(0x0808)), G::equal(control, Vec::splat(0)))))
-      r = blend<G>(colour, d, opacity);
+    if (!G::none_of(flags, Vec::splat(weight_flag_bits * 0x0101))) r = blend<G>(colour, d, flags);
     if constexpr (Translucent)
       r = mix_vector<Vec, Rgb565>(r, d, Vec::splat(uint16_t(g.opacity)),
                                   Vec::splat(uint16_t(32 - g.opacity)));
-    G::store(dst, G::select(control, r, d));
+    G::store(dst, G::select(flags, r, d));
   }
   // draw_pic's blend: the colour word plus the weighted destination,
-  // Dw = D&d + H&h + Q&q + E&e - E&m (alpha_blend.h).
+  // Dw = D&d + H&h + Q&q + E&e - E&m (alpha_blend.h), each term selected by its weight flag
+  // shifted to the top of both bytes of its lane.
   template <class G, class V = typename G::V>
-  static V blend(V colour, V d, V opacity) {
+  static V blend(V colour, V d, V flags) {
     using Vec = typename G::Vec;
     using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
-    // The constants read from memory: the compiler would otherwise build each from immediates
-    // at every blend (three instructions each), having no register left to keep them in.
-    const TermTables& tables = *in_memory(&term_tables);
+    // The masks read from memory: the compiler would otherwise build each from immediates at
+    // every blend (three instructions each), having no register left to keep them in.
     const ChannelMasks& masks = *in_memory(&channel_masks<Masks>);
-    auto term = [&](const uint8_t(&table)[16]) { return G::look_up(G::table(table), opacity); };
+    auto term = [&](V value, V shifted_flags) { return G::select(shifted_flags, value, G::none()); };
     const V h = Vec::template right<1>(Vec::and_(d, G::load(masks.half)));
     const V q = Vec::template right<2>(Vec::and_(d, G::load(masks.quarter)));
     const V e = Vec::template right<3>(Vec::and_(d, G::load(masks.eighth)));
-    V sum = Vec::add(Vec::and_(d, term(tables.d)), Vec::and_(h, term(tables.h)));
-    sum = Vec::add(sum, Vec::and_(q, term(tables.q)));
-    sum = Vec::add(sum, Vec::and_(e, term(tables.e)));
-    sum = G::sub(sum, Vec::and_(e, term(tables.minus_e)));
+    V sum = Vec::add(term(d, Vec::template left<1>(flags)), term(h, Vec::template left<2>(flags)));
+    sum = Vec::add(sum, term(q, Vec::template left<3>(flags)));
+    sum = Vec::add(sum, term(e, Vec::template left<4>(flags)));
+    sum = G::sub(sum, term(e, Vec::template left<5>(flags)));
     return Vec::add(colour, sum);
   }
   void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
