@@ -198,7 +198,8 @@ TEST(GridRows, PlainRowsFollowTheirRules) {
   const uint8_t indices[2] = {7, 9};  // 9 is blank
   std::vector<uint32_t> colours(256, 0xFFFF0000u | 0x1234);
   colours[9] = 0;
-  const uint32_t words[2] = {detail::alpha_grid_word(0x1082, 0x88), 0};  // opaque: the colour word replaces
+  const uint32_t words[2] = {detail::alpha_grid_word(0x1082, 0x88),
+                             0};  // opaque: the colour word replaces
   const GridSampling g{indices, colours.data(), words, 2, uint32_t(-(1 << 17)), 0, 16, {}};
   uint16_t row[2] = {0x7FFF, 0x7FFF};
   plain.indexed[0][0][0](row, 2, 1u << 17, 0, g);

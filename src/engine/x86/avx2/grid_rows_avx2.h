@@ -33,13 +33,25 @@ struct GridLanes {
     step_v = _mm256_set1_epi32(int(g.step_v * 8));
     width = _mm256_set1_epi32(int(g.width));
   }
-  // The grid entries of the next eight pixels, into e[0..8).
-  void entries(uint32_t* e) {
+  // The grid entries of the next eight pixels.
+  __m256i entries() {
     const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 17), width),
                                         _mm256_srli_epi32(u, 17));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(e), at);
     u = _mm256_add_epi32(u, step_u);
     v = _mm256_add_epi32(v, step_v);
+    return at;
+  }
+};
+
+// Four entries as two pairs in 64-bit registers: moving a pair out of the vector and splitting
+// it in a general register costs fewer vector operations than moving the entries one by one.
+struct FourEntries {
+  uint64_t p, q;
+  explicit FourEntries(__m128i e)
+      : p(uint64_t(_mm_cvtsi128_si64(e))), q(uint64_t(_mm_extract_epi64(e, 1))) {}
+  uint32_t operator[](int k) const {
+    const uint64_t pair = k < 2 ? p : q;
+    return uint32_t(k % 2 ? pair >> 32 : pair);
   }
 };
 
@@ -59,12 +71,8 @@ inline __m256i flags_pick() {
 // What a grid entry reads: 'C', 'Q', 'X' the colour table's entry for the index there, 'A' the
 // word there.
 struct IndexedEntries {
-  [[gnu::always_inline]] static __m256i eight(const GridSampling& g, const uint32_t* e) {
-    return eight(g, e, e + 4);
-  }
-  // Entries a[0..4) in the low half, b[0..4) in the high one.
-  [[gnu::always_inline]] static __m256i eight(const GridSampling& g, const uint32_t* a,
-                                              const uint32_t* b) {
+  // Entries a in the low half, b in the high one.
+  [[gnu::always_inline]] static __m256i eight(const GridSampling& g, FourEntries a, FourEntries b) {
     const uint8_t* i = g.indices;
     const uint32_t* c = g.colours;
     return _mm256_setr_epi32(int(c[i[a[0]]]), int(c[i[a[1]]]), int(c[i[a[2]]]), int(c[i[a[3]]]),
@@ -78,11 +86,7 @@ struct IndexedEntries {
   }
 };
 struct WordEntries {
-  [[gnu::always_inline]] static __m256i eight(const GridSampling& g, const uint32_t* e) {
-    return eight(g, e, e + 4);
-  }
-  [[gnu::always_inline]] static __m256i eight(const GridSampling& g, const uint32_t* a,
-                                              const uint32_t* b) {
+  [[gnu::always_inline]] static __m256i eight(const GridSampling& g, FourEntries a, FourEntries b) {
     const uint32_t* w = g.words;
     return _mm256_setr_epi32(int(w[a[0]]), int(w[a[1]]), int(w[a[2]]), int(w[a[3]]), int(w[b[0]]),
                              int(w[b[1]]), int(w[b[2]]), int(w[b[3]]));
@@ -91,8 +95,7 @@ struct WordEntries {
   // IndexedEntries; of sixteen, packed.
   static __m256i high_pick() { return flags_pick(); }
   static __m256i high_words(__m256i x0, __m256i x1) {
-    const __m256i flags =
-        _mm256_packus_epi32(_mm256_srli_epi32(x0, 24), _mm256_srli_epi32(x1, 24));
+    const __m256i flags = _mm256_packus_epi32(_mm256_srli_epi32(x0, 24), _mm256_srli_epi32(x1, 24));
     return _mm256_or_si256(flags, _mm256_slli_epi16(flags, 8));
   }
 };
@@ -141,9 +144,9 @@ struct Group<8> {
   // (high, from the upper quarter of each 128-bit half).
   template <class Entries>
   [[gnu::always_inline]] static void fetch(GridLanes& at, const GridSampling& g, V& low, V& high) {
-    alignas(32) uint32_t e[8];
-    at.entries(e);
-    const __m256i x = Entries::eight(g, e);
+    const __m256i e = at.entries();
+    const __m256i x = Entries::eight(g, FourEntries(_mm256_castsi256_si128(e)),
+                                     FourEntries(_mm256_extracti128_si256(e, 1)));
     const __m256i both = _mm256_or_si256(_mm256_shuffle_epi8(x, low_words_pick()),
                                          _mm256_shuffle_epi8(x, Entries::high_pick()));
     const __m256i joined = _mm256_permute4x64_epi64(both, 0xD8);  // low parts, then high parts
@@ -170,12 +173,13 @@ struct Group<16> {
   using Vec = Vec256;
   template <class Entries>
   [[gnu::always_inline]] static void fetch(GridLanes& at, const GridSampling& g, V& low, V& high) {
-    alignas(32) uint32_t e[16];
-    at.entries(e);
-    at.entries(e + 8);
+    const __m256i e0 = at.entries(), e1 = at.entries();
     // Pixels 0-3 and 8-11 in one vector, 4-7 and 12-15 in the other: packing their words
     // keeps the pixels' order within each 128-bit half.
-    const __m256i x0 = Entries::eight(g, e, e + 8), x1 = Entries::eight(g, e + 4, e + 12);
+    const __m256i x0 = Entries::eight(g, FourEntries(_mm256_castsi256_si128(e0)),
+                                      FourEntries(_mm256_castsi256_si128(e1)));
+    const __m256i x1 = Entries::eight(g, FourEntries(_mm256_extracti128_si256(e0, 1)),
+                                      FourEntries(_mm256_extracti128_si256(e1, 1)));
     const __m256i words = _mm256_set1_epi32(0xFFFF);
     low = _mm256_packus_epi32(_mm256_and_si256(x0, words), _mm256_and_si256(x1, words));
     high = Entries::high_words(x0, x1);
@@ -259,7 +263,9 @@ struct AlphaRow {
     // The masks read from memory: the compiler would otherwise build each from immediates at
     // every blend (three instructions each), having no register left to keep them in.
     const ChannelMasks& masks = *in_memory(&channel_masks<Masks>);
-    auto term = [&](V value, V shifted_flags) { return G::select(shifted_flags, value, G::none()); };
+    auto term = [&](V value, V shifted_flags) {
+      return G::select(shifted_flags, value, G::none());
+    };
     const V h = Vec::template right<1>(Vec::and_(d, G::load(masks.half)));
     const V q = Vec::template right<2>(Vec::and_(d, G::load(masks.quarter)));
     const V e = Vec::template right<3>(Vec::and_(d, G::load(masks.eighth)));
