@@ -57,10 +57,15 @@ struct GridRowsWalk {
 using GridDrawFn = void (*)(const GridRowsWalk& w, const GridSampling& g);
 
 struct GridRowKernels {
-  GridRowFn indexed[2][2][2];        // [onto the key colour][opacity below 32][5-6-5]
-  GridRowFn alpha[2][2][2];          // [modulated][opacity below 32][5-6-5]
+  GridRowFn indexed[2][2][2];  // [onto the key colour][opacity below 32][5-6-5]
+  GridRowFn alpha[2][2][2];    // [modulated][opacity below 32][5-6-5]
+  // The same as alpha, for pictures where nearly every group of pixels a level takes at once
+  // has one to blend (PicGrid::blends_throughout): a level may blend every group without
+  // asking.
+  GridRowFn alpha_blending[2][2][2];
   GridDrawFn draw_indexed[2][2][2];  // the rows of indexed[...], walked
   GridDrawFn draw_alpha[2][2][2];
+  GridDrawFn draw_alpha_blending[2][2][2];
 };
 
 // A walk's row bounds stepped by the plain functions of row_bounds.h.
@@ -127,7 +132,9 @@ static inline void fill_grid_row(GridRowKernels& k) {
   k.indexed[Key][Translucent][Rgb565] = R::indexed;
   k.alpha[Key][Translucent][Rgb565] = R::alpha;
   k.draw_indexed[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, R::indexed>;
+  k.alpha_blending[Key][Translucent][Rgb565] = R::alpha_blending;
   k.draw_alpha[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, R::alpha>;
+  k.draw_alpha_blending[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, R::alpha_blending>;
 }
 template <template <bool, bool, bool> class Row, class Bounds = PlainRowBounds>
 static inline void fill_grid_rows(GridRowKernels& k) {
@@ -148,6 +155,10 @@ struct PlainGridRow {
     grid_row_indexed_plain<First, Translucent, Rgb565>(dst, n, u, v, g);
   }
   static void alpha(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
+    grid_row_alpha_plain<First, Translucent, Rgb565>(dst, n, u, v, g);
+  }
+  static void alpha_blending(uint16_t* dst, int32_t n, uint32_t u, uint32_t v,
+                             const GridSampling& g) {
     grid_row_alpha_plain<First, Translucent, Rgb565>(dst, n, u, v, g);
   }
 };

@@ -101,6 +101,49 @@ bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
   return true;
 }
 
+// The pieces of sixteen pixels along each of `lines` lines of `length` pixels (pixel k of line l
+// at words[l * line_step + k * pixel_step]) that lie between the line's first and last piece
+// holding a drawn pixel and hold one themselves: how many, and how many of them hold one that
+// blends.
+struct PieceCount {
+  int64_t inner = 0, blending = 0;
+};
+PieceCount count_inner_pieces(const uint32_t* words, uint32_t lines, uint32_t length,
+                              size_t line_step, size_t pixel_step) {
+  constexpr uint32_t piece = 16;
+  PieceCount c;
+  for (uint32_t l = 0; l < lines; ++l) {
+    int64_t drawn = 0, blending = 0;  // of the pieces after the first drawn one
+    bool first_seen = false, last_drawn = false, last_blends = false;
+    for (uint32_t k0 = 0; k0 < length; k0 += piece) {
+      bool draws = false, blends = false;
+      for (uint32_t k = k0; k < std::min(length, k0 + piece); ++k) {
+        const uint32_t w = words[l * line_step + k * pixel_step];
+        draws |= w != 0;
+        blends |= ((w >> 24) & weight_flag_bits) != 0;
+      }
+      if (!draws) continue;
+      if (first_seen) drawn += 1, blending += blends;
+      first_seen = true;
+      last_drawn = true, last_blends = blends;
+    }
+    // The last drawn piece is not inside either.
+    if (last_drawn && drawn > 0) drawn -= 1, blending -= last_blends;
+    c.inner += drawn;
+    c.blending += blending;
+  }
+  return c;
+}
+
+bool blends_throughout(const uint32_t* words, uint32_t dx, uint32_t dy) {
+  const PieceCount across = count_inner_pieces(words, dy, dx, dx, 1);
+  const PieceCount down = count_inner_pieces(words, dx, dy, 1, dx);
+  auto most = [](const PieceCount& c) { return 8 * c.blending >= 5 * c.inner; };
+  // Too few pieces inside to tell: keep asking.
+  if (across.inner + down.inner < 8) return false;
+  return (across.inner == 0 || most(across)) && (down.inner == 0 || most(down));
+}
+
 void append_word_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
                       std::vector<RegionPixel>& row) {
   const size_t first = grids.words.size();
@@ -117,6 +160,7 @@ void append_word_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
     }
   }
   bounds.record(out);
+  out.blends_throughout = blends_throughout(grids.words.data() + first, pic.dx, pic.dy);
 }
 
 void record_drawn_indices(const TPic& pic, PicGrid& out) {

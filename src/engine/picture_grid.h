@@ -39,6 +39,13 @@ struct PicGrid {
   uint8_t blank = 0;                 // 'C', 'Q', 'X'
   const uint8_t* indices = nullptr;  // 'C', 'Q', 'X'
   const uint32_t* words = nullptr;   // 'A'
+  // 'A': whether at least five in eight of the pieces of sixteen pixels inside the picture's
+  // rows and columns (those between the first and last that hold a drawn pixel) hold one to
+  // blend. A draw through the grid then blends every group it takes, instead of asking each:
+  // where translucent pixels are scattered (noise, dithering) or fill regions (shadows, glows)
+  // the answer changes too often or too rarely to be worth a branch, where they line the
+  // picture's edges (anti-aliased outlines) it pays.
+  bool blends_throughout = false;
 };
 
 struct SetGrids {

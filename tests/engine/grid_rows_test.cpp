@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
 #include "engine/grid_rows.h"
 #include "engine/level_kernels.h"
+#include "engine/picture_grid.h"
 #include "engine/row_bounds.h"
 #include "zsprite/cpu.h"
 #include "zsprite/encodings.h"
+#include "zsprite/pic_writer.h"
 
 namespace zsprite {
 namespace {
@@ -119,6 +122,8 @@ TEST(GridRows, EveryLevelMatchesPlainForEveryLengthAndOffset) {
             for (int c = 0; c < 2; ++c) {
               expect_same(plain.indexed[a][b][c], got.indexed[a][b][c], "indexed", a, b, c);
               expect_same(plain.alpha[a][b][c], got.alpha[a][b][c], "alpha", a, b, c);
+              expect_same(plain.alpha[a][b][c], got.alpha_blending[a][b][c], "alpha_blending", a, b,
+                          c);
             }
         if (HasFatalFailure()) return;
       }
@@ -215,6 +220,49 @@ TEST(GridRows, PlainRowsFollowTheirRules) {
   row[1] = 0;
   plain.alpha[0][1][1](row, 2, 1u << 17, 0, g);
   EXPECT_EQ(row[1], 0x0841) << "opacity 16 of 5-6-5 (2, 4, 2) over 0: each channel halved";
+}
+
+// Which 'A' pictures are drawn blending every group: those where most pieces inside the rows
+// and columns hold a pixel to blend, not those whose translucent pixels line the edges only,
+// nor pictures too small to tell.
+TEST(GridRows, PicturesBlendThroughoutWhereMostPiecesInsideBlend) {
+  auto picture = [](uint16_t side, auto opacity_at) {
+    ColourPicture p{side, side, std::vector<uint16_t>(size_t(side) * side, 0x1234),
+                    std::vector<uint8_t>(size_t(side) * side)};
+    for (int j = 0; j < side; ++j)
+      for (int i = 0; i < side; ++i) p.opacity[size_t(j) * side + size_t(i)] = opacity_at(i, j);
+    return encode_a(p);
+  };
+  auto in_disc = [](int i, int j, double r) { return std::hypot(i - 31.5, j - 31.5) <= r; };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stream;
+    uint16_t side;
+    bool throughout;
+  };
+  const Case cases[] = {
+      {"anti-aliased disc",
+       picture(64,
+               [&](int i, int j) -> uint8_t {
+                 return in_disc(i, j, 30) ? 8 : in_disc(i, j, 32) ? 4 : 0;
+               }),
+       64, false},
+      {"scattered translucent pixels",
+       picture(64, [](int i, int j) -> uint8_t { return (i * 7 + j * 3) % 11 == 0 ? 3 : 8; }), 64,
+       true},
+      {"a shadow", picture(64, [&](int i, int j) -> uint8_t { return in_disc(i, j, 32) ? 2 : 0; }),
+       64, true},
+      {"too small to tell", picture(8, [](int, int) -> uint8_t { return 4; }), 8, false},
+  };
+  for (const Case& c : cases) {
+    TPicSet set;
+    set.pic_type = 'A';
+    set.pic_count = 1;
+    set.pics.push_back(TPic{c.side, c.side, 0, 0, uint32_t(c.stream.size()), c.stream.data()});
+    const auto grids = detail::build_set_grids(set);
+    ASSERT_TRUE(grids && grids->pics.size() == 1) << c.what;
+    EXPECT_EQ(grids->pics[0].blends_throughout, c.throughout) << c.what;
+  }
 }
 
 }  // namespace

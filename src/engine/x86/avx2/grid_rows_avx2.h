@@ -226,7 +226,8 @@ struct IndexedRow {
   static constexpr bool draws_twice_alike = !Translucent;
 };
 
-template <bool Modulated, bool Translucent, bool Rgb565>
+// Throughout: every group blends, without asking whether one of its pixels needs it.
+template <bool Modulated, bool Translucent, bool Rgb565, bool Throughout = false>
 struct AlphaRow {
   const GridSampling& g;
 
@@ -247,7 +248,8 @@ struct AlphaRow {
     V r = colour;
     // Opacity 8 keeps nothing of the destination: a group of such pixels (and transparent ones)
     // is its colour words, as the insides of most pictures are.
-    if (!G::none_of(flags, Vec::splat(weight_flag_bits * 0x0101))) r = blend<G>(colour, d, flags);
+    if (Throughout || !G::none_of(flags, Vec::splat(weight_flag_bits * 0x0101)))
+      r = blend<G>(colour, d, flags);
     if constexpr (Translucent)
       r = mix_vector<Vec, Rgb565>(r, d, Vec::splat(uint16_t(g.opacity)),
                                   Vec::splat(uint16_t(32 - g.opacity)));
@@ -332,6 +334,10 @@ struct GridRowAvx2 {
   [[gnu::always_inline]] static void alpha(uint16_t* dst, int32_t n, uint32_t u, uint32_t v,
                                            const GridSampling& g) {
     grid_row_avx2(AlphaRow<First, Translucent, Rgb565>{g}, dst, n, u, v);
+  }
+  [[gnu::always_inline]] static void alpha_blending(uint16_t* dst, int32_t n, uint32_t u,
+                                                    uint32_t v, const GridSampling& g) {
+    grid_row_avx2(AlphaRow<First, Translucent, Rgb565, true>{g}, dst, n, u, v);
   }
 };
 
