@@ -6,10 +6,10 @@
 //
 // A row's last pixels: without opacity a pixel drawn twice is drawn alike ('C': a pixel that
 // took the colour is the key colour again only if the colour is), so such a row of eight or
-// more ends with a group that ends with it, overlapping the one before. The others, from
-// sixteen pixels on, end the same way with the lanes the group before has drawn masked out
-// (the group waits for that one's store, which costs less than blending pixel by pixel), and
-// shorter ones end with the plain row.
+// more ends with a group that ends with it, overlapping the one before. The others end the
+// same way with the lanes the group before has drawn masked out (the group waits for that
+// one's store, which costs less than blending pixel by pixel). Rows of fewer than eight pixels
+// are drawn by the plain row: a group would touch pixels beyond them.
 #include <immintrin.h>
 
 #include "grid_rows.h"
@@ -309,20 +309,15 @@ template <class Row>
     }
     return;
   }
-  if constexpr (Row::draws_twice_alike) {
-    if (n >= 8) {  // two groups of eight, the second ending with the row
-      row.template group<8>(dst, at);
-      if (n > 8) {
-        at = from(n - 8);
-        row.template group<8>(dst + n - 8, at);
-      }
-    } else {
-      row.tail(dst, n, u, v);
+  if (n >= 8) {  // two groups of eight, the second ending with the row
+    row.template group<8>(dst, at);
+    if (n > 8) {
+      at = from(n - 8);
+      row.template group<8, !Row::draws_twice_alike>(dst + n - 8, at, Group<8>::last_lanes(n - 8));
     }
     return;
   }
-  if (k + 8 <= n) row.template group<8>(dst + k, at), k += 8;
-  if (k < n) row.tail(dst + k, n - k, u + uint32_t(k) * g.step_u, v + uint32_t(k) * g.step_v);
+  row.tail(dst, n, u, v);
 }
 
 template <bool First, bool Translucent, bool Rgb565>
