@@ -13,7 +13,6 @@
 #include <immintrin.h>
 
 #include "grid_rows.h"
-#include "x86/alpha_x86.h"
 #include "x86/transform_spans_x86.h"
 
 namespace zsprite::detail {
@@ -157,11 +156,8 @@ struct Group<8> {
   static void store(uint16_t* p, V x) { _mm_storeu_si128(reinterpret_cast<V*>(p), x); }
   static V select(V mask, V yes, V no) { return _mm_blendv_epi8(no, yes, mask); }
   static V equal(V a, V b) { return _mm_cmpeq_epi16(a, b); }
-  static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
   static bool none_of(V x, V bits) { return _mm_testz_si128(x, bits); }
   static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
-  static V table(const uint8_t (&t)[16]) { return _mm_loadu_si128(reinterpret_cast<const V*>(t)); }
-  static V look_up(V table, V at) { return _mm_shuffle_epi8(table, at); }
   static V none() { return _mm_setzero_si128(); }
   // All ones in the last n lanes (1 <= n <= 8).
   static V last_lanes(int32_t n) { return load(lane_ramp + 8 + n); }
@@ -188,13 +184,8 @@ struct Group<16> {
   static void store(uint16_t* p, V x) { _mm256_storeu_si256(reinterpret_cast<V*>(p), x); }
   static V select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
   static V equal(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
-  static bool all(V mask) { return _mm256_movemask_epi8(mask) == -1; }
   static bool none_of(V x, V bits) { return _mm256_testz_si256(x, bits); }
   static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
-  static V table(const uint8_t (&t)[16]) {
-    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
-  }
-  static V look_up(V table, V at) { return _mm256_shuffle_epi8(table, at); }
   static V none() { return _mm256_setzero_si256(); }
   // All ones in the last n lanes (1 <= n <= 16).
   static V last_lanes(int32_t n) { return load(lane_ramp + n); }
