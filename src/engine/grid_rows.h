@@ -157,10 +157,8 @@ struct PlainGridRow {
   static void alpha(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
     grid_row_alpha_plain<First, Translucent, Rgb565>(dst, n, u, v, g);
   }
-  static void alpha_blending(uint16_t* dst, int32_t n, uint32_t u, uint32_t v,
-                             const GridSampling& g) {
-    grid_row_alpha_plain<First, Translucent, Rgb565>(dst, n, u, v, g);
-  }
+  // Pixel by pixel, a row blends only the pixels that ask for it either way.
+  static constexpr GridRowFn alpha_blending = alpha;
 };
 
 static inline GridRowKernels plain_grid_rows() {
