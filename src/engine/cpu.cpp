@@ -22,17 +22,16 @@ bool processor_has_avx2() {
   return __builtin_cpu_supports("avx2");
 }
 
-// The avx512 folder is built with F, BW, VL, DQ, VBMI and VBMI2 (CMakeLists.txt), so the
-// compiler may use any of them: the processor must have all six, and the OS must save the
+// The avx512 folder is built with F, BW and VL (CMakeLists.txt), so the compiler may use any
+// of them: the processor must have all three, and the OS must save the
 // registers they use (XCR0: SSE and AVX state, bits 1-2; opmask, upper halves of ZMM0-15 and
 // ZMM16-31, bits 5-7), or the first instruction on them faults.
 bool processor_has_avx512() {
   unsigned a, b, c, d;
   if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return false;
   if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-  const unsigned wanted_b = bit_AVX512F | bit_AVX512DQ | bit_AVX512BW | bit_AVX512VL;
-  const unsigned wanted_c = bit_AVX512VBMI | bit_AVX512VBMI2;
-  if ((b & wanted_b) != wanted_b || (c & wanted_c) != wanted_c) return false;
+  const unsigned wanted_b = bit_AVX512F | bit_AVX512BW | bit_AVX512VL;
+  if ((b & wanted_b) != wanted_b) return false;
   unsigned xcr0_low, xcr0_high;
   __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
   constexpr unsigned saved_state = 0x2 | 0x4 | 0x20 | 0x40 | 0x80;

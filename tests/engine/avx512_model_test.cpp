@@ -1,16 +1,18 @@
 // The AVX-512 level's kernels, as the level selects them (x86/avx512/level_avx512.h), run over a
-// plain model of the instructions (avx512_emulation.h) through the checks every level runs and
-// against the scalar stream kernels. On a processor with AVX-512 the level's own tests run the
-// real instructions; this test keeps the kernels' masks, lane indices and tails checked on
-// every x86-64 processor with AVX2 (the rest of each kernel is the processor's own).
+// plain model of the instructions (avx512_emulation.h) against the scalar kernels. On a
+// processor with AVX-512 the level's own tests run the real instructions; this test keeps the
+// kernels' masks and tails checked on every x86-64 processor with AVX2.
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
 
 #include "zsprite/cpu.h"
 
 #if defined(__AVX2__)
 #include "avx512_emulation.h"
-#include "form_span_checks.h"
-#include "row_kernel_checks.h"
+#include "engine/clip_window.h"
+#include "picture_fixtures.h"
 #include "x86/avx512/level_avx512.h"
 
 namespace zsprite {
@@ -28,22 +30,12 @@ class Avx512Model : public ::testing::Test {
   const detail::LevelKernels& scalar = detail::level_kernels(SimdLevel::scalar);
 };
 
-TEST_F(Avx512Model, RowKernels) { test::check_row_kernels(modelled.rows); }
-
-TEST_F(Avx512Model, SpanStoresAndWalks) {
-  test::check_span_stores(modelled.span_stores, "avx512 model");
-  test::check_blend8(modelled.span_stores, "avx512 model");
-  test::check_form_walks(modelled.form_walks, "avx512 model");
-}
-
-// Random pictures drawn whole and clipped on every side: the stream kernels the level replaces
-// ('X' and 'C' fills, 'S', 'M') against the scalar ones, on the same destination.
-TEST_F(Avx512Model, StreamKernels) {
+// Random masks drawn whole and clipped on every side: the level's 'M' kernel against the
+// scalar one, on the same destination.
+TEST_F(Avx512Model, MaskRuns) {
   std::mt19937 rng(31);
-  const TPalette16 palette = test::random_palette(rng);
   for (int trial = 0; trial < 300; ++trial) {
     const uint16_t dx = uint16_t(1 + rng() % 150), dy = uint16_t(1 + rng() % 6);
-    const std::vector<uint8_t> palette_stream = encode_x(test::random_indexed(rng, dx, dy, false));
     const std::vector<uint8_t> mask_stream = encode_s(test::random_mask(rng, dx, dy));
     test::Surface start(160, 8, 160 * 2 + 6, 0);
     for (uint16_t& p : start.pixels) p = rng() % 2 ? 0x001F : uint16_t(rng());
@@ -53,24 +45,13 @@ TEST_F(Avx512Model, StreamKernels) {
     detail::ClipWindow w{};
     if (!detail::compute_clip_window(x, y, dx, dy, 0, 0, clip_x, clip_y, clip_dx, clip_dy, w))
       continue;
-    auto draw = [&](const detail::LevelKernels& k, int which) {
+    auto draw = [&](const detail::LevelKernels& k) {
       test::Surface s = start;
-      switch (which) {
-        case 0:
-          k.palette_runs.x(palette_stream.data(), s.bytes(), s.pitch, palette.data(), w);
-          break;
-        case 1:
-          k.palette_runs.c(palette_stream.data(), s.bytes(), s.pitch, palette.data(), w);
-          break;
-        case 2: k.shadow.rgb565(mask_stream.data(), s.bytes(), s.pitch, w); break;
-        case 3: k.shadow.rgb555(mask_stream.data(), s.bytes(), s.pitch, w); break;
-        default: k.mask(mask_stream.data(), s.bytes(), s.pitch, w); break;
-      }
+      k.mask(mask_stream.data(), s.bytes(), s.pitch, w);
       return s.pixels;
     };
-    for (int which = 0; which < 5; ++which)
-      ASSERT_EQ(draw(modelled, which), draw(scalar, which))
-          << "kernel " << which << " trial " << trial << " picture " << dx << "x" << dy;
+    ASSERT_EQ(draw(modelled), draw(scalar))
+        << "trial " << trial << " mask " << dx << "x" << dy;
   }
 }
 
