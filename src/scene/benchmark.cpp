@@ -91,6 +91,7 @@ Benchmark::Benchmark() {
   objects_.resize(objects_per_frame);
   object_pics_.resize(2 * objects_per_frame);
   draw_order_.resize(objects_per_frame);
+  object_slots_.resize(objects_per_frame);
 }
 
 Benchmark::~Benchmark() = default;
@@ -123,12 +124,6 @@ void Benchmark::make_object_layers() {
   }
   obj_layers_.push_back(obj_layer.get());
   grass_draw_layers_.push_back(grass_layer.get());
-}
-
-int32_t Benchmark::band_rows_for(int32_t bytes_per_pixel) const {
-  const int32_t height = scene_zlayer->dy;
-  if (threads() == 1) return std::max(height, 1);
-  return band_rows(height, int64_t{scene_zlayer->dx} * bytes_per_pixel, threads());
 }
 
 int32_t Benchmark::band_rows_per_thread() const {
@@ -174,15 +169,15 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   }
 }
 
-void Benchmark::draw_object(size_t i) {
+void Benchmark::draw_object(size_t i, size_t slot) {
   const TPicSet* pics = pic_set.get();
   const TPalette16* colours = palette.get();
-  TLayer* obj = obj_layers_[i];
+  TLayer* obj = obj_layers_[slot];
   clear_layer(obj, 0);
   draw_into(obj, pics, object_pics_[2 * i], colours);
   draw_into(obj, pics, object_pics_[2 * i + 1], colours);
   // drawn over the stamp; the result is not used
-  draw_into(grass_draw_layers_[i], pics, 1, colours);
+  draw_into(grass_draw_layers_[slot], pics, 1, colours);
 }
 
 std::string Benchmark::run() {
@@ -200,7 +195,7 @@ std::string Benchmark::run() {
   BandRunner& runner = *runner_;
   const int32_t height = scene->dy;
 
-  runner.run(height, band_rows_for(8), [&](int32_t y0, int32_t dy) {
+  runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
     auto scene_band = row_view(*scene, y0, dy);
     auto ground_band = row_view(*ground_zlayer, y0, dy);
     clear_zlayer(&scene_band, 0, 0, 0);
@@ -272,8 +267,11 @@ std::string Benchmark::run() {
         const int32_t row_b = objects_[static_cast<size_t>(b)].y;
         return row_a < row_b || (row_a == row_b && a < b);
       });
+    for (int32_t rank = 0; rank < objects_per_frame; ++rank)
+      object_slots_[static_cast<size_t>(draw_order_[static_cast<size_t>(rank)])] = rank;
     runner.run(objects_per_frame, 1, [&](int32_t rank, int32_t) {
-      draw_object(static_cast<size_t>(draw_order_[static_cast<size_t>(rank)]));
+      draw_object(static_cast<size_t>(draw_order_[static_cast<size_t>(rank)]),
+                  static_cast<size_t>(rank));
     });
     perf_stop("draw");
     runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
@@ -281,14 +279,16 @@ std::string Benchmark::run() {
       for (size_t i = 0; i < objects_.size(); ++i) {
         const Stamp& object = objects_[i];
         if (in_band(object.y, obj->dy, y0, dy))
-          paste_layer2zlayer(object.x, object.y - y0, obj_layers_[i], object.z, &scene_band);
+          paste_layer2zlayer(object.x, object.y - y0,
+                             obj_layers_[static_cast<size_t>(object_slots_[i])], object.z,
+                             &scene_band);
       }
     });
     perf_stop("obj");
     perf_stop("frame");
 
     perf_start("copy");
-    runner.run(height, band_rows_for(6), [&](int32_t y0, int32_t dy) {
+    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
       auto scene_band = row_view(*scene, y0, dy);
       auto frame_band = row_view(*frame_layer, y0, dy);
       paste_zlayer2layer(0, 0, &scene_band, &frame_band);
@@ -299,7 +299,7 @@ std::string Benchmark::run() {
     perf_start("z-z");  // an empty stretch: the cost of a start and a stop
     perf_stop("z-z");
     perf_start("win");
-    runner.run(height, band_rows_for(4), [&](int32_t y0, int32_t dy) {
+    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
       auto frame_band = row_view(*frame_layer, y0, dy);
       auto win_band = row_view(*screen_win, y0, dy);
       paste_layer2win(&frame_band, &win_band);
@@ -313,6 +313,10 @@ std::string Benchmark::run() {
     }
   }
   perf_stop("frame");
+  // The last object into obj_layer, where one thread leaves it (untimed, as the scene's own
+  // steps after the frames).
+  const TLayer* last = obj_layers_[static_cast<size_t>(object_slots_.back())];
+  if (last != obj && obj->data) std::memcpy(obj->data, last->data, layer_bytes(*obj));
   return perf_report();
 }
 

@@ -85,13 +85,13 @@ class Benchmark {
     uint16_t z;
   };
   void make_object_layers();
-  // Object i of the frame into its own layer, and its grass draw into its own.
-  void draw_object(size_t i);
-  // Rows of a band for a stage whose rows touch bytes_per_pixel bytes a column: the whole
-  // height on one thread.
-  int32_t band_rows_for(int32_t bytes_per_pixel) const;
-  // One band a thread, for the stages of scattered sprites: each band looks at every sprite of
-  // the stage, so cache-sized bands would multiply that work.
+  // Object i of the frame into the layer of slot `slot`, and its grass draw into that slot's.
+  void draw_object(size_t i, size_t slot);
+  // One band a thread, for every stage: thread t always takes the same rows (the runner gives
+  // each thread its own share first), so the rows a core wrote in one stage are in its cache
+  // for the next. Smaller bands would let a thread that is done early take rows of the other's
+  // share, and each such row's lines would then have to cross between the cores twice; the
+  // stages of scattered sprites would also look at every sprite once more a band.
   int32_t band_rows_per_thread() const;
 
   std::vector<std::string> warnings_;
@@ -99,14 +99,19 @@ class Benchmark {
   std::vector<std::unique_ptr<BandRunner>> runners_;
   BandRunner* runner_ = nullptr;
   // Each object of a frame is drawn into a layer of its own, so that every band pastes the
-  // object one thread would have; the last is obj_layer, which so ends a run holding the last
-  // object as it always has. The grass draw of each object, whose result is not used, likewise
-  // goes into a layer of its own; the last is grass_layer.
+  // object one thread would have. The layers are slots taken in the order of the objects'
+  // rows: slot k holds the object of rank k, which the same thread draws, and mostly pastes,
+  // frame after frame, so a layer's lines stay in one core's cache. The last slot is
+  // obj_layer, which ends a run holding the last object as it always has (on one thread the
+  // rank is the object's number; on more, the last object is copied there at the end). The
+  // grass draw of each object, whose result is not used, likewise goes into its slot's layer;
+  // the last is grass_layer.
   std::vector<std::unique_ptr<TLayer>> extra_obj_layers_, extra_grass_layers_;
   std::vector<TLayer*> obj_layers_, grass_draw_layers_;
   std::vector<Stamp> stamps_, merges_, objects_;
   std::vector<uint16_t> object_pics_;  // two picture numbers per object
   std::vector<int32_t> draw_order_;    // the objects of a frame by their top rows
+  std::vector<int32_t> object_slots_;  // the slot of each object: its rank in draw_order_
 };
 
 }  // namespace zsprite

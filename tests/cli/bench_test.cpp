@@ -308,6 +308,25 @@ TEST_F(Bench, EveryThreadCountPaintsTheFrameOfOneThread) {
   }
 }
 
+// Each object of a frame is drawn into a layer of its own; whatever the thread count, a run
+// ends with obj_layer holding the frame's last object, which the next run draws over.
+TEST_F(Bench, ObjLayerEndsHoldingTheLastObjectOnEveryThreadCount) {
+  auto obj_layer_after_a_run = [](int32_t threads) {
+    QImageBitmap screen(800, 600);
+    Benchmark benchmark;
+    benchmark.data_dir = sample_dir('A');
+    benchmark.set_up(screen, load_background);
+    benchmark.set_threads(threads);
+    set_random_state(0);
+    benchmark.run();
+    const TLayer& obj = *benchmark.obj_layer;
+    return std::vector<uint16_t>(obj.data, obj.data + size_t(obj.pitch / 2) * size_t(obj.dy));
+  };
+  const std::vector<uint16_t> one = obj_layer_after_a_run(1);
+  for (int32_t threads : {2, 3, 7})
+    EXPECT_TRUE(obj_layer_after_a_run(threads) == one) << threads << " threads";
+}
+
 // A screen larger than the picture area repeats the background; a smaller one shows its
 // top-left part, as the window's 800x600 does of a larger image.
 TEST_F(Bench, LargerScreensRepeatTheBackground) {
