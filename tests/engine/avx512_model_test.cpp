@@ -50,8 +50,7 @@ TEST_F(Avx512Model, MaskRuns) {
       k.mask(mask_stream.data(), s.bytes(), s.pitch, w);
       return s.pixels;
     };
-    ASSERT_EQ(draw(modelled), draw(scalar))
-        << "trial " << trial << " mask " << dx << "x" << dy;
+    ASSERT_EQ(draw(modelled), draw(scalar)) << "trial " << trial << " mask " << dx << "x" << dy;
   }
 }
 

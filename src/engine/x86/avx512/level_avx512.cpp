@@ -1,8 +1,9 @@
-// The AVX-512 level: the kernels of the AVX2 level that 512-bit vectors and masks make faster
-// on the processors measured (level_kernels.h; the selection is in level_avx512.h). CMake
-// builds this folder with AVX-512 F, BW and VL, and the level's probe (cpu.cpp) checks each.
-#include "form_walk.h"
+// The AVX-512 level: the kernels of the AVX2 level that 512-bit vectors, word permutes and masks
+// make faster on the processors measured (level_kernels.h); those the instruction model also
+// checks are set in level_avx512.h. CMake builds this folder with AVX-512 F, BW and VL, and the
+// level's probe (cpu.cpp) checks each.
 #include "x86/avx512/level_avx512.h"
+#include "form_walk.h"
 #include "x86/avx512/reversed_avx512.h"
 
 namespace zsprite::detail {

@@ -27,8 +27,9 @@ static inline void copy_reversed_avx512(uint16_t* dst, const uint16_t* src, int3
                         _mm256_permutexvar_epi16(reverse, tail));
     return;
   }
-  const __m512i reverse = _mm512_set_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                           17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m512i reverse =
+      _mm512_set_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
   const __m512i tail = _mm512_loadu_si512(src);
   for (int32_t i = 0; i + 32 < n; i += 32)
     _mm512_storeu_si512(dst + i,
