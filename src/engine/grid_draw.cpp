@@ -44,13 +44,10 @@ bool draw_through_grid(const GridDraw& t) {
   if (set.pic_type == 'A') {
     s.words = grid.words;
     const bool modulated = !t.modulation.is_identity();
-    if (grid.blends_throughout) {
-      row = kernels.alpha_blending[modulated][translucent][t.mode565];
-      draw = kernels.draw_alpha_blending[modulated][translucent][t.mode565];
-    } else {
-      row = kernels.alpha[modulated][translucent][t.mode565];
-      draw = kernels.draw_alpha[modulated][translucent][t.mode565];
-    }
+    const bool throughout = grid.blends_throughout;
+    row = (throughout ? kernels.alpha_blending : kernels.alpha)[modulated][translucent][t.mode565];
+    draw = (throughout ? kernels.draw_alpha_blending
+                       : kernels.draw_alpha)[modulated][translucent][t.mode565];
   } else {
     for (int k = 0; k < 256; ++k) colours[k] = 0xFFFF0000u | t.palette[k];
     colours[grid.blank] = 0;

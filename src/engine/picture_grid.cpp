@@ -114,7 +114,7 @@ PieceCount count_inner_pieces(const uint32_t* words, uint32_t lines, uint32_t le
   PieceCount c;
   for (uint32_t l = 0; l < lines; ++l) {
     int64_t drawn = 0, blending = 0;  // of the pieces after the first drawn one
-    bool first_seen = false, last_drawn = false, last_blends = false;
+    bool first_seen = false, last_blends = false;
     for (uint32_t k0 = 0; k0 < length; k0 += piece) {
       bool draws = false, blends = false;
       for (uint32_t k = k0; k < std::min(length, k0 + piece); ++k) {
@@ -125,10 +125,10 @@ PieceCount count_inner_pieces(const uint32_t* words, uint32_t lines, uint32_t le
       if (!draws) continue;
       if (first_seen) drawn += 1, blending += blends;
       first_seen = true;
-      last_drawn = true, last_blends = blends;
+      last_blends = blends;
     }
     // The last drawn piece is not inside either.
-    if (last_drawn && drawn > 0) drawn -= 1, blending -= last_blends;
+    if (drawn > 0) drawn -= 1, blending -= last_blends;
     c.inner += drawn;
     c.blending += blending;
   }

@@ -91,7 +91,6 @@ Benchmark::Benchmark() {
   objects_.resize(objects_per_frame);
   object_pics_.resize(2 * objects_per_frame);
   draw_order_.resize(objects_per_frame);
-  object_slots_.resize(objects_per_frame);
 }
 
 Benchmark::~Benchmark() = default;
@@ -267,8 +266,6 @@ std::string Benchmark::run() {
         const int32_t row_b = objects_[static_cast<size_t>(b)].y;
         return row_a < row_b || (row_a == row_b && a < b);
       });
-    for (int32_t rank = 0; rank < objects_per_frame; ++rank)
-      object_slots_[static_cast<size_t>(draw_order_[static_cast<size_t>(rank)])] = rank;
     runner.run(objects_per_frame, 1, [&](int32_t rank, int32_t) {
       draw_object(static_cast<size_t>(draw_order_[static_cast<size_t>(rank)]),
                   static_cast<size_t>(rank));
@@ -276,12 +273,12 @@ std::string Benchmark::run() {
     perf_stop("draw");
     runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
       auto scene_band = row_view(*scene, y0, dy);
-      for (size_t i = 0; i < objects_.size(); ++i) {
-        const Stamp& object = objects_[i];
+      // By rank, each object from its slot's layer: an entry keeps the larger value, so the
+      // order of the pastes does not change the scene.
+      for (size_t rank = 0; rank < objects_.size(); ++rank) {
+        const Stamp& object = objects_[static_cast<size_t>(draw_order_[rank])];
         if (in_band(object.y, obj->dy, y0, dy))
-          paste_layer2zlayer(object.x, object.y - y0,
-                             obj_layers_[static_cast<size_t>(object_slots_[i])], object.z,
-                             &scene_band);
+          paste_layer2zlayer(object.x, object.y - y0, obj_layers_[rank], object.z, &scene_band);
       }
     });
     perf_stop("obj");
@@ -315,7 +312,8 @@ std::string Benchmark::run() {
   perf_stop("frame");
   // The last object into obj_layer, where one thread leaves it (untimed, as the scene's own
   // steps after the frames).
-  const TLayer* last = obj_layers_[static_cast<size_t>(object_slots_.back())];
+  const auto last_rank = std::find(draw_order_.begin(), draw_order_.end(), objects_per_frame - 1);
+  const TLayer* last = obj_layers_[static_cast<size_t>(last_rank - draw_order_.begin())];
   if (last != obj && obj->data) std::memcpy(obj->data, last->data, layer_bytes(*obj));
   return perf_report();
 }

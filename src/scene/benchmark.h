@@ -111,7 +111,6 @@ class Benchmark {
   std::vector<Stamp> stamps_, merges_, objects_;
   std::vector<uint16_t> object_pics_;  // two picture numbers per object
   std::vector<int32_t> draw_order_;    // the objects of a frame by their top rows
-  std::vector<int32_t> object_slots_;  // the slot of each object: its rank in draw_order_
 };
 
 }  // namespace zsprite
