@@ -1,7 +1,7 @@
 #pragma once
-// Kernels the AVX-512 level replaces on the struct of the AVX2 level below it, set here, in a
-// header, so that the tests can also build them over a model of the instructions and check
-// them on processors without AVX-512 (level_avx512.cpp sets the others).
+// The kernels the AVX-512 level replaces, set on the struct of the AVX2 level below it. They
+// are set here, in a header, so that the tests can also build this same selection over a model
+// of the instructions and check the kernels on processors without AVX-512.
 #include "level_kernels.h"
 #include "mask_runs.h"
 #include "x86/avx512/spans_avx512.h"
