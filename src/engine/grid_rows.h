@@ -76,18 +76,30 @@ struct PlainRowBounds {
   bool columns(int64_t& x0, int64_t& x1) const { return row_columns(b, x0, x1); }
 };
 
+// A row function as a walk's row kernel: a level's kernel is a class made once per walk from
+// the sampling (so that it sets up its constants once, and holds its own copy of what it reads,
+// which the destination's stores cannot be taken to change), then called for each row.
+template <GridRowFn Row>
+struct PlainRowKernel {
+  GridSampling g;
+  explicit PlainRowKernel(const GridSampling& from) : g(from) {}
+  void operator()(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const { Row(dst, n, u, v, g); }
+};
+
 // The rows of a walk, each cut to its columns (by Bounds, made from the walk's RowBounds) and
-// drawn by Row.
-template <class Bounds, GridRowFn Row>
+// drawn by a Kernel made for the walk.
+template <class Bounds, class Kernel>
 static inline void walk_grid_rows(const GridRowsWalk& w, const GridSampling& g) {
+  const Kernel row(g);
   Bounds bounds(w.bounds);
   uint8_t* line = w.dest;
   uint32_t u = w.u, v = w.v;
+  const uint32_t step_u = g.step_u, step_v = g.step_v;
   for (int64_t y = w.first_row; y <= w.last_row; ++y) {
     int64_t a = w.x0, b = w.x1;
     if (bounds.columns(a, b))
-      Row(reinterpret_cast<uint16_t*>(line) + a, int32_t(b - a + 1), u + uint32_t(a) * g.step_u,
-          v + uint32_t(a) * g.step_v, g);
+      row(reinterpret_cast<uint16_t*>(line) + a, int32_t(b - a + 1), u + uint32_t(a) * step_u,
+          v + uint32_t(a) * step_v);
     bounds.next();
     line += w.pitch;
     u += w.row_step_u;
@@ -123,18 +135,19 @@ static inline void grid_row_alpha_plain(uint16_t* dst, int32_t n, uint32_t u, ui
   }
 }
 
-// The table of one level, made of one template with the plain one's parameters; Bounds steps
-// the rows of its walks.
+// The table of one level, made of one template with the plain one's parameters (its row
+// functions, and the row kernels its walks make); Bounds steps the rows of its walks.
 template <template <bool, bool, bool> class Row, class Bounds, bool Key, bool Translucent,
           bool Rgb565>
 static inline void fill_grid_row(GridRowKernels& k) {
   using R = Row<Key, Translucent, Rgb565>;
   k.indexed[Key][Translucent][Rgb565] = R::indexed;
   k.alpha[Key][Translucent][Rgb565] = R::alpha;
-  k.draw_indexed[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, R::indexed>;
+  k.draw_indexed[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, typename R::IndexedRows>;
   k.alpha_blending[Key][Translucent][Rgb565] = R::alpha_blending;
-  k.draw_alpha[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, R::alpha>;
-  k.draw_alpha_blending[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, R::alpha_blending>;
+  k.draw_alpha[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, typename R::AlphaRows>;
+  k.draw_alpha_blending[Key][Translucent][Rgb565] =
+      walk_grid_rows<Bounds, typename R::AlphaBlendingRows>;
 }
 template <template <bool, bool, bool> class Row, class Bounds = PlainRowBounds>
 static inline void fill_grid_rows(GridRowKernels& k) {
@@ -159,6 +172,9 @@ struct PlainGridRow {
   }
   // Pixel by pixel, a row blends only the pixels that ask for it either way.
   static constexpr GridRowFn alpha_blending = alpha;
+  using IndexedRows = PlainRowKernel<indexed>;
+  using AlphaRows = PlainRowKernel<alpha>;
+  using AlphaBlendingRows = PlainRowKernel<alpha>;
 };
 
 static inline GridRowKernels plain_grid_rows() {

@@ -18,27 +18,42 @@
 namespace zsprite::detail {
 namespace {
 
-// u and v of eight pixels, and their step.
-struct GridLanes {
-  __m256i u, v, step_u, step_v, width;
+// What the lanes of a draw step by, the same for every row: pixel k's offset from the first
+// of eight (k step), the step of eight pixels, and the grid's width.
+struct LaneSteps {
+  __m256i u, v, eight_u, eight_v, width;
 
-  GridLanes(uint32_t u0, uint32_t v0, const GridSampling& g) {
+  explicit LaneSteps(const GridSampling& g) {
     const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    u = _mm256_add_epi32(_mm256_set1_epi32(int(u0)),
-                         _mm256_mullo_epi32(k, _mm256_set1_epi32(int(g.step_u))));
-    v = _mm256_add_epi32(_mm256_set1_epi32(int(v0)),
-                         _mm256_mullo_epi32(k, _mm256_set1_epi32(int(g.step_v))));
-    step_u = _mm256_set1_epi32(int(g.step_u * 8));
-    step_v = _mm256_set1_epi32(int(g.step_v * 8));
+    u = _mm256_mullo_epi32(k, _mm256_set1_epi32(int(g.step_u)));
+    v = _mm256_mullo_epi32(k, _mm256_set1_epi32(int(g.step_v)));
+    eight_u = _mm256_set1_epi32(int(g.step_u * 8));
+    eight_v = _mm256_set1_epi32(int(g.step_v * 8));
     width = _mm256_set1_epi32(int(g.width));
   }
+};
+
+// u and v of eight pixels, and their steps.
+struct GridLanes {
+  __m256i u, v;
+  const LaneSteps& steps;
+
+  [[gnu::always_inline]] GridLanes(uint32_t u0, uint32_t v0, const LaneSteps& s)
+      : u(_mm256_add_epi32(_mm256_set1_epi32(int(u0)), s.u)),
+        v(_mm256_add_epi32(_mm256_set1_epi32(int(v0)), s.v)),
+        steps(s) {}
   // The grid entries of the next eight pixels.
-  __m256i entries() {
-    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 17), width),
+  [[gnu::always_inline]] __m256i entries() {
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 17), steps.width),
                                         _mm256_srli_epi32(u, 17));
-    u = _mm256_add_epi32(u, step_u);
-    v = _mm256_add_epi32(v, step_v);
+    u = _mm256_add_epi32(u, steps.eight_u);
+    v = _mm256_add_epi32(v, steps.eight_v);
     return at;
+  }
+  GridLanes& operator=(const GridLanes& other) {
+    u = other.u;
+    v = other.v;
+    return *this;
   }
 };
 
@@ -194,6 +209,7 @@ struct Group<16> {
 template <bool Key, bool Translucent, bool Rgb565>
 struct IndexedRow {
   const GridSampling& g;
+  const LaneSteps& steps;
 
   // Masked: only the lanes of `lanes` draw.
   template <int Pixels, bool Masked = false>
@@ -221,6 +237,7 @@ struct IndexedRow {
 template <bool Modulated, bool Translucent, bool Rgb565, bool Throughout = false>
 struct AlphaRow {
   const GridSampling& g;
+  const LaneSteps& steps;
 
   template <int Pixels, bool Masked = false>
   [[gnu::always_inline]] void group(uint16_t* dst, GridLanes& at,
@@ -280,9 +297,9 @@ template <class Row>
                                                  uint32_t u, uint32_t v) {
   const GridSampling& g = row.g;
   auto from = [&](int32_t p) {
-    return GridLanes(u + uint32_t(p) * g.step_u, v + uint32_t(p) * g.step_v, g);
+    return GridLanes(u + uint32_t(p) * g.step_u, v + uint32_t(p) * g.step_v, row.steps);
   };
-  GridLanes at(u, v, g);
+  GridLanes at(u, v, row.steps);
   int32_t k = 0;
   for (; k + 16 <= n; k += 16) row.template group<16>(dst + k, at);
   if (k == n) return;
@@ -311,19 +328,46 @@ template <class Row>
   row.tail(dst, n, u, v);
 }
 
+// A walk's row kernel. Indexed rows copy the sampling and set up the lane steps once for every
+// row; 'A' rows, which need every register for their blend, set the steps up again at each row
+// from the caller's sampling (measured: a few per cent faster either way round).
+template <class Row, bool StepsOnce>
+struct RowKernelAvx2;
+
+template <class Row>
+struct RowKernelAvx2<Row, true> {
+  GridSampling g;
+  LaneSteps steps;
+  explicit RowKernelAvx2(const GridSampling& from) : g(from), steps(g) {}
+  [[gnu::always_inline]] void operator()(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
+    grid_row_avx2(Row{g, steps}, dst, n, u, v);
+  }
+};
+
+template <class Row>
+struct RowKernelAvx2<Row, false> {
+  const GridSampling& g;
+  explicit RowKernelAvx2(const GridSampling& from) : g(from) {}
+  [[gnu::always_inline]] void operator()(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
+    const LaneSteps steps(g);
+    grid_row_avx2(Row{g, steps}, dst, n, u, v);
+  }
+};
+
 template <bool First, bool Translucent, bool Rgb565>
 struct GridRowAvx2 {
-  [[gnu::always_inline]] static void indexed(uint16_t* dst, int32_t n, uint32_t u, uint32_t v,
-                                             const GridSampling& g) {
-    grid_row_avx2(IndexedRow<First, Translucent, Rgb565>{g}, dst, n, u, v);
+  using IndexedRows = RowKernelAvx2<IndexedRow<First, Translucent, Rgb565>, true>;
+  using AlphaRows = RowKernelAvx2<AlphaRow<First, Translucent, Rgb565>, false>;
+  using AlphaBlendingRows = RowKernelAvx2<AlphaRow<First, Translucent, Rgb565, true>, false>;
+  static void indexed(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
+    IndexedRows{g}(dst, n, u, v);
   }
-  [[gnu::always_inline]] static void alpha(uint16_t* dst, int32_t n, uint32_t u, uint32_t v,
-                                           const GridSampling& g) {
-    grid_row_avx2(AlphaRow<First, Translucent, Rgb565>{g}, dst, n, u, v);
+  static void alpha(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
+    AlphaRows{g}(dst, n, u, v);
   }
-  [[gnu::always_inline]] static void alpha_blending(uint16_t* dst, int32_t n, uint32_t u,
-                                                    uint32_t v, const GridSampling& g) {
-    grid_row_avx2(AlphaRow<First, Translucent, Rgb565, true>{g}, dst, n, u, v);
+  static void alpha_blending(uint16_t* dst, int32_t n, uint32_t u, uint32_t v,
+                             const GridSampling& g) {
+    AlphaBlendingRows{g}(dst, n, u, v);
   }
 };
 
