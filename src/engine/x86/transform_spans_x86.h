@@ -203,18 +203,24 @@ static inline void modulate_lanes_vec(uint16_t* dst, const uint16_t* src, int32_
   }
 }
 
-// Fewer than eight pixels mirrored by two overlapping pieces of four (or two) words: the
-// first piece of dst is the reversed last piece of src, and the other way round.
+// Fewer than eight pixels mirrored. Four to seven: the last four and the first four in one
+// register, each half reversed, stored as the first four and the last four of dst (overlapping).
+// Two or three: the last two swapped in one dword become the first two, and the first pixel is
+// the last (with two, again what the dword put there).
 static inline void copy_reversed_short(uint16_t* dst, const uint16_t* src, int32_t n) {
   if (n >= 4) {
-    const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + n - 4));
-    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_shufflelo_epi16(head, 0x1B));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + n - 4), _mm_shufflelo_epi16(tail, 0x1B));
+    const __m128i both =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + n - 4)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src)));
+    const __m128i reversed = _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, 0x1B), 0x1B);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), reversed);
+    _mm_storeh_pd(reinterpret_cast<double*>(dst + n - 4), _mm_castsi128_pd(reversed));
   } else if (n >= 2) {
-    const uint16_t first = src[0], second = src[1], last = src[n - 1];
-    dst[0] = last;
-    dst[n - 2] = second;
+    uint32_t last_two;
+    std::memcpy(&last_two, src + n - 2, sizeof last_two);
+    const uint16_t first = src[0];
+    last_two = last_two << 16 | last_two >> 16;
+    std::memcpy(dst, &last_two, sizeof last_two);
     dst[n - 1] = first;
   } else if (n == 1) {
     dst[0] = src[0];
@@ -279,8 +285,19 @@ static inline void modulate_span_avx2(uint16_t* dst, const uint16_t* src, int32_
   modulate_span_vec<Vec256, Rgb565>(dst, src, n, m);
 }
 
+// Eight to fifteen pixels as two overlapping pieces of eight, each reversed by one byte shuffle:
+// the first of dst from the last of src and the other way round.
 static inline void copy_reversed_avx2(uint16_t* dst, const uint16_t* src, int32_t n) {
-  copy_reversed_vec<Vec256>(dst, src, n);
+  if (n >= 16) {
+    copy_reversed_vec<Vec256>(dst, src, n);
+  } else if (n >= 8) {
+    const __m128i words = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    const __m128i head = Vec128::load(src + n - 8), tail = Vec128::load(src);
+    Vec128::store(dst, _mm_shuffle_epi8(head, words));
+    Vec128::store(dst + n - 8, _mm_shuffle_epi8(tail, words));
+  } else {
+    copy_reversed_short(dst, src, n);
+  }
 }
 
 // Sixteen pixels from thirty-two: the even words kept in their dwords, packed, and the
