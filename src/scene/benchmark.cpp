@@ -43,6 +43,8 @@ bool in_band(int32_t y, int32_t dy, int32_t y0, int32_t rows) {
   return int64_t{y} < int64_t{y0} + rows && int64_t{y} + dy > y0;
 }
 
+int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
 size_t layer_bytes(const TLayer& layer) {
   return static_cast<size_t>(layer.pitch) * static_cast<size_t>(std::max(layer.dy, 0));
 }
@@ -90,7 +92,6 @@ Benchmark::Benchmark() {
   merges_.resize(grass_merges_per_frame);
   objects_.resize(objects_per_frame);
   object_pics_.resize(2 * objects_per_frame);
-  draw_order_.resize(objects_per_frame);
 }
 
 Benchmark::~Benchmark() = default;
@@ -110,19 +111,26 @@ void Benchmark::set_threads(int32_t threads) {
 
 int32_t Benchmark::threads() const { return runner_->threads(); }
 
-void Benchmark::make_object_layers() {
-  extra_obj_layers_.clear();
-  extra_grass_layers_.clear();
-  obj_layers_.clear();
-  grass_draw_layers_.clear();
-  for (int i = 0; i + 1 < objects_per_frame; ++i) {
-    extra_obj_layers_.push_back(create_layer(obj_size, obj_size));
-    extra_grass_layers_.push_back(create_layer(grass_size, grass_size));
-    obj_layers_.push_back(extra_obj_layers_.back().get());
-    grass_draw_layers_.push_back(extra_grass_layers_.back().get());
+void Benchmark::make_object_layers(int32_t bands) {
+  if (bands <= object_layer_bands_) return;
+  for (int32_t band = object_layer_bands_; band < bands; ++band) {
+    for (int i = 0; i < objects_per_frame; ++i)
+      if (band > 0 || i + 1 < objects_per_frame)
+        extra_obj_layers_.push_back(create_layer(obj_size, obj_size));
+    if (band > 0) extra_grass_layers_.push_back(create_layer(grass_size, grass_size));
   }
-  obj_layers_.push_back(obj_layer.get());
-  grass_draw_layers_.push_back(grass_layer.get());
+  object_layer_bands_ = bands;
+}
+
+TLayer* Benchmark::object_layer(size_t band, size_t i) const {
+  // band 0 holds objects_per_frame - 1 extra layers and obj_layer, every later band
+  // objects_per_frame
+  if (band == 0 && i + 1 == objects_per_frame) return obj_layer.get();
+  return extra_obj_layers_[band * objects_per_frame + i - (band > 0 ? 1 : 0)].get();
+}
+
+TLayer* Benchmark::grass_draw_layer(size_t band) const {
+  return band == 0 ? grass_layer.get() : extra_grass_layers_[band - 1].get();
 }
 
 int32_t Benchmark::band_rows_per_thread() const {
@@ -140,7 +148,9 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   frame_layer = create_layer(width, height);
   grass_layer = create_layer(grass_size, grass_size);
   obj_layer = create_layer(obj_size, obj_size);
-  make_object_layers();
+  extra_obj_layers_.clear();
+  extra_grass_layers_.clear();
+  object_layer_bands_ = 0;
 
   data_path = directory_prefix(data_dir);
   std::string error;
@@ -168,15 +178,14 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   }
 }
 
-void Benchmark::draw_object(size_t i, size_t slot) {
+void Benchmark::draw_object(size_t i, TLayer* layer, TLayer* grass) {
   const TPicSet* pics = pic_set.get();
   const TPalette16* colours = palette.get();
-  TLayer* obj = obj_layers_[slot];
-  clear_layer(obj, 0);
-  draw_into(obj, pics, object_pics_[2 * i], colours);
-  draw_into(obj, pics, object_pics_[2 * i + 1], colours);
+  clear_layer(layer, 0);
+  draw_into(layer, pics, object_pics_[2 * i], colours);
+  draw_into(layer, pics, object_pics_[2 * i + 1], colours);
   // drawn over the stamp; the result is not used
-  draw_into(grass_draw_layers_[slot], pics, 1, colours);
+  draw_into(grass, pics, 1, colours);
 }
 
 std::string Benchmark::run() {
@@ -193,8 +202,11 @@ std::string Benchmark::run() {
   TLayer* obj = obj_layer.get();
   BandRunner& runner = *runner_;
   const int32_t height = scene->dy;
+  const int32_t rows = band_rows_per_thread();
+  const auto bands = static_cast<int32_t>(ceil_div(height, rows));
+  make_object_layers(bands);
 
-  runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
+  runner.run(height, rows, [&](int32_t y0, int32_t dy) {
     auto scene_band = row_view(*scene, y0, dy);
     auto ground_band = row_view(*ground_zlayer, y0, dy);
     clear_zlayer(&scene_band, 0, 0, 0);
@@ -207,7 +219,7 @@ std::string Benchmark::run() {
   draw_into(grass, pics, 1, colours);
   paste_layer2zlayer(0, 0, grass, 20, grass_zlayer.get());
   paste_layer2zlayer(0, 0, obj, 300, obj_zlayer.get());
-  // The grass draws of the objects go on from the stamp, each in its own layer.
+  // The grass draws of the other bands go on from the stamp, each in its own layer.
   for (const auto& layer : extra_grass_layers_)
     if (layer->data) std::memcpy(layer->data, grass->data, layer_bytes(*grass));
 
@@ -218,7 +230,7 @@ std::string Benchmark::run() {
     stamp.y = random_int(scene->dy - grass->dy);
     stamp.x = random_int(scene->dx - grass->dx);
   }
-  runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
+  runner.run(height, rows, [&](int32_t y0, int32_t dy) {
     auto scene_band = row_view(*scene, y0, dy);
     auto ground_band = row_view(*ground_layer, y0, dy);
     paste_layer2zlayer(0, 0, &ground_band, 1, &scene_band);
@@ -238,7 +250,7 @@ std::string Benchmark::run() {
       merge.y = random_int(scene->dy - grass->dy);
       merge.x = random_int(scene->dx - grass->dx);
     }
-    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
+    runner.run(height, rows, [&](int32_t y0, int32_t dy) {
       auto scene_band = row_view(*scene, y0, dy);
       for (const Stamp& merge : merges_)
         if (in_band(merge.y, grass_z->dy, y0, dy))
@@ -256,36 +268,27 @@ std::string Benchmark::run() {
       object.x = random_int(scene->dx - obj->dx);
     }
     perf_start("draw");
-    // One band an object, the objects in the order of their rows: each thread's share is then
-    // an equal count of the objects it pastes most of below, and a thread that is done early
-    // takes objects from the other shares. One thread draws them in the scene's order.
-    for (int32_t i = 0; i < objects_per_frame; ++i) draw_order_[static_cast<size_t>(i)] = i;
-    if (threads() > 1)
-      std::sort(draw_order_.begin(), draw_order_.end(), [&](int32_t a, int32_t b) {
-        const int32_t row_a = objects_[static_cast<size_t>(a)].y;
-        const int32_t row_b = objects_[static_cast<size_t>(b)].y;
-        return row_a < row_b || (row_a == row_b && a < b);
-      });
-    runner.run(objects_per_frame, 1, [&](int32_t rank, int32_t) {
-      draw_object(static_cast<size_t>(draw_order_[static_cast<size_t>(rank)]),
-                  static_cast<size_t>(rank));
+    runner.run(height, rows, [&](int32_t y0, int32_t dy) {
+      const auto band = static_cast<size_t>(y0 / rows);
+      for (size_t i = 0; i < objects_.size(); ++i)
+        if (in_band(objects_[i].y, obj->dy, y0, dy))
+          draw_object(i, object_layer(band, i), grass_draw_layer(band));
     });
     perf_stop("draw");
-    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
+    runner.run(height, rows, [&](int32_t y0, int32_t dy) {
+      const auto band = static_cast<size_t>(y0 / rows);
       auto scene_band = row_view(*scene, y0, dy);
-      // By rank, each object from its slot's layer: an entry keeps the larger value, so the
-      // order of the pastes does not change the scene.
-      for (size_t rank = 0; rank < objects_.size(); ++rank) {
-        const Stamp& object = objects_[static_cast<size_t>(draw_order_[rank])];
+      for (size_t i = 0; i < objects_.size(); ++i) {
+        const Stamp& object = objects_[i];
         if (in_band(object.y, obj->dy, y0, dy))
-          paste_layer2zlayer(object.x, object.y - y0, obj_layers_[rank], object.z, &scene_band);
+          paste_layer2zlayer(object.x, object.y - y0, object_layer(band, i), object.z, &scene_band);
       }
     });
     perf_stop("obj");
     perf_stop("frame");
 
     perf_start("copy");
-    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
+    runner.run(height, rows, [&](int32_t y0, int32_t dy) {
       auto scene_band = row_view(*scene, y0, dy);
       auto frame_band = row_view(*frame_layer, y0, dy);
       paste_zlayer2layer(0, 0, &scene_band, &frame_band);
@@ -296,7 +299,7 @@ std::string Benchmark::run() {
     perf_start("z-z");  // an empty stretch: the cost of a start and a stop
     perf_stop("z-z");
     perf_start("win");
-    runner.run(height, band_rows_per_thread(), [&](int32_t y0, int32_t dy) {
+    runner.run(height, rows, [&](int32_t y0, int32_t dy) {
       auto frame_band = row_view(*frame_layer, y0, dy);
       auto win_band = row_view(*screen_win, y0, dy);
       paste_layer2win(&frame_band, &win_band);
@@ -311,10 +314,11 @@ std::string Benchmark::run() {
   }
   perf_stop("frame");
   // The last object into obj_layer, where one thread leaves it (untimed, as the scene's own
-  // steps after the frames).
-  const auto last_rank = std::find(draw_order_.begin(), draw_order_.end(), objects_per_frame - 1);
-  const TLayer* last = obj_layers_[static_cast<size_t>(last_rank - draw_order_.begin())];
-  if (last != obj && obj->data) std::memcpy(obj->data, last->data, layer_bytes(*obj));
+  // steps after the frames): from the first band it reaches.
+  const Stamp& last = objects_.back();
+  const auto last_band = static_cast<size_t>(std::clamp(last.y / rows, 0, bands - 1));
+  const TLayer* drawn = object_layer(last_band, objects_.size() - 1);
+  if (drawn != obj && obj->data) std::memcpy(obj->data, drawn->data, layer_bytes(*obj));
   return perf_report();
 }
 

@@ -27,9 +27,10 @@ std::string encoding_letter_text(uint8_t letter);
 /// The run can use several threads: the stages that write the window-size surfaces (the
 /// ground, the grass merges, the object pastes, the flatten and the window transfers) are cut
 /// into horizontal bands by a BandRunner, each band drawing its own rows through row views, and
-/// the ten objects of a frame are drawn each into a layer of its own before the bands paste
-/// them. The random numbers are drawn on the calling thread in the scene's order, so every
-/// thread count paints the same pixels. With one thread the stages run whole on the caller.
+/// each band draws the objects of a frame that reach into its rows, each into a layer of its
+/// own, before it pastes them. The random numbers are drawn on the calling thread in the scene's
+/// order, so every thread count paints the same pixels. With one thread the stages run whole on the
+/// caller.
 class Benchmark {
  public:
   static constexpr int frames_per_run = 30;
@@ -84,9 +85,13 @@ class Benchmark {
     int32_t x, y;
     uint16_t z;
   };
-  void make_object_layers();
-  // Object i of the frame into the layer of slot `slot`, and its grass draw into that slot's.
-  void draw_object(size_t i, size_t slot);
+  // Layers for the objects of `bands` bands, made when a run needs more than there are.
+  void make_object_layers(int32_t bands);
+  // The layer band `band` draws object i into, and the layer its grass draws go into.
+  TLayer* object_layer(size_t band, size_t i) const;
+  TLayer* grass_draw_layer(size_t band) const;
+  // Object i of the frame into `layer`, and its grass draw into `grass`.
+  void draw_object(size_t i, TLayer* layer, TLayer* grass);
   // One band a thread, for every stage: thread t always takes the same rows (the runner gives
   // each thread its own share first), so the rows a core wrote in one stage are in its cache
   // for the next. Smaller bands would let a thread that is done early take rows of the other's
@@ -98,19 +103,20 @@ class Benchmark {
   // One runner per thread count asked for, kept so that switching back costs no thread starts.
   std::vector<std::unique_ptr<BandRunner>> runners_;
   BandRunner* runner_ = nullptr;
-  // Each object of a frame is drawn into a layer of its own, so that every band pastes the
-  // object one thread would have. The layers are slots taken in the order of the objects'
-  // rows: slot k holds the object of rank k, which the same thread draws, and mostly pastes,
-  // frame after frame, so a layer's lines stay in one core's cache. The last slot is
-  // obj_layer, which ends a run holding the last object as it always has (on one thread the
-  // rank is the object's number; on more, the last object is copied there at the end). The
-  // grass draw of each object, whose result is not used, likewise goes into its slot's layer;
-  // the last is grass_layer.
+  // Each band draws the objects that reach into its rows into layers of its own, one an
+  // object, and pastes them from there: an object across a band edge is drawn by each band it
+  // reaches. Drawing it twice costs less than sharing its layer, whose lines would cross
+  // between the cores twice a frame (read by the other band's paste, then taken back by the
+  // next frame's clear). So every band pastes the object one thread would have, and no layer
+  // is touched by two threads. Band 0's last object layer is obj_layer, which so ends a run
+  // holding the last object as it always has on one thread (on more threads it is copied there
+  // from a band that drew it); band 0's grass draws, whose result is not used, go into
+  // grass_layer, each other band's into a copy of the stamp. The layers of a band are made at
+  // the first run that has it.
   std::vector<std::unique_ptr<TLayer>> extra_obj_layers_, extra_grass_layers_;
-  std::vector<TLayer*> obj_layers_, grass_draw_layers_;
+  int32_t object_layer_bands_ = 0;
   std::vector<Stamp> stamps_, merges_, objects_;
   std::vector<uint16_t> object_pics_;  // two picture numbers per object
-  std::vector<int32_t> draw_order_;    // the objects of a frame by their top rows
 };
 
 }  // namespace zsprite
