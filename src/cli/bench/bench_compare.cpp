@@ -84,33 +84,44 @@ Comparison compare_variants(Benchmark& benchmark, const std::vector<Variant>& va
   result.rounds = rounds;
   for (const Variant& variant : variants) result.variants.push_back({variant.name, {}, {}});
 
-  for (int round = -1; round < rounds; ++round) {  // round -1 warms up and is not counted
+  for (int round = 0; round < rounds; ++round) {
     for (size_t v = 0; v < variants.size(); ++v) {
       const Variant& variant = variants[v];
-      start.restore(benchmark);
       variant.set_up();
-      const PerfSnapshot before = perf_snapshot();
-      const auto t0 = std::chrono::steady_clock::now();
-      try {
-        benchmark.run();
-      } catch (...) {
-        if (variant.tear_down) variant.tear_down();
+      // Two runs, the first not counted: the counted one then finds the caches as this variant
+      // leaves them from one run to the next, as a program drawing frame after frame does. A
+      // run at two threads right after one at one thread would otherwise begin by moving the
+      // rows of the second band from the first core's cache to the second's (and the other
+      // way round), which no program that keeps its thread count pays.
+      std::vector<std::pair<std::string, double>> stage_times;
+      double run_seconds = 0;
+      for (int pass = 0; pass < 2; ++pass) {
         start.restore(benchmark);
-        benchmark.set_threads(saved_threads);
-        throw;
+        const PerfSnapshot before = perf_snapshot();
+        const auto t0 = std::chrono::steady_clock::now();
+        try {
+          benchmark.run();
+        } catch (...) {
+          if (variant.tear_down) variant.tear_down();
+          start.restore(benchmark);
+          benchmark.set_threads(saved_threads);
+          throw;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        if (pass == 1) {
+          stage_times = perf_seconds_since(before);
+          run_seconds = std::chrono::duration<double>(t1 - t0).count();
+        }
       }
-      const auto t1 = std::chrono::steady_clock::now();
-      const auto stages = perf_seconds_since(before);
       if (variant.tear_down) variant.tear_down();
-      if (round < 0) continue;
 
       if (result.stages.empty())
-        for (const auto& stage : stages) result.stages.push_back(stage.first);
+        for (const auto& stage : stage_times) result.stages.push_back(stage.first);
       VariantTimes& times = result.variants[v];
       times.stage_seconds.resize(result.stages.size());
-      for (size_t s = 0; s < result.stages.size() && s < stages.size(); ++s)
-        times.stage_seconds[s].push_back(stages[s].second);
-      times.run_seconds.push_back(std::chrono::duration<double>(t1 - t0).count());
+      for (size_t s = 0; s < result.stages.size() && s < stage_times.size(); ++s)
+        times.stage_seconds[s].push_back(stage_times[s].second);
+      times.run_seconds.push_back(run_seconds);
       if (after_run) after_run(variant, round);
     }
   }

@@ -49,8 +49,10 @@ struct Comparison {
   std::vector<VariantTimes> variants;
 };
 
-// Runs `benchmark` (already set up) `rounds` times under each variant, in turn, after one
-// round that warms the caches and is not counted. Each run starts from the random state and
+// Runs `benchmark` (already set up) `rounds` times under each variant, in turn; each counted
+// run follows an uncounted one of the same variant, so that it starts with the caches (and, with
+// several threads, each core's rows) as that variant leaves them. Each run starts from the
+// random state and
 // the obj_layer pixels that the benchmark had when this was called, so every variant paints
 // the same frames. after_run, if given, sees the screen after each counted run. The kernel
 // level, the thread count and the random state are restored at the end. An exception of a run ends
