@@ -99,6 +99,23 @@ bool DrawingForms::try_pin(int i, const TPalette16& palette) {
   return false;
 }
 
+const uint16_t* DrawingForms::mirrored_colours(int i, const SetForm& f) {
+  Slot& s = slots[i];
+  const uint16_t* m = s.mirrored_ready.load(std::memory_order_acquire);
+  if (m) return m;
+  std::lock_guard<std::mutex> lock(mutex);
+  m = s.mirrored_ready.load(std::memory_order_relaxed);
+  if (m) return m;
+  if (!s.mirrored) s.mirrored.reset(new (std::nothrow) uint16_t[f.indices.size() + 1]);
+  if (!s.mirrored) return nullptr;
+  for (const FormSpan& span : f.spans)
+    std::reverse_copy(s.colours.get() + span.at, s.colours.get() + span.at + span.n,
+                      s.mirrored.get() + span.at);
+  ++thread_form_counters.builds;
+  s.mirrored_ready.store(s.mirrored.get(), std::memory_order_release);
+  return s.mirrored.get();
+}
+
 bool DrawingForms::resolve(const SetForm& f, const TPalette16& palette) {
   int order[slot_count];
   for (int i = 0; i < slot_count; ++i) order[i] = i;
@@ -119,6 +136,7 @@ bool DrawingForms::resolve(const SetForm& f, const TPalette16& palette) {
     }
     if (!s.colours) s.colours.reset(new (std::nothrow) uint16_t[f.indices.size() + 1]);
     if (!s.colours) return false;
+    s.mirrored_ready.store(nullptr, std::memory_order_relaxed);  // no reader: made again when asked
     s.palette = palette;
     s.print.store(fingerprint(palette), std::memory_order_relaxed);
     for (size_t k = 0; k < f.indices.size(); ++k) s.colours[k] = palette[f.indices[k]];
@@ -153,8 +171,10 @@ size_t DrawingForms::bytes() const {
   size_t total = sizeof(*this);
   if (const SetForm* f = form.load(std::memory_order_acquire)) {
     total += f->bytes();
-    for (const Slot& s : slots)
+    for (const Slot& s : slots) {
       if (s.ready.load(std::memory_order_acquire)) total += f->indices.size() * 2;
+      if (s.mirrored_ready.load(std::memory_order_acquire)) total += f->indices.size() * 2;
+    }
   }
   if (const SetGrids* g = grids.load(std::memory_order_acquire)) total += g->bytes();
   return total;

@@ -12,6 +12,10 @@
 // one set at once then do not pass a line to and fro at every draw, and the line of the slot's
 // palette, which every draw compares, stays shared.
 //
+// Mirrored draws. A slot's colours with each span reversed are made at the first draw mirrored
+// across with it, under the mutex, and published like the form; a pinned slot is not resolved
+// again, so they stay valid while the draw uses them.
+//
 // Palettes. A slot belongs to the contents of one palette, compared in full (512 bytes) on
 // every draw; other slots are looked at only when their fingerprint matches. A palette that
 // has no slot is drawn from the stream (through the row index) until draws with it, in a
@@ -47,6 +51,10 @@ class DrawingForms {
     std::atomic<uint64_t> print{0};  // fingerprint of palette
     TPalette16 palette{};
     std::unique_ptr<uint16_t[]> colours;
+    // The same colours with each span's reversed, for draws mirrored across (made at the first
+    // such draw, under the mutex; cleared when the slot is resolved again).
+    std::unique_ptr<uint16_t[]> mirrored;
+    std::atomic<const uint16_t*> mirrored_ready{nullptr};
   };
 
   std::mutex mutex;  // building only
@@ -81,6 +89,10 @@ class DrawingForms {
   std::atomic<uint32_t>& reader_count(int i);
   // Whether slot i has a reader (sequentially consistent loads of every shard).
   bool has_readers(int i) const;
+
+  // Slot i's colours with each span's reversed, made now when there are none yet; nullptr
+  // when they cannot be. The slot must be pinned.
+  const uint16_t* mirrored_colours(int i, const SetForm& f);
 
   // Resolves the form's colours for palette into a slot no draw is using. Under the mutex.
   bool resolve(const SetForm& f, const TPalette16& palette);

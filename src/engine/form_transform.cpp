@@ -355,13 +355,16 @@ bool draw_flipped_from_forms(const FormTransform& t, int64_t left, int64_t right
   const bool alpha = form.type == 'A', mirrored = d.xx < 0, upside_down = d.yy < 0;
   if (t.opacity != 32 || (alpha && !t.modulation.is_identity())) return false;
   if (mirrored && (alpha || t.key)) return false;
+  // Mirrored across, each span is copied forwards from its colours reversed.
+  const uint16_t* colours = mirrored ? t.forms.mirrored_colours() : t.forms.colours;
+  if (!colours) return false;
   int64_t top = d.clip.y0, bottom = d.clip.y1;
   if (!unit_interval(d.yy, d.y, d.oy, t.source.j0, t.source.h, top, bottom)) return false;
   if (top > bottom) return true;
   FormDraw f{};
   f.spans = form.spans.data();
   f.row_first = form.row_first.data() + t.forms.pic->first_row;
-  f.colours = t.forms.colours;
+  f.colours = colours;
   f.lanes = form.lanes.data();
   // Row j lands on Y = j + y + oy, or Y = y - 1 - oy - j upside down; column i likewise.
   // Within the clip window these fit 32 bits.
@@ -411,6 +414,10 @@ PinnedForms::PinnedForms(const TPicSet& set, uint16_t pic_id, const TPalette16* 
   }
   form = f;
   pic = &pf;
+}
+
+const uint16_t* PinnedForms::mirrored_colours() const {
+  return slot_ >= 0 ? forms_->mirrored_colours(slot_, *form) : nullptr;
 }
 
 PinnedForms::~PinnedForms() {

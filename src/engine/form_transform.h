@@ -30,6 +30,9 @@ class PinnedForms {
   PinnedForms& operator=(const PinnedForms&) = delete;
 
   explicit operator bool() const { return form != nullptr; }
+  // 'C', 'Q', 'X': the colours with each span's reversed (made at the first call for the
+  // slot); nullptr for 'A' or when they cannot be made.
+  const uint16_t* mirrored_colours() const;
   const SetForm* form = nullptr;
   const PicForm* pic = nullptr;
   const uint16_t* colours = nullptr;  // colour of span pixel `at` (opaque spans)

@@ -15,7 +15,8 @@ namespace {
 // `at` of the span, the pixels cut from its left end, the n >= 1 pixels to draw from dst, and
 // the visible columns from dst to the window's right edge (room >= n).
 // Mirrored: picture column i lands on destination column px - i, so dst is where the piece's
-// last column lands, and room is 0.
+// last column lands, and the fifth argument is not room but the span's pixels right of the
+// piece (where the piece starts in the span read backwards).
 // ReadsDest: the spans read the destination ('C', 'A'), whose rows lie far apart; a later row
 // is asked for early. A row of spans takes a few tens of nanoseconds, so the row asked for
 // lies far enough ahead to arrive from memory in time.
@@ -40,7 +41,7 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
     if (f.whole_rows) {
       for (; s != last; ++s) {
         if constexpr (Mirrored)
-          span(origin + (f.px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0);
+          span(origin + (f.px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0);  // none right
         else
           span(origin + (f.px + s->x), s->at, 0, int32_t{s->n}, f.right - s->x + 1);
       }
@@ -54,7 +55,7 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
       if (b > f.right) b = f.right;
       a += cut;
       if constexpr (Mirrored)
-        span(origin + (f.px - b), s->at, cut, b - a + 1, 0);
+        span(origin + (f.px - b), s->at, cut, b - a + 1, s->x + s->n - 1 - b);
       else
         span(origin + (f.px + a), s->at, cut, b - a + 1, f.right - a + 1);
     }
@@ -69,12 +70,14 @@ void walk_copy_spans(const FormDraw& f) {
                                                 int32_t) { Store(dst, colours + at + cut, n); });
 }
 
-// 'X', 'Q' mirrored across: each visible piece of a span stored reversed.
-template <void (*ReversedStore)(uint16_t*, const uint16_t*, int32_t)>
+// 'X', 'Q' mirrored across, from colours that hold each span reversed: a piece of a span is
+// the stretch of its reversed colours that starts after the span's pixels right of the piece,
+// copied forwards.
+template <void (*Store)(uint16_t*, const uint16_t*, int32_t)>
 void walk_mirrored_copy_spans(const FormDraw& f) {
-  const uint16_t* colours = f.colours;
-  const auto store = [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t) {
-    ReversedStore(dst, colours + at + cut, n);
+  const uint16_t* reversed = f.colours;
+  const auto store = [reversed](uint16_t* dst, uint32_t at, int32_t, int32_t n, int32_t right) {
+    Store(dst, reversed + at + right, n);
   };
   for_each_visible_span<false, decltype(store), true>(f, store);
 }

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "engine/draw_forms.h"
+#include "engine/form_cache.h"
 #include "picture_fixtures.h"
 #include "zsprite/cpu.h"
 #include "zsprite/draw_params.h"
@@ -456,6 +457,37 @@ TEST(DrawPicEx, RotatedDrawsKeepPictureGridsCountedWithTheForms) {
     draw_pic_ex(&view.layer, 20, 40, &set.set, 1, &palette, params);
     EXPECT_EQ(drawing_forms_bytes(set.set) - before, grown) << e.letter << ": made once";
   }
+}
+
+// A draw mirrored across copies each span from the slot's colours reversed, made at the first
+// such draw with the slot and counted with the forms; when the slot takes another palette they
+// are made again from its colours. Cycling through more palettes than there are slots, every
+// mirrored draw must equal the one drawn from the stream.
+TEST(DrawPicEx, MirroredDrawsFollowTheSlotsPalette) {
+  std::mt19937 rng(11);
+  const uint16_t dx = 37, dy = 9;
+  OnePictureSet set('X', encode_x(test::random_indexed(rng, dx, dy, false)), dx, dy, 0, 0);
+  TDrawParams params;
+  params.inverse = transform_flip(true, false);
+  auto draw = [&](const TPalette16& palette, bool forms) {
+    ScopedDrawingForms scoped(forms);
+    std::vector<uint16_t> pixels(64 * 16, 0);
+    LayerView view(pixels, 64, 16, 64, nullptr);
+    draw_pic_ex(&view.layer, 40, 3, &set.set, 1, &palette, params);
+    return pixels;
+  };
+  size_t mirrored_bytes = 0;
+  for (int round = 0; round < 2 * detail::slot_count + 1; ++round) {
+    TPalette16 palette;
+    for (uint16_t& colour : palette) colour = uint16_t(rng() & 0x7FFF);
+    ScopedDrawingForms on(true);
+    prepare_drawing_forms(set.set, &palette);
+    const size_t before = drawing_forms_bytes(set.set);
+    EXPECT_EQ(draw(palette, true), draw(palette, false)) << "palette " << round;
+    if (round == 0) mirrored_bytes = drawing_forms_bytes(set.set) - before;
+    EXPECT_EQ(draw(palette, true), draw(palette, false)) << "palette " << round << ", again";
+  }
+  EXPECT_GE(mirrored_bytes, size_t{2} * dx * dy / 2) << "the reversed colours are counted";
 }
 
 // A 3 x 2 'X' picture, indices 1 2 3 over 4 _ 5 (_ transparent), its hot spot at its top-left

@@ -47,7 +47,7 @@ void fill_level_avx2(LevelKernels& k) {
   k.form_walks = {walk_copy_spans<copy_span_avx2, false>, walk_copy_spans<key_span_avx2, true>,
                   walk_alpha_spans<AlphaMasks565, copy_span_avx2, blend8<AlphaMasks565>>,
                   walk_alpha_spans<AlphaMasks555, copy_span_avx2, blend8<AlphaMasks555>>,
-                  walk_mirrored_copy_spans<copy_reversed_avx2>};
+                  walk_mirrored_copy_spans<copy_span_avx2>};
   k.span_stores = {copy_span_avx2, key_span_avx2, blend8<AlphaMasks565>, blend8<AlphaMasks555>};
 
   // copy_dwords stays the C library's, as at the SSE2 level.

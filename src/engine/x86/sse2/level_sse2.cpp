@@ -48,7 +48,7 @@ void fill_level_sse2(LevelKernels& k) {
   k.form_walks = {walk_copy_spans<copy_span_sse2, false>, walk_copy_spans<key_span_sse2, true>,
                   walk_alpha_spans<AlphaMasks565, copy_span_sse2, nullptr>,
                   walk_alpha_spans<AlphaMasks555, copy_span_sse2, nullptr>,
-                  walk_mirrored_copy_spans<copy_reversed_vec<Vec128>>};
+                  walk_mirrored_copy_spans<copy_span_sse2>};
   k.span_stores.copy = copy_span_sse2;
   k.span_stores.key = key_span_sse2;
 
