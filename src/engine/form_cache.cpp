@@ -136,7 +136,9 @@ bool DrawingForms::resolve(const SetForm& f, const TPalette16& palette) {
     }
     if (!s.colours) s.colours.reset(new (std::nothrow) uint16_t[f.indices.size() + 1]);
     if (!s.colours) return false;
-    s.mirrored_ready.store(nullptr, std::memory_order_relaxed);  // no reader: made again when asked
+    // No reader: the reversed colours of the old palette go, to be made again when asked.
+    s.mirrored_ready.store(nullptr, std::memory_order_relaxed);
+    s.mirrored.reset();
     s.palette = palette;
     s.print.store(fingerprint(palette), std::memory_order_relaxed);
     for (size_t k = 0; k < f.indices.size(); ++k) s.colours[k] = palette[f.indices[k]];

@@ -52,7 +52,7 @@ class DrawingForms {
     TPalette16 palette{};
     std::unique_ptr<uint16_t[]> colours;
     // The same colours with each span's reversed, for draws mirrored across (made at the first
-    // such draw, under the mutex; cleared when the slot is resolved again).
+    // such draw, under the mutex; freed when the slot is resolved again).
     std::unique_ptr<uint16_t[]> mirrored;
     std::atomic<const uint16_t*> mirrored_ready{nullptr};
   };

@@ -214,7 +214,8 @@ static inline void copy_reversed_short(uint16_t* dst, const uint16_t* src, int32
                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src)));
     const __m128i reversed = _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, 0x1B), 0x1B);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), reversed);
-    _mm_storeh_pd(reinterpret_cast<double*>(dst + n - 4), _mm_castsi128_pd(reversed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + n - 4),
+                     _mm_unpackhi_epi64(reversed, reversed));
   } else if (n >= 2) {
     uint32_t last_two;
     std::memcpy(&last_two, src + n - 2, sizeof last_two);
