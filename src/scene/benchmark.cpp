@@ -43,8 +43,6 @@ bool in_band(int32_t y, int32_t dy, int32_t y0, int32_t rows) {
   return int64_t{y} < int64_t{y0} + rows && int64_t{y} + dy > y0;
 }
 
-int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
-
 size_t layer_bytes(const TLayer& layer) {
   return static_cast<size_t>(layer.pitch) * static_cast<size_t>(std::max(layer.dy, 0));
 }
@@ -112,25 +110,22 @@ void Benchmark::set_threads(int32_t threads) {
 int32_t Benchmark::threads() const { return runner_->threads(); }
 
 void Benchmark::make_object_layers(int32_t bands) {
-  if (bands <= object_layer_bands_) return;
-  for (int32_t band = object_layer_bands_; band < bands; ++band) {
-    for (int i = 0; i < objects_per_frame; ++i)
-      if (band > 0 || i + 1 < objects_per_frame)
-        extra_obj_layers_.push_back(create_layer(obj_size, obj_size));
-    if (band > 0) extra_grass_layers_.push_back(create_layer(grass_size, grass_size));
+  for (auto band = static_cast<int32_t>(grass_draw_layers_.size()); band < bands; ++band) {
+    for (int i = 0; i < objects_per_frame; ++i) {
+      if (band == 0 && i + 1 == objects_per_frame) {
+        obj_layers_.push_back(obj_layer.get());
+        continue;
+      }
+      extra_layers_.push_back(create_layer(obj_size, obj_size));
+      obj_layers_.push_back(extra_layers_.back().get());
+    }
+    if (band > 0) extra_layers_.push_back(create_layer(grass_size, grass_size));
+    grass_draw_layers_.push_back(band == 0 ? grass_layer.get() : extra_layers_.back().get());
   }
-  object_layer_bands_ = bands;
 }
 
 TLayer* Benchmark::object_layer(size_t band, size_t i) const {
-  // band 0 holds objects_per_frame - 1 extra layers and obj_layer, every later band
-  // objects_per_frame
-  if (band == 0 && i + 1 == objects_per_frame) return obj_layer.get();
-  return extra_obj_layers_[band * objects_per_frame + i - (band > 0 ? 1 : 0)].get();
-}
-
-TLayer* Benchmark::grass_draw_layer(size_t band) const {
-  return band == 0 ? grass_layer.get() : extra_grass_layers_[band - 1].get();
+  return obj_layers_[band * objects_per_frame + i];
 }
 
 int32_t Benchmark::band_rows_per_thread() const {
@@ -148,9 +143,9 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   frame_layer = create_layer(width, height);
   grass_layer = create_layer(grass_size, grass_size);
   obj_layer = create_layer(obj_size, obj_size);
-  extra_obj_layers_.clear();
-  extra_grass_layers_.clear();
-  object_layer_bands_ = 0;
+  extra_layers_.clear();
+  obj_layers_.clear();
+  grass_draw_layers_.clear();
 
   data_path = directory_prefix(data_dir);
   std::string error;
@@ -203,7 +198,7 @@ std::string Benchmark::run() {
   BandRunner& runner = *runner_;
   const int32_t height = scene->dy;
   const int32_t rows = band_rows_per_thread();
-  const auto bands = static_cast<int32_t>(ceil_div(height, rows));
+  const int32_t bands = (height + rows - 1) / rows;
   make_object_layers(bands);
 
   runner.run(height, rows, [&](int32_t y0, int32_t dy) {
@@ -220,8 +215,9 @@ std::string Benchmark::run() {
   paste_layer2zlayer(0, 0, grass, 20, grass_zlayer.get());
   paste_layer2zlayer(0, 0, obj, 300, obj_zlayer.get());
   // The grass draws of the other bands go on from the stamp, each in its own layer.
-  for (const auto& layer : extra_grass_layers_)
-    if (layer->data) std::memcpy(layer->data, grass->data, layer_bytes(*grass));
+  for (size_t band = 1; band < grass_draw_layers_.size(); ++band)
+    if (TLayer* layer = grass_draw_layers_[band]; layer->data)
+      std::memcpy(layer->data, grass->data, layer_bytes(*grass));
 
   perf_start("ground");
   if (!ground_layer) paste_layer2zlayer(0, 0, nullptr, 1, scene);  // raises layer=nil
@@ -272,7 +268,7 @@ std::string Benchmark::run() {
       const auto band = static_cast<size_t>(y0 / rows);
       for (size_t i = 0; i < objects_.size(); ++i)
         if (in_band(objects_[i].y, obj->dy, y0, dy))
-          draw_object(i, object_layer(band, i), grass_draw_layer(band));
+          draw_object(i, object_layer(band, i), grass_draw_layers_[band]);
     });
     perf_stop("draw");
     runner.run(height, rows, [&](int32_t y0, int32_t dy) {

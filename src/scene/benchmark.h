@@ -87,9 +87,8 @@ class Benchmark {
   };
   // Layers for the objects of `bands` bands, made when a run needs more than there are.
   void make_object_layers(int32_t bands);
-  // The layer band `band` draws object i into, and the layer its grass draws go into.
+  // The layer band `band` draws object i into.
   TLayer* object_layer(size_t band, size_t i) const;
-  TLayer* grass_draw_layer(size_t band) const;
   // Object i of the frame into `layer`, and its grass draw into `grass`.
   void draw_object(size_t i, TLayer* layer, TLayer* grass);
   // One band a thread, for every stage: thread t always takes the same rows (the runner gives
@@ -113,8 +112,9 @@ class Benchmark {
   // from a band that drew it); band 0's grass draws, whose result is not used, go into
   // grass_layer, each other band's into a copy of the stamp. The layers of a band are made at
   // the first run that has it.
-  std::vector<std::unique_ptr<TLayer>> extra_obj_layers_, extra_grass_layers_;
-  int32_t object_layer_bands_ = 0;
+  std::vector<std::unique_ptr<TLayer>> extra_layers_;  // every layer but obj_layer, grass_layer
+  std::vector<TLayer*> obj_layers_;                    // objects_per_frame a band
+  std::vector<TLayer*> grass_draw_layers_;             // one a band
   std::vector<Stamp> stamps_, merges_, objects_;
   std::vector<uint16_t> object_pics_;  // two picture numbers per object
 };
