@@ -8,16 +8,29 @@
 #     frames drawn without SDL;
 #  4. lintian: no error, and each warning listed with its reason in docs/packages.md;
 #  5. dpkg -r of both packages, whatever failed before.
-# Refuses to start when either package is installed already, so that it removes only its own.
+# Refuses to start when either package is installed already, so that it removes only its own;
+# packages a killed check left behind (its mark is still there) are removed first.
 set -eu
 cd "$(dirname "$0")/.."
 src=$(pwd)
 fail() { echo "check-packages: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "must run as root (it installs the packages)"
+# Written before the install and deleted after the removal: a check killed in between
+# (no EXIT trap runs on SIGKILL) leaves it, and the next check knows the packages are its own.
+mark=/var/lib/zsprite-check-packages.installed
+installed() {
+  case $(dpkg-query -W -f '${Status}' "$1" 2>/dev/null) in
+    "" | *not-installed | *config-files) return 1 ;;
+    *) return 0 ;;
+  esac
+}
+if [ -e "$mark" ]; then
+  echo "check-packages: removing the packages an interrupted check left installed"
+  dpkg -r zsprite libzsprite-dev >/dev/null 2>&1 || true
+  rm -f "$mark"
+fi
 for p in zsprite libzsprite-dev; do
-  if dpkg-query -W -f '${Status}' "$p" 2>/dev/null | grep -q "installed"; then
-    fail "$p is installed already; remove it first (dpkg -r $p)"
-  fi
+  if installed "$p"; then fail "$p is installed already; remove it first (dpkg -r $p)"; fi
 done
 
 sh scripts/deps.sh lintian man-db bash-completion
@@ -34,6 +47,7 @@ mkdir -p "$work"
 remove() {
   status=$?
   dpkg -r zsprite libzsprite-dev >/dev/null 2>&1 || true
+  installed zsprite || installed libzsprite-dev || rm -f "$mark"
   rm -rf "$work"
   exit $status
 }
@@ -42,6 +56,7 @@ trap 'exit 1' INT TERM
 quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "failed: $*"; }; }
 
 # 1. Install: dpkg leaves missing dependencies unconfigured, apt-get -f brings them.
+echo "$src" >"$mark"
 # shellcheck disable=SC2086
 if ! dpkg -i $debs >"$work/log" 2>&1; then
   quiet env DEBIAN_FRONTEND=noninteractive apt-get -f install -y -q
