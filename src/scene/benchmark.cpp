@@ -173,14 +173,15 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   }
 }
 
-void Benchmark::draw_object(size_t i, TLayer* layer, TLayer* grass) {
+void Benchmark::draw_object_rows(size_t i, TLayer* layer, int32_t r0, int32_t r1) {
   const TPicSet* pics = pic_set.get();
   const TPalette16* colours = palette.get();
-  clear_layer(layer, 0);
-  draw_into(layer, pics, object_pics_[2 * i], colours);
-  draw_into(layer, pics, object_pics_[2 * i + 1], colours);
-  // drawn over the stamp; the result is not used
-  draw_into(grass, pics, 1, colours);
+  auto rows = row_view(*layer, r0, r1 - r0);
+  // where draw_into puts a picture in the whole layer, moved up by r0
+  const int32_t x = layer->dx / 2, y = layer->dy / 2 + 10 - r0;
+  clear_layer(&rows, 0);
+  draw_pic(&rows, x, y, pics, object_pics_[2 * i], colours);
+  draw_pic(&rows, x, y, pics, object_pics_[2 * i + 1], colours);
 }
 
 std::string Benchmark::run() {
@@ -266,9 +267,14 @@ std::string Benchmark::run() {
     perf_start("draw");
     runner.run(height, rows, [&](int32_t y0, int32_t dy) {
       const auto band = static_cast<size_t>(y0 / rows);
-      for (size_t i = 0; i < objects_.size(); ++i)
-        if (in_band(objects_[i].y, obj->dy, y0, dy))
-          draw_object(i, object_layer(band, i), grass_draw_layers_[band]);
+      for (size_t i = 0; i < objects_.size(); ++i) {
+        const int32_t y = objects_[i].y;
+        if (!in_band(y, obj->dy, y0, dy)) continue;
+        draw_object_rows(i, object_layer(band, i), std::max(y0 - y, 0),
+                         std::min(y0 + dy - y, obj->dy));
+        // drawn over the stamp, by the band of the object's top row; the result is not used
+        if (in_band(y, 1, y0, dy)) draw_into(grass_draw_layers_[band], pics, 1, colours);
+      }
     });
     perf_stop("draw");
     runner.run(height, rows, [&](int32_t y0, int32_t dy) {
@@ -309,12 +315,10 @@ std::string Benchmark::run() {
     }
   }
   perf_stop("frame");
-  // The last object into obj_layer, where one thread leaves it (untimed, as the scene's own
-  // steps after the frames): from the first band it reaches.
-  const Stamp& last = objects_.back();
-  const auto last_band = static_cast<size_t>(std::clamp(last.y / rows, 0, bands - 1));
-  const TLayer* drawn = object_layer(last_band, objects_.size() - 1);
-  if (drawn != obj && obj->data) std::memcpy(obj->data, drawn->data, layer_bytes(*obj));
+  // With several bands, each drew only its rows of the last object; obj_layer ends the run
+  // holding the whole of it, as one thread leaves it (untimed, as the scene's own steps after
+  // the frames).
+  if (bands > 1) draw_object_rows(objects_.size() - 1, obj, 0, obj->dy);
   return perf_report();
 }
 

@@ -89,8 +89,9 @@ class Benchmark {
   void make_object_layers(int32_t bands);
   // The layer band `band` draws object i into.
   TLayer* object_layer(size_t band, size_t i) const;
-  // Object i of the frame into `layer`, and its grass draw into `grass`.
-  void draw_object(size_t i, TLayer* layer, TLayer* grass);
+  // Rows [r0, r1) of object i of the frame, drawn into those rows of `layer` as they are when
+  // the whole object is drawn.
+  void draw_object_rows(size_t i, TLayer* layer, int32_t r0, int32_t r1);
   // One band a thread, for every stage: thread t always takes the same rows (the runner gives
   // each thread its own share first), so the rows a core wrote in one stage are in its cache
   // for the next. Smaller bands would let a thread that is done early take rows of the other's
@@ -102,16 +103,17 @@ class Benchmark {
   // One runner per thread count asked for, kept so that switching back costs no thread starts.
   std::vector<std::unique_ptr<BandRunner>> runners_;
   BandRunner* runner_ = nullptr;
-  // Each band draws the objects that reach into its rows into layers of its own, one an
-  // object, and pastes them from there: an object across a band edge is drawn by each band it
-  // reaches. Drawing it twice costs less than sharing its layer, whose lines would cross
-  // between the cores twice a frame (read by the other band's paste, then taken back by the
-  // next frame's clear). So every band pastes the object one thread would have, and no layer
-  // is touched by two threads. Band 0's last object layer is obj_layer, which so ends a run
-  // holding the last object as it always has on one thread (on more threads it is copied there
-  // from a band that drew it); band 0's grass draws, whose result is not used, go into
-  // grass_layer, each other band's into a copy of the stamp. The layers of a band are made at
-  // the first run that has it.
+  // Each band draws the rows of the objects that fall in its own rows into layers of its own,
+  // one an object, and pastes them from there: an object across a band edge is drawn in part
+  // by each band it reaches (a row view of the layer: the same pixels in those rows as the
+  // whole object drawn). Sharing one layer an object would cost more than the cut: its lines
+  // would cross between the cores twice a frame (read by the other band's paste, then taken
+  // back by the next frame's clear). So every band pastes the object one thread would have,
+  // and no layer is touched by two threads. Band 0's last object layer is obj_layer, which is
+  // drawn whole at the end of a run on more threads, so it ends holding the last object as it
+  // does on one thread; band 0's grass draws, whose result is not used, go into grass_layer,
+  // each other band's into a copy of the stamp. The layers of a band are made at the first run
+  // that has it.
   std::vector<std::unique_ptr<TLayer>> extra_layers_;  // every layer but obj_layer, grass_layer
   std::vector<TLayer*> obj_layers_;                    // objects_per_frame a band
   std::vector<TLayer*> grass_draw_layers_;             // one a band

@@ -282,7 +282,8 @@ TEST_F(Bench, EveryThreadCountPaintsTheFrameOfOneThread) {
   };
   const Case cases[] = {{"800x600", 'X', false},   {"800x600", 'A', true},
                         {"637x451", 'C', false},   {"637x451", 'X', true},
-                        {"1921x1081", 'A', false}, {"1921x1081", 'S', true}};
+                        {"1921x1081", 'A', false}, {"1921x1081", 'S', true},
+                        {"637x451", 'M', true},    {"800x600", 'Q', false}};
   QTemporaryDir out;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.size) + " " + c.encoding + (c.rgb565 ? " 5-6-5" : " 5-5-5"));
