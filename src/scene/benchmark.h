@@ -27,10 +27,10 @@ std::string encoding_letter_text(uint8_t letter);
 /// The run can use several threads: the stages that write the window-size surfaces (the
 /// ground, the grass merges, the object pastes, the flatten and the window transfers) are cut
 /// into horizontal bands by a BandRunner, each band drawing its own rows through row views, and
-/// each band draws the objects of a frame that reach into its rows, each into a layer of its
-/// own, before it pastes them. The random numbers are drawn on the calling thread in the scene's
-/// order, so every thread count paints the same pixels. With one thread the stages run whole on the
-/// caller.
+/// each band draws its rows of the objects of a frame that reach into it, each into a layer of
+/// its own, before it pastes them. The random numbers are drawn on the calling thread in the
+/// scene's order, so every thread count paints the same pixels. With one thread the stages run
+/// whole on the caller.
 class Benchmark {
  public:
   static constexpr int frames_per_run = 30;
