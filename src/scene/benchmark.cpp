@@ -86,8 +86,6 @@ std::string encoding_letter_text(uint8_t letter) {
 Benchmark::Benchmark() {
   runners_.push_back(std::make_unique<BandRunner>(1));
   runner_ = runners_.back().get();
-  stamps_.resize(ground_grass_stamps);
-  merges_.resize(grass_merges_per_frame);
   objects_.resize(objects_per_frame);
   object_pics_.resize(2 * objects_per_frame);
 }
@@ -222,18 +220,21 @@ std::string Benchmark::run() {
 
   perf_start("ground");
   if (!ground_layer) paste_layer2zlayer(0, 0, nullptr, 1, scene);  // raises layer=nil
-  for (Stamp& stamp : stamps_) {
-    stamp.z = static_cast<uint16_t>(random_int(200));
-    stamp.y = random_int(scene->dy - grass->dy);
-    stamp.x = random_int(scene->dx - grass->dx);
-  }
+  // Each band draws the stamps' random numbers itself, the same ones from the same state, so
+  // no array of them is written on one core and read on another.
+  const uint32_t stamps_from = random_state();
+  set_random_state(random_state_after(stamps_from, 3 * ground_grass_stamps));
   runner.run(height, rows, [&](int32_t y0, int32_t dy) {
     auto scene_band = row_view(*scene, y0, dy);
     auto ground_band = row_view(*ground_layer, y0, dy);
     paste_layer2zlayer(0, 0, &ground_band, 1, &scene_band);
-    for (const Stamp& stamp : stamps_)
-      if (in_band(stamp.y, grass->dy, y0, dy))
-        paste_layer2zlayer(stamp.x, stamp.y - y0, grass, stamp.z, &scene_band);
+    RandomSequence random{stamps_from};
+    for (int i = 0; i < ground_grass_stamps; ++i) {
+      const auto z = static_cast<uint16_t>(random.next(200));
+      const int32_t y = random.next(scene->dy - grass->dy);
+      const int32_t x = random.next(scene->dx - grass->dx);
+      if (in_band(y, grass->dy, y0, dy)) paste_layer2zlayer(x, y - y0, grass, z, &scene_band);
+    }
     auto copy_band = row_view(*ground_zlayer, y0, dy);
     paste_zlayer2zlayer(0, 0, &scene_band, &copy_band);
   });
@@ -243,15 +244,16 @@ std::string Benchmark::run() {
   perf_start("frame");
   for (int frame = 0; frame < frames_per_run; ++frame) {
     perf_start("grass");
-    for (Stamp& merge : merges_) {
-      merge.y = random_int(scene->dy - grass->dy);
-      merge.x = random_int(scene->dx - grass->dx);
-    }
+    const uint32_t merges_from = random_state();
+    set_random_state(random_state_after(merges_from, 2 * grass_merges_per_frame));
     runner.run(height, rows, [&](int32_t y0, int32_t dy) {
       auto scene_band = row_view(*scene, y0, dy);
-      for (const Stamp& merge : merges_)
-        if (in_band(merge.y, grass_z->dy, y0, dy))
-          paste_zlayer2zlayer(merge.x, merge.y - y0, grass_z, &scene_band);
+      RandomSequence random{merges_from};
+      for (int i = 0; i < grass_merges_per_frame; ++i) {
+        const int32_t y = random.next(scene->dy - grass->dy);
+        const int32_t x = random.next(scene->dx - grass->dx);
+        if (in_band(y, grass_z->dy, y0, dy)) paste_zlayer2zlayer(x, y - y0, grass_z, &scene_band);
+      }
     });
     perf_stop("grass");
 

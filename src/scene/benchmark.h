@@ -117,7 +117,7 @@ class Benchmark {
   std::vector<std::unique_ptr<TLayer>> extra_layers_;  // every layer but obj_layer, grass_layer
   std::vector<TLayer*> obj_layers_;                    // objects_per_frame a band
   std::vector<TLayer*> grass_draw_layers_;             // one a band
-  std::vector<Stamp> stamps_, merges_, objects_;
+  std::vector<Stamp> objects_;
   std::vector<uint16_t> object_pics_;  // two picture numbers per object
 };
 

@@ -3,16 +3,25 @@
 
 namespace zsprite {
 namespace {
-uint32_t state = 0;
+RandomSequence global{0};
 }
 
 // state <- state * 134775813 + 1 (mod 2^32); the draw is the upper half of state * n.
-int32_t random_int(int32_t n) {
-  state = state * 134775813u + 1u;
-  return static_cast<int32_t>((uint64_t{state} * static_cast<uint32_t>(n)) >> 32);
-}
+int32_t random_int(int32_t n) { return global.next(n); }
 
-uint32_t random_state() { return state; }
-void set_random_state(uint32_t new_state) { state = new_state; }
+uint32_t random_state() { return global.state; }
+void set_random_state(uint32_t new_state) { global.state = new_state; }
+
+// k draws map s to a_k s + c_k; the map of 2k draws is that of k applied twice, so the binary
+// digits of `draws` pick which powers of the one-draw map to compose.
+uint32_t random_state_after(uint32_t state, uint64_t draws) {
+  uint32_t times = 134775813u, plus = 1u;  // the map of 2^i draws
+  for (; draws != 0; draws >>= 1) {
+    if (draws & 1) state = state * times + plus;
+    plus = plus * times + plus;
+    times *= times;
+  }
+  return state;
+}
 
 }  // namespace zsprite

@@ -4,11 +4,25 @@
 
 namespace zsprite {
 
+/// The generator's sequence from a given state, held by its user: several threads can each
+/// replay the same draws that random_int makes from that state, without sharing it.
+struct RandomSequence {
+  uint32_t state;
+
+  /// What random_int(n) gives from this state; advances it.
+  int32_t next(int32_t n) {
+    state = state * 134775813u + 1u;
+    return static_cast<int32_t>((uint64_t{state} * static_cast<uint32_t>(n)) >> 32);
+  }
+};
+
 /// An integer from 0 to n - 1 (n taken as unsigned); 0 for n = 0. Advances the state.
 int32_t random_int(int32_t n);
 /// The generator's state, for a test to save.
 uint32_t random_state();
 /// Sets the generator's state: 0 replays the sequence of a fresh program.
 void set_random_state(uint32_t state);
+/// The state after `draws` draws from `state`, in about log2(draws) steps.
+uint32_t random_state_after(uint32_t state, uint64_t draws);
 
 }  // namespace zsprite

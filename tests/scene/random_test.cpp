@@ -39,5 +39,18 @@ TEST(Random, StateCanBeSavedAndReplayed) {
   EXPECT_EQ(static_cast<uint32_t>(random_int(-1)), 134775814u - 1u);
 }
 
+// Skipping ahead lands where that many draws land, and a sequence held by its user makes the
+// draws random_int makes.
+TEST(Random, SkippingAndReplayingMatchTheDraws) {
+  for (uint32_t start : {0u, 1u, 12345u, 0xFFFFFFFFu}) {
+    set_random_state(start);
+    RandomSequence replay{start};
+    for (uint64_t draws = 0; draws <= 9000; ++draws) {
+      ASSERT_EQ(random_state_after(start, draws), random_state()) << start << ", " << draws;
+      ASSERT_EQ(replay.next(777), random_int(777)) << start << ", " << draws;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zsprite
