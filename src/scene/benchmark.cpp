@@ -29,9 +29,14 @@ std::string directory_prefix(const std::string& dir) {
   return dir + "/";
 }
 
-// A picture is drawn centred-ish into a layer: at (dx div 2, dy div 2 + 10).
+// A picture is drawn centred-ish into a layer: at (dx div 2, dy div 2 + 10). Into `target`, a
+// row view of the layer from its row r0, it draws the same pixels in those rows.
+void draw_into(TLayer* target, const TLayer& layer, int32_t r0, const TPicSet* pic_set,
+               uint16_t pic_id, const TPalette16* palette) {
+  draw_pic(target, layer.dx / 2, layer.dy / 2 + 10 - r0, pic_set, pic_id, palette);
+}
 void draw_into(TLayer* layer, const TPicSet* pic_set, uint16_t pic_id, const TPalette16* palette) {
-  draw_pic(layer, layer->dx / 2, layer->dy / 2 + 10, pic_set, pic_id, palette);
+  draw_into(layer, *layer, 0, pic_set, pic_id, palette);
 }
 
 uint16_t random_pic_id(const TPicSet* pic_set) {
@@ -175,11 +180,9 @@ void Benchmark::draw_object_rows(size_t i, TLayer* layer, int32_t r0, int32_t r1
   const TPicSet* pics = pic_set.get();
   const TPalette16* colours = palette.get();
   auto rows = row_view(*layer, r0, r1 - r0);
-  // where draw_into puts a picture in the whole layer, moved up by r0
-  const int32_t x = layer->dx / 2, y = layer->dy / 2 + 10 - r0;
   clear_layer(&rows, 0);
-  draw_pic(&rows, x, y, pics, object_pics_[2 * i], colours);
-  draw_pic(&rows, x, y, pics, object_pics_[2 * i + 1], colours);
+  draw_into(&rows, *layer, r0, pics, object_pics_[2 * i], colours);
+  draw_into(&rows, *layer, r0, pics, object_pics_[2 * i + 1], colours);
 }
 
 std::string Benchmark::run() {

@@ -6,7 +6,6 @@ namespace {
 RandomSequence global{0};
 }
 
-// state <- state * 134775813 + 1 (mod 2^32); the draw is the upper half of state * n.
 int32_t random_int(int32_t n) { return global.next(n); }
 
 uint32_t random_state() { return global.state; }
@@ -15,7 +14,8 @@ void set_random_state(uint32_t new_state) { global.state = new_state; }
 // k draws map s to a_k s + c_k; the map of 2k draws is that of k applied twice, so the binary
 // digits of `draws` pick which powers of the one-draw map to compose.
 uint32_t random_state_after(uint32_t state, uint64_t draws) {
-  uint32_t times = 134775813u, plus = 1u;  // the map of 2^i draws
+  // the map of 2^i draws
+  uint32_t times = RandomSequence::multiplier, plus = RandomSequence::increment;
   for (; draws != 0; draws >>= 1) {
     if (draws & 1) state = state * times + plus;
     plus = plus * times + plus;

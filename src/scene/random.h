@@ -7,11 +7,13 @@ namespace zsprite {
 /// The generator's sequence from a given state, held by its user: several threads can each
 /// replay the same draws that random_int makes from that state, without sharing it.
 struct RandomSequence {
+  static constexpr uint32_t multiplier = 134775813u, increment = 1u;
   uint32_t state;
 
-  /// What random_int(n) gives from this state; advances it.
+  /// What random_int(n) gives from this state; advances it: state <- state * multiplier +
+  /// increment (mod 2^32), and the draw is the upper half of state * n.
   int32_t next(int32_t n) {
-    state = state * 134775813u + 1u;
+    state = state * multiplier + increment;
     return static_cast<int32_t>((uint64_t{state} * static_cast<uint32_t>(n)) >> 32);
   }
 };
