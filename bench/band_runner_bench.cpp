@@ -1,14 +1,17 @@
 // What the band runner costs and gains: an empty run, a 10-microsecond section of arithmetic
 // and the flatten of a whole z-layer (paste_zlayer2layer, 800 x 600 and 1920 x 1080), each
-// called directly and through a runner of 1 and 2 threads. Times are wall-clock (several
-// threads work); after the runs a table gives each one's median beside the direct call's.
+// called directly and through a runner of 1, 2, 4, 8 threads and one a core (the counts this
+// machine has). Times are wall-clock (several threads work); after the runs a table gives each
+// one's median beside the direct call's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "median_reporter.h"
@@ -95,48 +98,61 @@ void BM_flatten_runner(benchmark::State& state) {
   state.counters["rows_a_band"] = rows;
 }
 
-BENCHMARK(BM_empty_run)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_section_direct)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_section_runner)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_flatten_direct)
-    ->Args({800, 600})
-    ->Args({1920, 1080})
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_flatten_runner)
-    ->ArgsProduct({{800}, {600}, {1, 2}})
-    ->ArgsProduct({{1920}, {1080}, {1, 2}})
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+// 1, 2, 4, 8 and the number of cores, those this machine has.
+std::vector<int64_t> thread_counts() {
+  const auto cores = static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<int64_t> counts;
+  for (int64_t n : {1, 2, 4, 8})
+    if (n < cores) counts.push_back(n);
+  counts.push_back(cores);
+  return counts;
+}
+
+void register_benchmarks() {
+  const std::vector<int64_t> threads = thread_counts();
+  auto each = [](benchmark::internal::Benchmark* b) {
+    return b->UseRealTime()->Unit(benchmark::kMicrosecond);
+  };
+  each(benchmark::RegisterBenchmark("BM_empty_run", BM_empty_run)->ArgsProduct({threads}));
+  each(benchmark::RegisterBenchmark("BM_section_direct", BM_section_direct));
+  each(
+      benchmark::RegisterBenchmark("BM_section_runner", BM_section_runner)->ArgsProduct({threads}));
+  each(benchmark::RegisterBenchmark("BM_flatten_direct", BM_flatten_direct)
+           ->Args({800, 600})
+           ->Args({1920, 1080}));
+  each(benchmark::RegisterBenchmark("BM_flatten_runner", BM_flatten_runner)
+           ->ArgsProduct({{800}, {600}, threads})
+           ->ArgsProduct({{1920}, {1080}, threads}));
+}
+
+const char* thread_word(int64_t n) { return n == 1 ? "thread" : "threads"; }
 
 void print_table(const std::map<std::string, double>& medians) {
-  struct Row {
-    const char* what;
-    const char* measured;
-    const char* direct;  // nullptr: no direct call to compare with
-  };
-  const Row rows[] = {
-      {"empty run, 1 thread", "BM_empty_run/1", nullptr},
-      {"empty run, 2 threads", "BM_empty_run/2", nullptr},
-      {"10 us section, 1 thread", "BM_section_runner/1", "BM_section_direct"},
-      {"10 us section, 2 threads", "BM_section_runner/2", "BM_section_direct"},
-      {"flatten 800x600, 1 thread", "BM_flatten_runner/800/600/1", "BM_flatten_direct/800/600"},
-      {"flatten 800x600, 2 threads", "BM_flatten_runner/800/600/2", "BM_flatten_direct/800/600"},
-      {"flatten 1920x1080, 1 thread", "BM_flatten_runner/1920/1080/1",
-       "BM_flatten_direct/1920/1080"},
-      {"flatten 1920x1080, 2 threads", "BM_flatten_runner/1920/1080/2",
-       "BM_flatten_direct/1920/1080"},
-  };
-  std::printf("\n%-30s %12s %12s %9s\n", "median wall time (us)", "runner", "direct", "speed-up");
-  for (const Row& r : rows) {
-    auto m = medians.find(r.measured);
-    if (m == medians.end()) continue;  // filtered out
-    auto d = r.direct ? medians.find(r.direct) : medians.end();
+  std::printf("\n%-32s %12s %12s %9s\n", "median wall time (us)", "runner", "direct", "speed-up");
+  auto row = [&](const std::string& what, const std::string& measured, const std::string& direct) {
+    auto m = medians.find(measured);
+    if (m == medians.end()) return;  // filtered out
+    auto d = direct.empty() ? medians.end() : medians.find(direct);
     if (d == medians.end())
-      std::printf("%-30s %12.3f %12s %9s\n", r.what, m->second, "", "");
+      std::printf("%-32s %12.3f %12s %9s\n", what.c_str(), m->second, "", "");
     else
-      std::printf("%-30s %12.3f %12.3f %9.2f\n", r.what, m->second, d->second,
+      std::printf("%-32s %12.3f %12.3f %9.2f\n", what.c_str(), m->second, d->second,
                   d->second / m->second);
+  };
+  const std::vector<int64_t> threads = thread_counts();
+  for (int64_t n : threads)
+    row("empty run, " + std::to_string(n) + " " + thread_word(n),
+        "BM_empty_run/" + std::to_string(n), "");
+  for (int64_t n : threads)
+    row("10 us section, " + std::to_string(n) + " " + thread_word(n),
+        "BM_section_runner/" + std::to_string(n), "BM_section_direct");
+  for (const char* size : {"800/600", "1920/1080"}) {
+    std::string shown = size;
+    shown[shown.find('/')] = 'x';
+    for (int64_t n : threads)
+      row("flatten " + shown + ", " + std::to_string(n) + " " + thread_word(n),
+          "BM_flatten_runner/" + std::string(size) + "/" + std::to_string(n),
+          "BM_flatten_direct/" + std::string(size));
   }
 }
 
@@ -146,6 +162,7 @@ void print_table(const std::map<std::string, double>& medians) {
 int main(int argc, char** argv) {
   if (!zsprite::initialize_for_medians(argc, argv)) return 1;
   zsprite::calibrate_section();
+  zsprite::register_benchmarks();
   zsprite::MedianReporter reporter(zsprite::MedianOf::real_time);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   zsprite::print_table(reporter.medians);
