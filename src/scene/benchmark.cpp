@@ -202,6 +202,8 @@ std::string Benchmark::run() {
   const int32_t rows = band_rows_per_thread();
   const int32_t bands = (height + rows - 1) / rows;
   make_object_layers(bands);
+  // A piece of the window transfers: a row of the frame layer and one of the window.
+  const int32_t transfer_rows = band_rows(height, int64_t{scene->dx} * 4, 1);
 
   runner.run(height, rows, [&](int32_t y0, int32_t dy) {
     auto scene_band = row_view(*scene, y0, dy);
@@ -307,10 +309,15 @@ std::string Benchmark::run() {
     perf_stop("z-z");
     perf_start("win");
     runner.run(height, rows, [&](int32_t y0, int32_t dy) {
-      auto frame_band = row_view(*frame_layer, y0, dy);
-      auto win_band = row_view(*screen_win, y0, dy);
-      paste_layer2win(&frame_band, &win_band);
-      paste_layer2win(&frame_band, &win_band);
+      // The two transfers piece by piece, so that the second reads and writes rows the first
+      // has just left in the core's own cache rather than a whole frame and window later.
+      for (int32_t r = y0; r < y0 + dy; r += transfer_rows) {
+        const int32_t n = std::min(transfer_rows, y0 + dy - r);
+        auto frame_rows = row_view(*frame_layer, r, n);
+        auto win_rows = row_view(*screen_win, r, n);
+        paste_layer2win(&frame_rows, &win_rows);
+        paste_layer2win(&frame_rows, &win_rows);
+      }
     });
     perf_stop("win");
     if (after_frame) {
