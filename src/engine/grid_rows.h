@@ -105,18 +105,21 @@ static inline void walk_grid_rows(const GridRowsWalk& w, const GridSampling& g) 
   }
   const Kernel row(g);
   Bounds bounds(w.bounds, w.x0, w.x1);
+  // Copies: the rows' stores could otherwise be taken to change the walk and the sampling.
   uint8_t* line = w.dest;
   uint32_t u = w.u, v = w.v;
   const uint32_t step_u = g.step_u, step_v = g.step_v;
-  for (int64_t y = w.first_row; y <= w.last_row; ++y) {
+  const uint32_t row_step_u = w.row_step_u, row_step_v = w.row_step_v;
+  const size_t pitch = w.pitch;
+  for (int64_t rows = w.last_row - w.first_row; rows >= 0; --rows) {
     int64_t a, b;
     if (bounds.columns(a, b))
       row(reinterpret_cast<uint16_t*>(line) + a, int32_t(b - a + 1), u + uint32_t(a) * step_u,
           v + uint32_t(a) * step_v);
     bounds.next();
-    line += w.pitch;
-    u += w.row_step_u;
-    v += w.row_step_v;
+    line += pitch;
+    u += row_step_u;
+    v += row_step_v;
   }
 }
 
