@@ -273,9 +273,11 @@ struct AlphaRow {
     // The masks read from memory: the compiler would otherwise build each from immediates at
     // every blend (three instructions each), having no register left to keep them in.
     const ChannelMasks& masks = *in_memory(&channel_masks<Masks>);
-    auto term = [&](V value, V shifted_flags) {
-      return G::select(shifted_flags, value, G::none());
-    };
+    // Each term a blend by the flag's bit against an empty lane: the compiler would make a
+    // compare and a mask of each blend with zero, one instruction more.
+    V nothing = G::none();
+    asm("" : "+x"(nothing));
+    auto term = [&](V value, V shifted_flags) { return G::select(shifted_flags, value, nothing); };
     const V h = Vec::template right<1>(Vec::and_(d, G::load(masks.half)));
     const V q = Vec::template right<2>(Vec::and_(d, G::load(masks.quarter)));
     const V e = Vec::template right<3>(Vec::and_(d, G::load(masks.eighth)));
