@@ -49,7 +49,7 @@ bool draw_through_grid(const GridDraw& t) {
     draw = (throughout ? kernels.draw_alpha_blending
                        : kernels.draw_alpha)[modulated][translucent][t.mode565];
   } else {
-    for (int k = 0; k < 256; ++k) colours[k] = 0xFFFF0000u | t.palette[k];
+    kernels.colour_table(colours, t.palette);
     colours[grid.blank] = 0;
     s.indices = grid.indices;
     s.colours = colours;

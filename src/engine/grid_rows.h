@@ -56,6 +56,14 @@ struct GridRowsWalk {
 
 using GridDrawFn = void (*)(const GridRowsWalk& w, const GridSampling& g);
 
+// The colour table of an indexed draw from its palette: 0xFFFF0000 | colour k at k (the caller
+// empties the grid's blank index). Made at every draw, so each level builds it with its own
+// vectors.
+using ColourTableFn = void (*)(uint32_t* table, const uint16_t* palette);
+static inline void fill_colour_table(uint32_t* table, const uint16_t* palette) {
+  for (int k = 0; k < 256; ++k) table[k] = 0xFFFF0000u | palette[k];
+}
+
 struct GridRowKernels {
   GridRowFn indexed[2][2][2];  // [onto the key colour][opacity below 32][5-6-5]
   GridRowFn alpha[2][2][2];    // [modulated][opacity below 32][5-6-5]
@@ -66,6 +74,7 @@ struct GridRowKernels {
   GridDrawFn draw_indexed[2][2][2];  // the rows of indexed[...], walked
   GridDrawFn draw_alpha[2][2][2];
   GridDrawFn draw_alpha_blending[2][2][2];
+  ColourTableFn colour_table;
 };
 
 // A walk's row bounds stepped by the plain functions of row_bounds.h. A level's Bounds is made
@@ -167,6 +176,7 @@ static inline void fill_grid_row(GridRowKernels& k) {
 }
 template <template <bool, bool, bool> class Row, class Bounds = PlainRowBounds, class Wide = Bounds>
 static inline void fill_grid_rows(GridRowKernels& k) {
+  k.colour_table = fill_colour_table;
   fill_grid_row<Row, Bounds, Wide, false, false, false>(k);
   fill_grid_row<Row, Bounds, Wide, false, false, true>(k);
   fill_grid_row<Row, Bounds, Wide, false, true, false>(k);

@@ -88,6 +88,13 @@ TEST(GridRows, EveryLevelMatchesPlainForEveryLengthAndOffset) {
   for (SimdLevel level : supported_simd_levels()) {
     ScopedSimdLevel forced(level);
     const GridRowKernels& got = detail::level_kernels().grid_rows;
+    // The colour table the indexed rows read, made by the level at each draw.
+    std::vector<uint16_t> palette(256);
+    for (uint16_t& c : palette) c = uint16_t(rng());
+    std::vector<uint32_t> table(256), rule(256);
+    got.colour_table(table.data(), palette.data());
+    for (size_t k = 0; k < rule.size(); ++k) rule[k] = 0xFFFF0000u | palette[k];
+    ASSERT_EQ(table, rule) << simd_level_name(level) << " colour table";
     for (int32_t wanted = 0; wanted <= 70; ++wanted) {
       for (int32_t offset = 0; offset < 8; ++offset) {
         const Grid grid = random_grid(rng);
