@@ -37,9 +37,9 @@ TRANSFORMED = [
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565"],
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565_alpha"], 2.0,
      "each pixel's grid entry and colour are scalar loads put into the vector lane by lane "
-     "(gathers are slower here); on the small pictures of sample, 'A' spends about half its time "
-     "outside the groups of sixteen (each row's bounds and set-up, the group that ends it) and "
-     "blends the groups along the pictures' rims"),
+     "(gathers are slower here); on the small pictures of sample about half of a draw's "
+     "instructions go outside the groups of sixteen (each row's bounds and set-up, the group "
+     "that ends it), and 'A' blends the groups along the pictures' rims"),
     ("opacity", ["opacity_16", "opacity_24"], "XQA",
      ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16"],
      ["sdl2_argb8888_blend_rle_alphamod"], 2.0,

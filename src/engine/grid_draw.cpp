@@ -49,7 +49,7 @@ bool draw_through_grid(const GridDraw& t) {
     draw = (throughout ? kernels.draw_alpha_blending
                        : kernels.draw_alpha)[modulated][translucent][t.mode565];
   } else {
-    for (int k = 0; k < 256; ++k) colours[k] = 0xFFFF0000u | t.palette[k];
+    kernels.colour_table(colours, t.palette);
     colours[grid.blank] = 0;
     s.indices = grid.indices;
     s.colours = colours;
@@ -57,8 +57,6 @@ bool draw_through_grid(const GridDraw& t) {
     row = kernels.indexed[key][translucent][t.mode565];
     draw = kernels.draw_indexed[key][translucent][t.mode565];
   }
-  const RowColumns rows(d, source, dest.y0, dest.y1, grid.diagonals());
-  if (rows.empty()) return true;
   // u and v count from the picture's top-left corner: sx there is 2^17 ox.
   const uint64_t corner_x = uint64_t(d.ox) << 17, corner_y = uint64_t(d.oy) << 17;
   auto u_at = [&](int64_t X, int64_t Y) {
@@ -67,25 +65,34 @@ bool draw_through_grid(const GridDraw& t) {
   auto v_at = [&](int64_t X, int64_t Y) {
     return uint32_t(uint64_t(coordinate_at(d, d.yx, d.yy, X, Y)) - corner_y);
   };
-  GridRowsWalk walk;
-  if (rows.in_64_bits(walk.bounds)) {
-    walk.dest = d.dest + size_t(rows.first_row()) * d.pitch;
-    walk.pitch = d.pitch;
-    walk.first_row = rows.first_row(), walk.last_row = rows.last_row();
-    walk.x0 = dest.x0, walk.x1 = dest.x1;
-    walk.u = u_at(0, rows.first_row()), walk.v = v_at(0, rows.first_row());
-    walk.row_step_u = uint32_t(uint64_t(d.xy) * 2), walk.row_step_v = uint32_t(uint64_t(d.yy) * 2);
-    draw(walk, s);
-    return true;
-  }
-  // Bounds beyond 64 bits (far-off positions, extreme matrices): row by row in 128.
-  for_each_row_span(
-      d, source, dest,
-      [&](int64_t Y, int64_t a, int64_t b) {
-        row(reinterpret_cast<uint16_t*>(d.dest + size_t(Y) * d.pitch) + a, int32_t(b - a + 1),
-            u_at(a, Y), v_at(a, Y), s);
-      },
-      grid.diagonals());
+  auto walk_rows = [&](const auto& rows) {
+    if (rows.empty()) return;
+    GridRowsWalk walk;
+    if (rows.in_64_bits(walk.bounds)) {
+      walk.dest = d.dest + size_t(rows.first_row()) * d.pitch;
+      walk.pitch = d.pitch;
+      walk.first_row = rows.first_row(), walk.last_row = rows.last_row();
+      walk.x0 = dest.x0, walk.x1 = dest.x1;
+      walk.u = u_at(0, rows.first_row()), walk.v = v_at(0, rows.first_row());
+      walk.row_step_u = uint32_t(uint64_t(d.xy) * 2),
+      walk.row_step_v = uint32_t(uint64_t(d.yy) * 2);
+      draw(walk, s);
+      return;
+    }
+    // Bounds beyond 64 bits (far-off positions, extreme matrices): row by row in 128.
+    for_each_row_span(
+        d, source, dest,
+        [&](int64_t Y, int64_t a, int64_t b) {
+          row(reinterpret_cast<uint16_t*>(d.dest + size_t(Y) * d.pitch) + a, int32_t(b - a + 1),
+              u_at(a, Y), v_at(a, Y), s);
+        },
+        grid.diagonals());
+  };
+  // Most draws settle their rows in 64 bits, several times faster than in 128.
+  if (settle_in_64_bits(d, source, dest.y0, dest.y1, grid.diagonals()))
+    walk_rows(RowColumnsOf<int64_t>(d, source, dest.y0, dest.y1, grid.diagonals()));
+  else
+    walk_rows(RowColumns(d, source, dest.y0, dest.y1, grid.diagonals()));
   return true;
 }
 

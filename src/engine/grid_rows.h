@@ -56,6 +56,14 @@ struct GridRowsWalk {
 
 using GridDrawFn = void (*)(const GridRowsWalk& w, const GridSampling& g);
 
+// The colour table of an indexed draw from its palette: 0xFFFF0000 | colour k at k (the caller
+// empties the grid's blank index). Made at every draw, so each level builds it with its own
+// vectors.
+using ColourTableFn = void (*)(uint32_t* table, const uint16_t* palette);
+static inline void fill_colour_table(uint32_t* table, const uint16_t* palette) {
+  for (int k = 0; k < 256; ++k) table[k] = 0xFFFF0000u | palette[k];
+}
+
 struct GridRowKernels {
   GridRowFn indexed[2][2][2];  // [onto the key colour][opacity below 32][5-6-5]
   GridRowFn alpha[2][2][2];    // [modulated][opacity below 32][5-6-5]
@@ -66,14 +74,22 @@ struct GridRowKernels {
   GridDrawFn draw_indexed[2][2][2];  // the rows of indexed[...], walked
   GridDrawFn draw_alpha[2][2][2];
   GridDrawFn draw_alpha_blending[2][2][2];
+  ColourTableFn colour_table;
 };
 
-// A walk's row bounds stepped by the plain functions of row_bounds.h.
+// A walk's row bounds stepped by the plain functions of row_bounds.h. A level's Bounds is made
+// from the walk's RowBounds and its columns; columns() gives the current row's columns within
+// them (false when none is left), next() moves to the next row. One that serves only some walks
+// says which by fits(bounds, rows after the first, x0, x1).
 struct PlainRowBounds {
   RowBounds b;
-  explicit PlainRowBounds(const RowBounds& from) : b(from) {}
+  int64_t x0, x1;
+  PlainRowBounds(const RowBounds& from, int64_t x0, int64_t x1) : b(from), x0(x0), x1(x1) {}
   void next() { next_row(b); }
-  bool columns(int64_t& x0, int64_t& x1) const { return row_columns(b, x0, x1); }
+  bool columns(int64_t& a, int64_t& z) const {
+    a = x0, z = x1;
+    return row_columns(b, a, z);
+  }
 };
 
 // A row function as a walk's row kernel: a level's kernel is a class made once per walk from
@@ -86,24 +102,33 @@ struct PlainRowKernel {
   void operator()(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const { Row(dst, n, u, v, g); }
 };
 
-// The rows of a walk, each cut to its columns (by Bounds, made from the walk's RowBounds) and
-// drawn by a Kernel made for the walk.
-template <class Bounds, class Kernel>
+// The rows of a walk, each cut to its columns (by Bounds, or by Wide where the walk does not
+// fit Bounds) and drawn by a Kernel made for the walk.
+template <class Bounds, class Kernel, class Wide = Bounds>
 static inline void walk_grid_rows(const GridRowsWalk& w, const GridSampling& g) {
+  if constexpr (!std::is_same_v<Bounds, Wide>) {
+    if (!Bounds::fits(w.bounds, w.last_row - w.first_row, w.x0, w.x1)) {
+      walk_grid_rows<Wide, Kernel>(w, g);
+      return;
+    }
+  }
   const Kernel row(g);
-  Bounds bounds(w.bounds);
+  Bounds bounds(w.bounds, w.x0, w.x1);
+  // Copies: the rows' stores could otherwise be taken to change the walk and the sampling.
   uint8_t* line = w.dest;
   uint32_t u = w.u, v = w.v;
   const uint32_t step_u = g.step_u, step_v = g.step_v;
-  for (int64_t y = w.first_row; y <= w.last_row; ++y) {
-    int64_t a = w.x0, b = w.x1;
+  const uint32_t row_step_u = w.row_step_u, row_step_v = w.row_step_v;
+  const size_t pitch = w.pitch;
+  for (int64_t rows = w.last_row - w.first_row; rows >= 0; --rows) {
+    int64_t a, b;
     if (bounds.columns(a, b))
       row(reinterpret_cast<uint16_t*>(line) + a, int32_t(b - a + 1), u + uint32_t(a) * step_u,
           v + uint32_t(a) * step_v);
     bounds.next();
-    line += w.pitch;
-    u += w.row_step_u;
-    v += w.row_step_v;
+    line += pitch;
+    u += row_step_u;
+    v += row_step_v;
   }
 }
 
@@ -137,28 +162,29 @@ static inline void grid_row_alpha_plain(uint16_t* dst, int32_t n, uint32_t u, ui
 
 // The table of one level, made of one template with the plain one's parameters (its row
 // functions, and the row kernels its walks make); Bounds steps the rows of its walks.
-template <template <bool, bool, bool> class Row, class Bounds, bool Key, bool Translucent,
-          bool Rgb565>
+template <template <bool, bool, bool> class Row, class Bounds, class Wide, bool Key,
+          bool Translucent, bool Rgb565>
 static inline void fill_grid_row(GridRowKernels& k) {
   using R = Row<Key, Translucent, Rgb565>;
   k.indexed[Key][Translucent][Rgb565] = R::indexed;
   k.alpha[Key][Translucent][Rgb565] = R::alpha;
-  k.draw_indexed[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, typename R::IndexedRows>;
+  k.draw_indexed[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, typename R::IndexedRows, Wide>;
   k.alpha_blending[Key][Translucent][Rgb565] = R::alpha_blending;
-  k.draw_alpha[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, typename R::AlphaRows>;
+  k.draw_alpha[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, typename R::AlphaRows, Wide>;
   k.draw_alpha_blending[Key][Translucent][Rgb565] =
-      walk_grid_rows<Bounds, typename R::AlphaBlendingRows>;
+      walk_grid_rows<Bounds, typename R::AlphaBlendingRows, Wide>;
 }
-template <template <bool, bool, bool> class Row, class Bounds = PlainRowBounds>
+template <template <bool, bool, bool> class Row, class Bounds = PlainRowBounds, class Wide = Bounds>
 static inline void fill_grid_rows(GridRowKernels& k) {
-  fill_grid_row<Row, Bounds, false, false, false>(k);
-  fill_grid_row<Row, Bounds, false, false, true>(k);
-  fill_grid_row<Row, Bounds, false, true, false>(k);
-  fill_grid_row<Row, Bounds, false, true, true>(k);
-  fill_grid_row<Row, Bounds, true, false, false>(k);
-  fill_grid_row<Row, Bounds, true, false, true>(k);
-  fill_grid_row<Row, Bounds, true, true, false>(k);
-  fill_grid_row<Row, Bounds, true, true, true>(k);
+  k.colour_table = fill_colour_table;
+  fill_grid_row<Row, Bounds, Wide, false, false, false>(k);
+  fill_grid_row<Row, Bounds, Wide, false, false, true>(k);
+  fill_grid_row<Row, Bounds, Wide, false, true, false>(k);
+  fill_grid_row<Row, Bounds, Wide, false, true, true>(k);
+  fill_grid_row<Row, Bounds, Wide, true, false, false>(k);
+  fill_grid_row<Row, Bounds, Wide, true, false, true>(k);
+  fill_grid_row<Row, Bounds, Wide, true, true, false>(k);
+  fill_grid_row<Row, Bounds, Wide, true, true, true>(k);
 }
 
 // The plain rows: the first parameter is Key for indexed rows and Modulated for 'A' rows.

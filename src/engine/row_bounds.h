@@ -11,6 +11,7 @@
 // Plain data and `static inline` functions only: the levels include this and compile the
 // functions with their own flags.
 #include <cstdint>
+#include <limits>
 
 namespace zsprite::detail {
 
@@ -51,6 +52,36 @@ static inline bool row_columns(const RowBounds& b, int64_t& x0, int64_t& x1) {
   x0 = from;
   x1 = to;
   return from <= to;
+}
+
+// Whether rows first_row .. last_row of a walk over columns [x0, x1] keep every quotient,
+// remainder and divisor within 32 bits, so that a level may step all eight lanes in one vector:
+// each divisor at most 2^30 (a remainder and its step then sum below 2^31), each quotient within
+// int32 on every row, and x0, x1 strictly inside int32. A lane that never moves is clamped
+// instead (clamped_lane_32): beyond x0 and x1 it bounds no column either way.
+static inline bool row_bounds_fit_32_bits(const RowBounds& b, int64_t rows, int64_t x0,
+                                          int64_t x1) {
+  constexpr int64_t lo = std::numeric_limits<int32_t>::min(),
+                    hi = std::numeric_limits<int32_t>::max();
+  if (rows < 0 || rows >= (int64_t{1} << 31) || x0 <= lo || x1 >= hi) return false;
+  for (int k = 0; k < RowBounds::lanes; ++k) {
+    if (b.quotient_step[k] == 0 && b.remainder_step[k] == 0) continue;
+    if (b.divisor[k] > (int64_t{1} << 30)) return false;
+    // Every row's quotient lies between q + rows dq and q + rows (dq + 1).
+    const int64_t q = b.quotient[k], dq = b.quotient_step[k];
+    if (q <= lo || q >= hi || dq <= lo || dq >= hi) return false;
+    const int64_t first = q + rows * dq, last = first + rows;
+    if (first <= lo || last >= hi) return false;
+  }
+  return true;
+}
+
+// Lane k's quotient in 32 bits, for a walk that fits them.
+static inline int32_t clamped_lane_32(const RowBounds& b, int k) {
+  constexpr int64_t lo = std::numeric_limits<int32_t>::min(),
+                    hi = std::numeric_limits<int32_t>::max();
+  const int64_t q = b.quotient[k];
+  return int32_t(q < lo ? lo : q > hi ? hi : q);
 }
 
 }  // namespace zsprite::detail

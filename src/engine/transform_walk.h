@@ -10,12 +10,14 @@
 // rectangle are one interval, its ends floor quotients whose numerators move by a constant
 // from row to row: divided once per call, then stepped (RowColumns); the walk inside it steps
 // sx and sy by 2 xx and 2 yx and tests no bound. Settling works in 128 bits (positions and
-// entries span 32 bits, their products more than 64); inside an interval sx and sy stay
-// within a few times 2^34 and fit 64 bits.
+// entries span 32 bits, their products more than 64), or in 64 where the draw's values are
+// small enough (settle_in_64_bits: every draw near a layer at a sane scale); inside an
+// interval sx and sy stay within a few times 2^34 and fit 64 bits.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "picture_region.h"
 #include "row_bounds.h"
@@ -38,6 +40,22 @@ static inline wide floor_div(wide a, wide b) {
 }
 static inline wide ceil_div(wide a, wide b) { return -floor_div(-a, b); }
 
+// The same in Int: wide, or int64_t where the caller has bounded every value well within it.
+template <class Int>
+static inline Int floor_quotient(Int a, Int b) {
+  if constexpr (std::is_same_v<Int, wide>) {
+    return floor_div(a, b);
+  } else {
+    Int q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+  }
+}
+template <class Int>
+static inline Int ceil_quotient(Int a, Int b) {
+  return -floor_quotient<Int>(-a, b);
+}
+
 // Destination pixels, inclusive bounds.
 struct DestRect {
   int64_t x0, y0, x1, y1;
@@ -54,21 +72,23 @@ struct TransformedDraw {
 };
 
 // sx (or sy) at destination (X, Y), for the row (ex, ey) of the matrix.
-static inline wide picture_coordinate(const TransformedDraw& d, int64_t ex, int64_t ey, int64_t X,
-                                      int64_t Y) {
-  return wide{ex} * (2 * (wide{X} - d.x) + 1) + wide{ey} * (2 * (wide{Y} - d.y) + 1);
+template <class Int = wide>
+static inline Int picture_coordinate(const TransformedDraw& d, int64_t ex, int64_t ey, int64_t X,
+                                     int64_t Y) {
+  return Int{ex} * (2 * (Int{X} - d.x) + 1) + Int{ey} * (2 * (Int{Y} - d.y) + 1);
 }
 
 // The integer X in [lo_x, hi_x] with lo <= a + b X <= hi; false when there is none.
-static inline bool solve_linear(wide a, wide b, wide lo, wide hi, int64_t& lo_x, int64_t& hi_x) {
-  wide from = lo_x, to = hi_x;
+template <class Int>
+static inline bool solve_linear(Int a, Int b, Int lo, Int hi, int64_t& lo_x, int64_t& hi_x) {
+  Int from = lo_x, to = hi_x;
   if (b == 0) return lo <= a && a <= hi;
   if (b > 0) {
-    from = std::max(from, ceil_div(lo - a, b));
-    to = std::min(to, floor_div(hi - a, b));
+    from = std::max(from, ceil_quotient<Int>(lo - a, b));
+    to = std::min(to, floor_quotient<Int>(hi - a, b));
   } else {
-    from = std::max(from, ceil_div(hi - a, b));
-    to = std::min(to, floor_div(lo - a, b));
+    from = std::max(from, ceil_quotient<Int>(hi - a, b));
+    to = std::min(to, floor_quotient<Int>(lo - a, b));
   }
   if (from > to) return false;
   lo_x = static_cast<int64_t>(from);
@@ -77,24 +97,27 @@ static inline bool solve_linear(wide a, wide b, wide lo, wide hi, int64_t& lo_x,
 }
 
 // The range of sx values that fall in columns r.i0 .. r.i0 + r.w - 1 (rows: of sy).
-static inline wide first_coordinate(int64_t first, int64_t offset) {
-  return wide{first + offset} * 131072;
+template <class Int = wide>
+static inline Int first_coordinate(int64_t first, int64_t offset) {
+  return Int{first + offset} * 131072;
 }
-static inline wide last_coordinate(int64_t first, int64_t count, int64_t offset) {
-  return wide{first + count + offset} * 131072 - 1;
+template <class Int = wide>
+static inline Int last_coordinate(int64_t first, int64_t count, int64_t offset) {
+  return Int{first + count + offset} * 131072 - 1;
 }
 
 // floor((n0 + k step) / d) for rows k = 0, 1, 2 ..., d > 0, exactly and without a division per
 // row: the quotient and remainder move by those of step.
-class SteppedQuotient {
+template <class Int>
+class SteppedQuotientOf {
  public:
-  SteppedQuotient() = default;
+  SteppedQuotientOf() = default;
   // The step divided already: step = dq d + dr, 0 <= dr < d.
-  SteppedQuotient(wide n0, wide dq, int64_t dr, int64_t d) : dq_(dq), dr_(dr), d_(d) {
-    q_ = floor_div(n0, d);
+  SteppedQuotientOf(Int n0, Int dq, int64_t dr, int64_t d) : dq_(dq), dr_(dr), d_(d) {
+    q_ = floor_quotient<Int>(n0, d);
     r_ = static_cast<int64_t>(n0 - q_ * d);
   }
-  wide value() const { return q_; }
+  Int value() const { return q_; }
   // Without a branch: where the remainder wraps varies from row to row.
   void next() {
     r_ += dr_;
@@ -112,46 +135,50 @@ class SteppedQuotient {
   }
 
  private:
-  wide q_ = 0, dq_ = 0;
+  Int q_ = 0, dq_ = 0;
   int64_t r_ = 0, dr_ = 0, d_ = 1;
 };
 
 // lo <= a + b X + c Y <= hi, over destination columns X and rows Y.
-struct LinearBound {
-  wide a, b, c, lo, hi;
+template <class Int>
+struct LinearBoundOf {
+  Int a, b, c, lo, hi;
 };
 
 // The columns X of row Y with lo <= a + b X + c Y <= hi, row after row: for b > 0 they are
 // ceil((lo - a_Y) / b) .. floor((hi - a_Y) / b) with a_Y = a + c Y, for b < 0 the same with the
 // bounds' roles swapped. A bound with b = 0 holds for every column of a row or for none:
 // RowColumns narrows the rows to those where it holds, and the walk takes it as met.
-class ColumnBound {
+template <class Int>
+class ColumnBoundOf {
+  using SteppedQuotient = SteppedQuotientOf<Int>;
+
  public:
-  ColumnBound() = default;
+  ColumnBoundOf() = default;
   // Rows first_row .. last_row.
-  ColumnBound(const LinearBound& e, int64_t first_row, int64_t last_row) {
+  ColumnBoundOf(const LinearBoundOf<Int>& e, int64_t first_row, int64_t last_row) {
     if (e.b == 0) return;
     flat_ = false;
-    const wide a_y = e.a + e.c * first_row, rows = wide{last_row} - first_row;
-    const wide d = e.b > 0 ? e.b : -e.b, sign = e.b > 0 ? 1 : -1;
+    const Int a_y = e.a + e.c * first_row, rows = Int{last_row} - first_row;
+    const Int d = e.b > 0 ? e.b : -e.b, sign = e.b > 0 ? 1 : -1;
     // from = ceil(sign (lo' - a_Y) / d) = floor((sign (lo' - a_Y) + d - 1) / d), with lo' the
     // bound that gives the smaller X.
-    const wide near = e.b > 0 ? e.lo : e.hi, far = e.b > 0 ? e.hi : e.lo;
-    const wide from = sign * (near - a_y) + d - 1, to = sign * (far - a_y), step = -sign * e.c;
+    const Int near = e.b > 0 ? e.lo : e.hi, far = e.b > 0 ? e.hi : e.lo;
+    const Int from = sign * (near - a_y) + d - 1, to = sign * (far - a_y), step = -sign * e.c;
     // Both ends step alike: the step is divided once.
-    const wide dq = floor_div(step, d);
+    const Int dq = floor_quotient<Int>(step, d);
     const auto dr = static_cast<int64_t>(step - dq * d);
     from_ = SteppedQuotient(from, dq, dr, static_cast<int64_t>(d));
     to_ = SteppedQuotient(to, dq, dr, static_cast<int64_t>(d));
     // The numerators move in one direction and no quotient is larger than its numerator.
-    const wide limit = wide{1} << 61;
-    auto fits = [&](wide v) { return -limit < v && v < limit; };
+    const Int limit = Int{1} << 61;
+    auto fits = [&](Int v) { return -limit < v && v < limit; };
     small_ = fits(from) && fits(from + step * rows) && fits(to) && fits(to + step * rows);
   }
   // Narrows [x0, x1] to this row's columns; false when none is left.
   bool narrow(int64_t& x0, int64_t& x1) const {
     if (flat_) return true;
-    const wide from = from_.value(), to = to_.value();
+    const Int from = from_.value(), to = to_.value();
     if (from > x0) x0 = from > x1 ? x1 + 1 : static_cast<int64_t>(from);
     if (to < x1) x1 = to < x0 ? x0 - 1 : static_cast<int64_t>(to);
     return x0 <= x1;
@@ -191,47 +218,52 @@ class ColumnBound {
 // sum_lo <= i + j <= sum_hi has (sum_lo + ox + oy) K <= sx + sy < (sum_hi + ox + oy + 2) K, and
 // one with diff_lo <= i - j <= diff_hi has (diff_lo + ox - oy - 1) K <= sx - sy <
 // (diff_hi + ox - oy + 1) K: bounds that hold every such pixel and lose none.
-class RowColumns {
+//
+// Int is wide, or int64_t for a draw whose values settle_in_64_bits bounds well within it.
+template <class Int>
+class RowColumnsOf {
  public:
   // Rows first_row .. last_row, narrowed first to those where the bounds that do not depend
   // on the column hold (empty() when none is left).
-  RowColumns(const TransformedDraw& d, const PictureRect& r, int64_t first_row, int64_t last_row,
-             const PictureDiagonals* diagonals = nullptr)
+  RowColumnsOf(const TransformedDraw& d, const PictureRect& r, int64_t first_row, int64_t last_row,
+               const PictureDiagonals* diagonals = nullptr)
       : first_row_(first_row), last_row_(last_row) {
-    constexpr wide unit = 131072;
-    LinearBound e[4];
+    constexpr Int unit = 131072;
+    LinearBoundOf<Int> e[4];
     int count = 0;
-    e[count++] = {picture_coordinate(d, d.xx, d.xy, 0, 0), 2 * wide{d.xx}, 2 * wide{d.xy},
-                  first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox)};
-    e[count++] = {picture_coordinate(d, d.yx, d.yy, 0, 0), 2 * wide{d.yx}, 2 * wide{d.yy},
-                  first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy)};
+    e[count++] = {picture_coordinate<Int>(d, d.xx, d.xy, 0, 0), 2 * Int{d.xx}, 2 * Int{d.xy},
+                  first_coordinate<Int>(r.i0, d.ox), last_coordinate<Int>(r.i0, r.w, d.ox)};
+    e[count++] = {picture_coordinate<Int>(d, d.yx, d.yy, 0, 0), 2 * Int{d.yx}, 2 * Int{d.yy},
+                  first_coordinate<Int>(r.j0, d.oy), last_coordinate<Int>(r.j0, r.h, d.oy)};
     if (diagonals) {
       const PictureDiagonals& g = *diagonals;
-      e[count++] = {picture_coordinate(d, d.xx + d.yx, d.xy + d.yy, 0, 0), 2 * (wide{d.xx} + d.yx),
-                    2 * (wide{d.xy} + d.yy), (wide{g.sum_lo} + d.ox + d.oy) * unit,
-                    (wide{g.sum_hi} + d.ox + d.oy + 2) * unit - 1};
-      e[count++] = {picture_coordinate(d, d.xx - d.yx, d.xy - d.yy, 0, 0), 2 * (wide{d.xx} - d.yx),
-                    2 * (wide{d.xy} - d.yy), (wide{g.diff_lo} + d.ox - d.oy - 1) * unit,
-                    (wide{g.diff_hi} + d.ox - d.oy + 1) * unit - 1};
+      e[count++] = {picture_coordinate<Int>(d, d.xx + d.yx, d.xy + d.yy, 0, 0),
+                    2 * (Int{d.xx} + d.yx), 2 * (Int{d.xy} + d.yy),
+                    (Int{g.sum_lo} + d.ox + d.oy) * unit,
+                    (Int{g.sum_hi} + d.ox + d.oy + 2) * unit - 1};
+      e[count++] = {picture_coordinate<Int>(d, d.xx - d.yx, d.xy - d.yy, 0, 0),
+                    2 * (Int{d.xx} - d.yx), 2 * (Int{d.xy} - d.yy),
+                    (Int{g.diff_lo} + d.ox - d.oy - 1) * unit,
+                    (Int{g.diff_hi} + d.ox - d.oy + 1) * unit - 1};
     }
     for (int k = 0; k < count; ++k)
       if (e[k].b == 0 && !solve_linear(e[k].a, e[k].c, e[k].lo, e[k].hi, first_row_, last_row_)) {
         empty_ = true;
         return;
       }
-    for (int k = 0; k < count; ++k) bounds_[k] = ColumnBound(e[k], first_row_, last_row_);
+    for (int k = 0; k < count; ++k) bounds_[k] = ColumnBoundOf<Int>(e[k], first_row_, last_row_);
   }
   bool empty() const { return empty_; }
   int64_t first_row() const { return first_row_; }
   int64_t last_row() const { return last_row_; }
   // Narrows [x0, x1] to the current row's columns; false when none is left.
   bool columns(int64_t& x0, int64_t& x1) const {
-    for (const ColumnBound& b : bounds_)
+    for (const ColumnBoundOf<Int>& b : bounds_)
       if (!b.narrow(x0, x1)) return false;
     return true;
   }
   void next() {
-    for (ColumnBound& b : bounds_) b.next();
+    for (ColumnBoundOf<Int>& b : bounds_) b.next();
   }
   // The same walk in 64 bits, from the first row; false when some row's bounds do not fit.
   bool in_64_bits(RowBounds& out) const {
@@ -245,8 +277,29 @@ class RowColumns {
  private:
   int64_t first_row_, last_row_;
   bool empty_ = false;
-  ColumnBound bounds_[4];  // the absent ones hold for every column
+  ColumnBoundOf<Int> bounds_[4];  // the absent ones hold for every column
 };
+using RowColumns = RowColumnsOf<wide>;
+
+// Whether RowColumnsOf<int64_t> may settle rows first_row .. last_row of a draw of rectangle r
+// with these diagonals: the matrix entries within 2^24, the hot spot, offsets and rows within
+// 2^28, the rectangle and diagonals within 2^17. Every value settling takes then stays below
+// 2^58 (sums of products of an entry and a coordinate, and of a row step and a row count), and
+// the quotients' bound of 2^61 holds as in 128 bits.
+static inline bool settle_in_64_bits(const TransformedDraw& d, const PictureRect& r,
+                                     int64_t first_row, int64_t last_row,
+                                     const PictureDiagonals* diagonals) {
+  const auto within = [](int64_t v, int bits) {
+    return v > -(int64_t{1} << bits) && v < (int64_t{1} << bits);
+  };
+  if (diagonals && !(within(diagonals->sum_lo, 17) && within(diagonals->sum_hi, 17) &&
+                     within(diagonals->diff_lo, 17) && within(diagonals->diff_hi, 17)))
+    return false;
+  return within(d.xx, 24) && within(d.xy, 24) && within(d.yx, 24) && within(d.yy, 24) &&
+         within(d.x, 28) && within(d.y, 28) && within(d.ox, 28) && within(d.oy, 28) &&
+         within(first_row, 28) && within(last_row, 28) && within(r.i0, 17) && within(r.j0, 17) &&
+         within(int64_t{r.i0} + r.w, 17) && within(int64_t{r.j0} + r.h, 17);
+}
 
 // Calls span(Y, a, b) for each row Y of dest, top to bottom, that has columns [a, b] within
 // dest's whose picture pixel lies in rectangle r (and, given diagonals, may lie within them):

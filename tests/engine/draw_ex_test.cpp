@@ -17,6 +17,7 @@
 
 #include "engine/draw_forms.h"
 #include "engine/form_cache.h"
+#include "engine/transform_walk.h"
 #include "picture_fixtures.h"
 #include "zsprite/cpu.h"
 #include "zsprite/draw_params.h"
@@ -668,6 +669,84 @@ TEST(DrawPicEx, ChecksComeInDrawPicsOrderUnderItsOwnName) {
     }
     EXPECT_EQ(pixels, std::vector<uint16_t>(16, 0)) << (c.message ? c.message : "(nothing)");
   }
+}
+
+// Rows settled in 64 bits against the same in 128, at the edges of what settle_in_64_bits
+// takes (entries near 2^24, hot spots, offsets and rows near 2^28, diagonals cutting the
+// rectangle or not): the same rows, the same columns on each, the same walk in 64 bits; and
+// just beyond those edges it does not take them.
+TEST(TransformHelpers, RowsSettledIn64BitsMatchTheWideOnes) {
+  std::mt19937_64 rng(64);
+  auto near = [&](int bits) {
+    const int64_t edge = (int64_t{1} << bits) - 1;
+    const int64_t v = rng() % 2 ? edge - int64_t(rng() % 1000) : int64_t(rng() % (edge + 1));
+    return rng() % 2 ? v : -v;
+  };
+  int settled = 0;
+  for (int round = 0; round < 2000; ++round) {
+    detail::TransformedDraw d{nullptr,
+                              0,
+                              near(28),
+                              near(28),
+                              near(28),
+                              near(28),
+                              near(24),
+                              near(24),
+                              near(24),
+                              near(24),
+                              detail::DestRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}};
+    if (d.xx * d.yy == d.xy * d.yx) continue;
+    const int32_t i0 = int32_t(rng() % 30000), j0 = int32_t(rng() % 30000);
+    const detail::PictureRect r{i0, j0, int32_t(1 + rng() % 2000), int32_t(1 + rng() % 2000)};
+    const detail::PictureDiagonals diagonals{i0 + j0 + int32_t(rng() % 50), i0 + j0 + r.w + r.h,
+                                             i0 - j0 - r.h + int32_t(rng() % 50), i0 - j0 + r.w};
+    const detail::PictureDiagonals* cut = rng() % 2 ? &diagonals : nullptr;
+    // Rows where the rectangle lands, near its top or anywhere in it.
+    detail::DestRect box;
+    if (!detail::destination_rect(d, r, box) || box.y1 >= (int64_t{1} << 28) ||
+        box.y0 <= -(int64_t{1} << 28))
+      continue;
+    const uint64_t span = rng() % 2 ? 4 : uint64_t(box.y1 - box.y0 + 1);
+    const int64_t first_row = box.y0 + int64_t(rng() % span);
+    const int64_t last_row = std::min(first_row + int64_t(rng() % 64), box.y1);
+    ASSERT_TRUE(detail::settle_in_64_bits(d, r, first_row, last_row, cut)) << round;
+    const detail::RowColumns wide(d, r, first_row, last_row, cut);
+    const detail::RowColumnsOf<int64_t> narrow(d, r, first_row, last_row, cut);
+    ASSERT_EQ(wide.empty(), narrow.empty()) << round;
+    if (wide.empty()) continue;
+    ++settled;
+    ASSERT_EQ(wide.first_row(), narrow.first_row()) << round;
+    ASSERT_EQ(wide.last_row(), narrow.last_row()) << round;
+    detail::RowBounds a{}, b{};
+    ASSERT_EQ(wide.in_64_bits(a), narrow.in_64_bits(b)) << round;
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << round;
+    detail::RowColumns w = wide;
+    detail::RowColumnsOf<int64_t> n = narrow;
+    for (int64_t y = wide.first_row(); y <= wide.last_row(); ++y, w.next(), n.next()) {
+      int64_t wa = INT32_MIN, wb = INT32_MAX, na = wa, nb = wb;
+      ASSERT_EQ(w.columns(wa, wb), n.columns(na, nb)) << round << " row " << y;
+      ASSERT_EQ(wa, na) << round << " row " << y;
+      ASSERT_EQ(wb, nb) << round << " row " << y;
+    }
+  }
+  EXPECT_GT(settled, 1000) << "rounds whose rows hold columns";
+  const detail::TransformedDraw d{
+      nullptr, 0, 0, 0, 0, 0, 65536, 0, 0, 65536, detail::DestRect{0, 0, 99, 99}};
+  const detail::PictureRect r{0, 0, 10, 10};
+  EXPECT_TRUE(detail::settle_in_64_bits(d, r, 0, 99, nullptr));
+  auto refused = [&](detail::TransformedDraw e, detail::PictureRect s, int64_t first,
+                     const detail::PictureDiagonals* g) {
+    return !detail::settle_in_64_bits(e, s, first, 99, g);
+  };
+  detail::TransformedDraw big_entry = d, far_spot = d;
+  big_entry.yx = int64_t{1} << 24;
+  far_spot.x = -(int64_t{1} << 28);
+  const detail::PictureDiagonals far_diagonals{0, 1 << 17, 0, 0};
+  EXPECT_TRUE(refused(big_entry, r, 0, nullptr));
+  EXPECT_TRUE(refused(far_spot, r, 0, nullptr));
+  EXPECT_TRUE(refused(d, r, -(int64_t{1} << 28), nullptr));
+  EXPECT_TRUE(refused(d, detail::PictureRect{0, (1 << 17) - 5, 10, 10}, 0, nullptr));
+  EXPECT_TRUE(refused(d, r, 0, &far_diagonals));
 }
 
 TEST(TransformHelpers, BuildTheInverseMatrices) {

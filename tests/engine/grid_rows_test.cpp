@@ -88,6 +88,13 @@ TEST(GridRows, EveryLevelMatchesPlainForEveryLengthAndOffset) {
   for (SimdLevel level : supported_simd_levels()) {
     ScopedSimdLevel forced(level);
     const GridRowKernels& got = detail::level_kernels().grid_rows;
+    // The colour table the indexed rows read, made by the level at each draw.
+    std::vector<uint16_t> palette(256);
+    for (uint16_t& c : palette) c = uint16_t(rng());
+    std::vector<uint32_t> table(256), rule(256);
+    got.colour_table(table.data(), palette.data());
+    for (size_t k = 0; k < rule.size(); ++k) rule[k] = 0xFFFF0000u | palette[k];
+    ASSERT_EQ(table, rule) << simd_level_name(level) << " colour table";
     for (int32_t wanted = 0; wanted <= 70; ++wanted) {
       for (int32_t offset = 0; offset < 8; ++offset) {
         const Grid grid = random_grid(rng);
@@ -142,8 +149,10 @@ struct Quotient {
 
 // The walks that draw a level's rows: each row cut to the columns its bounds give. Random
 // bounds (small divisors, so that remainders land on the divisor exactly, and large ones; some
-// lanes unused) over a one-pixel grid, so that every column a walk keeps changes to the same
-// colour, against the quotients computed row by row.
+// lanes unused, some still far beyond every column, some with divisors past 32 bits, which
+// levels that step the bounds in 32-bit lanes leave to their wider walk) over a one-pixel grid,
+// so that every column a walk keeps changes to the same colour, against the quotients computed
+// row by row.
 TEST(GridRows, WalksCutEachRowToItsBounds) {
   std::mt19937 rng(2020);
   const GridRowKernels plain = detail::plain_grid_rows();
@@ -155,7 +164,10 @@ TEST(GridRows, WalksCutEachRowToItsBounds) {
   auto pick = [&](bool last) {
     if (rng() % 4 == 0)
       return Quotient{last ? detail::row_bound_none : -detail::row_bound_none, 0, 1};
-    const int64_t d = rng() % 2 ? 1 + rng() % 8 : 1 + rng() % (1 << 20);
+    if (rng() % 16 == 0) return Quotient{(rng() % 2 ? 1 : -1) * (int64_t{1} << 40), 0, 1};
+    const int64_t d = rng() % 16 == 0 ? (int64_t{1} << 31) + rng()
+                      : rng() % 2     ? 1 + rng() % 8
+                                      : 1 + rng() % (1 << 20);
     return Quotient{std::uniform_int_distribution<int64_t>(-20 * d, (width + 20) * d)(rng),
                     std::uniform_int_distribution<int64_t>(-4 * d, 4 * d)(rng), d};
   };

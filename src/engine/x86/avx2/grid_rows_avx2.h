@@ -273,9 +273,11 @@ struct AlphaRow {
     // The masks read from memory: the compiler would otherwise build each from immediates at
     // every blend (three instructions each), having no register left to keep them in.
     const ChannelMasks& masks = *in_memory(&channel_masks<Masks>);
-    auto term = [&](V value, V shifted_flags) {
-      return G::select(shifted_flags, value, G::none());
-    };
+    // Each term a blend by the flag's bit against an empty lane: the compiler would make a
+    // compare and a mask of each blend with zero, one instruction more.
+    V nothing = G::none();
+    asm("" : "+x"(nothing));
+    auto term = [&](V value, V shifted_flags) { return G::select(shifted_flags, value, nothing); };
     const V h = Vec::template right<1>(Vec::and_(d, G::load(masks.half)));
     const V q = Vec::template right<2>(Vec::and_(d, G::load(masks.quarter)));
     const V e = Vec::template right<3>(Vec::and_(d, G::load(masks.eighth)));
@@ -328,14 +330,11 @@ template <class Row>
   row.tail(dst, n, u, v);
 }
 
-// A walk's row kernel. Indexed rows copy the sampling and set up the lane steps once for every
-// row; 'A' rows, which need every register for their blend, set the steps up again at each row
-// from the caller's sampling (measured: a few per cent faster either way round).
-template <class Row, bool StepsOnce>
-struct RowKernelAvx2;
-
+// A walk's row kernel: a copy of the sampling, and the lane steps set up once for every row.
+// ('A' rows once set the steps up again at each row, to leave their blend the registers the
+// 64-bit row bounds took; with the bounds in one vector a field, setting up once is faster.)
 template <class Row>
-struct RowKernelAvx2<Row, true> {
+struct RowKernelAvx2 {
   GridSampling g;
   LaneSteps steps;
   explicit RowKernelAvx2(const GridSampling& from) : g(from), steps(g) {}
@@ -344,21 +343,11 @@ struct RowKernelAvx2<Row, true> {
   }
 };
 
-template <class Row>
-struct RowKernelAvx2<Row, false> {
-  const GridSampling& g;
-  explicit RowKernelAvx2(const GridSampling& from) : g(from) {}
-  [[gnu::always_inline]] void operator()(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
-    const LaneSteps steps(g);
-    grid_row_avx2(Row{g, steps}, dst, n, u, v);
-  }
-};
-
 template <bool First, bool Translucent, bool Rgb565>
 struct GridRowAvx2 {
-  using IndexedRows = RowKernelAvx2<IndexedRow<First, Translucent, Rgb565>, true>;
-  using AlphaRows = RowKernelAvx2<AlphaRow<First, Translucent, Rgb565>, false>;
-  using AlphaBlendingRows = RowKernelAvx2<AlphaRow<First, Translucent, Rgb565, true>, false>;
+  using IndexedRows = RowKernelAvx2<IndexedRow<First, Translucent, Rgb565>>;
+  using AlphaRows = RowKernelAvx2<AlphaRow<First, Translucent, Rgb565>>;
+  using AlphaBlendingRows = RowKernelAvx2<AlphaRow<First, Translucent, Rgb565, true>>;
   static void indexed(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
     IndexedRows{g}(dst, n, u, v);
   }

@@ -61,7 +61,7 @@ void fill_level_avx2(LevelKernels& k) {
       copy_reversed_avx2,        mix_span_avx2<true>,       mix_span_avx2<false>,
       modulate_span_avx2<true>,  modulate_span_avx2<false>, modulate_lanes_vec<true>,
       modulate_lanes_vec<false>, copy_mapped_avx2,          copy_halved_avx2};
-  fill_grid_rows<GridRowAvx2, RowBoundsAvx2>(k.grid_rows);
+  fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
 }
 
 }  // namespace zsprite::detail
