@@ -30,8 +30,10 @@ ZSPRITE_API int32_t band_rows(int32_t height, int64_t bytes_per_row, int32_t thr
 /// band(y0, dy) once for each band [y0, y0 + dy) of [0, height), bands of `rows` rows (the last
 /// one shorter), in no particular order and on any of the threads, and returns when all are
 /// done. Each thread takes the bands of its own share of the height first (the caller the top
-/// one), so that a thread meets the rows it wrote in the run before, then any left. Workers that wait for work spin for a short while (about 100 microseconds) before they
-/// sleep, so consecutive runs of a frame hand over without a system call. On Linux a worker
+/// one), so that a thread meets the rows it wrote in the run before, then any left. Workers
+/// that wait for work spin for a short while (about 500 microseconds, yielding the core
+/// between looks after the first 20) before they sleep, so consecutive runs of a frame hand
+/// over without a system call, even when one band of a run is late. On Linux a worker
 /// keeps off the processor the caller runs from (it narrows its own affinity), so that a woken
 /// worker does not share the caller's core. With one thread no
 /// worker exists and run() calls band() on the caller's thread, in order, with no

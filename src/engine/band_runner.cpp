@@ -26,8 +26,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long a worker keeps spinning for the next run before it sleeps: the gaps between the
-// banded stages of a frame are shorter, the time after the last run of a burst is not.
-constexpr auto worker_spin = std::chrono::microseconds(100);
+// banded stages of a frame are shorter, the time after the last run of a burst is not. Long
+// enough to outlast a late band: the workers that wait for it would otherwise fall asleep, a
+// sleeping thread takes tens of microseconds to wake (more where its processor is a virtual
+// one that the host parked), so the next run is late too, more workers fall asleep, and the
+// frames stay slow.
+constexpr auto worker_spin = std::chrono::microseconds(500);
 // Spinning with the pause instruction first, then giving the core away between looks, so that
 // a machine with more threads than cores still moves on.
 constexpr auto pause_spin = std::chrono::microseconds(20);
