@@ -13,6 +13,12 @@
 namespace zsprite::cli {
 namespace {
 
+// How long a variant runs uncounted before its counted run: processors that slept through the
+// other variants' turns take about that long to come back to speed (on a virtual machine of 15
+// processors, a 3840x2160 frame on all of them ran four times as slow after a single
+// uncounted run as in a process that ran nothing else).
+constexpr auto warm_up_time = std::chrono::milliseconds(100);
+
 // What a run reads besides its data: the generator, and obj_layer, which the run draws its
 // first picture into without clearing it.
 class SceneState {
@@ -88,14 +94,19 @@ Comparison compare_variants(Benchmark& benchmark, const std::vector<Variant>& va
     for (size_t v = 0; v < variants.size(); ++v) {
       const Variant& variant = variants[v];
       variant.set_up();
-      // Two runs, the first not counted: the counted one then finds the caches as this variant
-      // leaves them from one run to the next, as a program drawing frame after frame does. A
-      // run at two threads right after one at one thread would otherwise begin by moving the
-      // rows of the second band from the first core's cache to the second's (and the other
-      // way round), which no program that keeps its thread count pays.
+      // Runs that are not counted, then the counted one, which then finds the caches as this
+      // variant leaves them from one run to the next, as a program drawing frame after frame
+      // does. A run at two threads right after one at one thread would otherwise begin by
+      // moving the rows of the second band from the first core's cache to the second's (and
+      // the other way round), which no program that keeps its thread count pays. The uncounted
+      // runs go on for warm_up_time, so that processors that idled through the other variants'
+      // turns are back at speed.
       std::vector<std::pair<std::string, double>> stage_times;
       double run_seconds = 0;
+      const auto warm_up_from = std::chrono::steady_clock::now();
       for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && std::chrono::steady_clock::now() - warm_up_from < warm_up_time)
+          pass = 0;  // one more uncounted run
         start.restore(benchmark);
         const PerfSnapshot before = perf_snapshot();
         const auto t0 = std::chrono::steady_clock::now();

@@ -50,10 +50,10 @@ struct Comparison {
 };
 
 // Runs `benchmark` (already set up) `rounds` times under each variant, in turn; each counted
-// run follows an uncounted one of the same variant, so that it starts with the caches (and, with
-// several threads, each core's rows) as that variant leaves them. Each run starts from the
-// random state and
-// the obj_layer pixels that the benchmark had when this was called, so every variant paints
+// run follows uncounted ones of the same variant (for 100 ms, at least one), so that it starts
+// with the caches (and, with several threads, each core's rows) as that variant leaves them
+// and with processors that are awake. Each run starts from the random state and the obj_layer
+// pixels that the benchmark had when this was called, so every variant paints
 // the same frames. after_run, if given, sees the screen after each counted run. The kernel
 // level, the thread count and the random state are restored at the end. An exception of a run ends
 // the work.
