@@ -32,7 +32,8 @@ TRANSFORMED = [
      "span walk per row and per call settling cost more than Allegro's flipped copy"),
     ("scale", ["scale_0.5x", "scale_2x", "scale_3x"], "XQ",
      ["sdl2_blitscaled_rgb565_colorkey", "allegro_stretch_sprite16", "pixman_nearest_8888_over_0565"],
-     [], 2.0, "work per picture span (column-map bounds, then a copy of eight pixels a permute), per-call settling"),
+     [], 2.0, "on small pictures, work per picture span (its bounds, then a call to copy a few pixels) "
+     "and per-call settling"),
     ("rotate", [f"rotate_{d}{s}" for s in ("", "_x1.5") for d in (10, 33, 45, 90, 137)], "XQA",
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565"],
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565_alpha"], 2.0,

@@ -301,22 +301,67 @@ static inline void copy_reversed_avx2(uint16_t* dst, const uint16_t* src, int32_
   }
 }
 
-// Sixteen pixels from thirty-two: the even words kept in their dwords, packed, and the
-// 128-bit halves put in order. A group whose thirty-two would run past the readable pixels
-// goes to the plain loop, as do the last pixels.
+// Half size keeps the even words of the source: masked in their dwords and packed, or, for a
+// window that starts one pixel early, shifted down and packed. Spans at half size are mostly
+// shorter than sixteen, so the last pixels are not left to a loop: they are one more piece,
+// taken from the window that ends at the last pixel needed (2 n - 2) and overlapping the piece
+// before it, so nothing past that pixel is read.
+static inline __m128i halved_pack4(__m128i a, bool odd) {
+  a = odd ? _mm_srli_epi32(a, 16) : _mm_and_si128(a, _mm_set1_epi32(0xFFFF));
+  return _mm_packus_epi32(a, a);
+}
+
+static inline __m128i halved_pack8(const uint16_t* src, bool odd) {
+  __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8));
+  if (odd) {
+    a = _mm_srli_epi32(a, 16), b = _mm_srli_epi32(b, 16);
+  } else {
+    const __m128i even = _mm_set1_epi32(0xFFFF);
+    a = _mm_and_si128(a, even), b = _mm_and_si128(b, even);
+  }
+  return _mm_packus_epi32(a, b);
+}
+
+static inline __m256i halved_pack16(const uint16_t* src, bool odd) {
+  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 16));
+  if (odd) {
+    a = _mm256_srli_epi32(a, 16), b = _mm256_srli_epi32(b, 16);
+  } else {
+    const __m256i even = _mm256_set1_epi32(0xFFFF);
+    a = _mm256_and_si256(a, even), b = _mm256_and_si256(b, even);
+  }
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+}
+
 static inline void copy_halved_avx2(uint16_t* dst, const uint16_t* src, int32_t n,
                                     int32_t readable) {
-  const __m256i even = _mm256_set1_epi32(0xFFFF);
-  int32_t k = 0;
-  for (; k + 16 <= n && 2 * k + 32 <= readable; k += 16) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * k));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * k + 16));
-    const __m256i packed =
-        _mm256_packus_epi32(_mm256_and_si256(a, even), _mm256_and_si256(b, even));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k),
-                        _mm256_permute4x64_epi64(packed, 0xD8));
+  auto store4 = [](uint16_t* to, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
+  };
+  auto store8 = [](uint16_t* to, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+  };
+  const uint16_t* last = src + 2 * n;  // the window of a last piece of m starts at last - 2m - 1
+  if (n >= 17) {
+    for (int32_t k = 0; k + 16 <= n && 2 * k + 32 <= readable; k += 16)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), halved_pack16(src + 2 * k, false));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + n - 16), halved_pack16(last - 33, true));
+  } else if (n == 16 && readable >= 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), halved_pack16(src, false));
+  } else if (n >= 9) {
+    store8(dst, halved_pack8(src, false));
+    store8(dst + n - 8, halved_pack8(last - 17, true));
+  } else if (n == 8 && readable >= 16) {
+    store8(dst, halved_pack8(src, false));
+  } else if (n >= 5) {
+    store4(dst, halved_pack4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), false));
+    store4(dst + n - 4,
+           halved_pack4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(last - 9)), true));
+  } else {
+    copy_halved_plain(dst, src, n, readable);
   }
-  copy_halved_plain(dst + k, src + 2 * k, n - k, readable - 2 * k);
 }
 
 // Eight pixels at a time. Where a group's pixels lie within sixteen of the source (every scale
