@@ -101,15 +101,8 @@ Comparison compare_variants(Benchmark& benchmark, const std::vector<Variant>& va
       // the other way round), which no program that keeps its thread count pays. The uncounted
       // runs go on for warm_up_time, so that processors that idled through the other variants'
       // turns are back at speed.
-      std::vector<std::pair<std::string, double>> stage_times;
-      double run_seconds = 0;
-      const auto warm_up_from = std::chrono::steady_clock::now();
-      for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1 && std::chrono::steady_clock::now() - warm_up_from < warm_up_time)
-          pass = 0;  // one more uncounted run
+      auto run_once = [&] {
         start.restore(benchmark);
-        const PerfSnapshot before = perf_snapshot();
-        const auto t0 = std::chrono::steady_clock::now();
         try {
           benchmark.run();
         } catch (...) {
@@ -118,12 +111,16 @@ Comparison compare_variants(Benchmark& benchmark, const std::vector<Variant>& va
           benchmark.set_threads(saved_threads);
           throw;
         }
-        const auto t1 = std::chrono::steady_clock::now();
-        if (pass == 1) {
-          stage_times = perf_seconds_since(before);
-          run_seconds = std::chrono::duration<double>(t1 - t0).count();
-        }
-      }
+      };
+      const auto warm_up_from = std::chrono::steady_clock::now();
+      do run_once();
+      while (std::chrono::steady_clock::now() - warm_up_from < warm_up_time);
+      const PerfSnapshot before = perf_snapshot();
+      const auto t0 = std::chrono::steady_clock::now();
+      run_once();
+      const auto t1 = std::chrono::steady_clock::now();
+      const std::vector<std::pair<std::string, double>> stage_times = perf_seconds_since(before);
+      const double run_seconds = std::chrono::duration<double>(t1 - t0).count();
       if (variant.tear_down) variant.tear_down();
 
       if (result.stages.empty())

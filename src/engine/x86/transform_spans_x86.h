@@ -306,33 +306,30 @@ static inline void copy_reversed_avx2(uint16_t* dst, const uint16_t* src, int32_
 // shorter than sixteen, so the last pixels are not left to a loop: they are one more piece,
 // taken from the window that ends at the last pixel needed (2 n - 2) and overlapping the piece
 // before it, so nothing past that pixel is read.
+// The kept words of a window in the low halves of its dwords, the high halves cleared.
+static inline __m128i halved_words(__m128i a, bool odd) {
+  return odd ? _mm_srli_epi32(a, 16) : _mm_and_si128(a, _mm_set1_epi32(0xFFFF));
+}
+static inline __m256i halved_words(__m256i a, bool odd) {
+  return odd ? _mm256_srli_epi32(a, 16) : _mm256_and_si256(a, _mm256_set1_epi32(0xFFFF));
+}
+
 static inline __m128i halved_pack4(__m128i a, bool odd) {
-  a = odd ? _mm_srli_epi32(a, 16) : _mm_and_si128(a, _mm_set1_epi32(0xFFFF));
+  a = halved_words(a, odd);
   return _mm_packus_epi32(a, a);
 }
 
 static inline __m128i halved_pack8(const uint16_t* src, bool odd) {
-  __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8));
-  if (odd) {
-    a = _mm_srli_epi32(a, 16), b = _mm_srli_epi32(b, 16);
-  } else {
-    const __m128i even = _mm_set1_epi32(0xFFFF);
-    a = _mm_and_si128(a, even), b = _mm_and_si128(b, even);
-  }
-  return _mm_packus_epi32(a, b);
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8));
+  return _mm_packus_epi32(halved_words(a, odd), halved_words(b, odd));
 }
 
 static inline __m256i halved_pack16(const uint16_t* src, bool odd) {
-  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 16));
-  if (odd) {
-    a = _mm256_srli_epi32(a, 16), b = _mm256_srli_epi32(b, 16);
-  } else {
-    const __m256i even = _mm256_set1_epi32(0xFFFF);
-    a = _mm256_and_si256(a, even), b = _mm256_and_si256(b, even);
-  }
-  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 16));
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(halved_words(a, odd), halved_words(b, odd)),
+                                  0xD8);
 }
 
 static inline void copy_halved_avx2(uint16_t* dst, const uint16_t* src, int32_t n,
