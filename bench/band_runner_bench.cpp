@@ -1,5 +1,6 @@
-// What the band runner costs and gains: an empty run, a 10-microsecond section of arithmetic
-// and the flatten of a whole z-layer (paste_zlayer2layer, 800 x 600 and 1920 x 1080), each
+// What the band runner costs and gains: an empty run, a 10-microsecond section of arithmetic,
+// the same section as a chain of five 2-microsecond stages (five runs, or one run of five
+// stages), and the flatten of a whole z-layer (paste_zlayer2layer, 800 x 600 and 1920 x 1080), each
 // called directly and through a runner of 1, 2, 4, 8 threads and one a core (the counts this
 // machine has). Times are wall-clock (several threads work); after the runs a table gives each
 // one's median beside the direct call's.
@@ -27,9 +28,9 @@ namespace {
 constexpr int32_t kSectionRows = 100;
 int64_t section_steps_per_row = 1000;
 
-uint64_t section_rows(int32_t y0, int32_t dy) {
+uint64_t section_rows(int32_t y0, int32_t dy, int64_t parts = 1) {
   uint64_t x = uint64_t(y0) + 1;
-  for (int64_t i = 0; i < int64_t{dy} * section_steps_per_row; ++i)
+  for (int64_t i = 0; i < int64_t{dy} * section_steps_per_row / parts; ++i)
     x = x * 6364136223846793005u + 1442695040888963407u;
   return x;
 }
@@ -62,6 +63,31 @@ void BM_section_runner(benchmark::State& state) {
   for (auto _ : state)
     runner.run(kSectionRows, rows,
                [](int32_t y0, int32_t dy) { benchmark::DoNotOptimize(section_rows(y0, dy)); });
+}
+
+// The section cut into a chain of five stages over the same bands, each a fifth of the work.
+constexpr int32_t kChainStages = 5;
+
+void BM_chain_runs(benchmark::State& state) {
+  BandRunner runner(int32_t(state.range(0)));
+  const int32_t rows = band_rows(kSectionRows, 0, runner.threads());
+  for (auto _ : state)
+    for (int32_t stage = 0; stage < kChainStages; ++stage)
+      runner.run(kSectionRows, rows, [](int32_t y0, int32_t dy) {
+        benchmark::DoNotOptimize(section_rows(y0, dy, kChainStages));
+      });
+}
+
+void BM_chain_stages(benchmark::State& state) {
+  BandRunner runner(int32_t(state.range(0)));
+  const int32_t rows = band_rows(kSectionRows, 0, runner.threads());
+  for (auto _ : state)
+    runner.run_stages(
+        kSectionRows, rows, kChainStages,
+        [](int32_t, int32_t y0, int32_t dy) {
+          benchmark::DoNotOptimize(section_rows(y0, dy, kChainStages));
+        },
+        [](int32_t) {});
 }
 
 struct FlattenSurfaces {
@@ -117,6 +143,8 @@ void register_benchmarks() {
   each(benchmark::RegisterBenchmark("BM_section_direct", BM_section_direct));
   each(
       benchmark::RegisterBenchmark("BM_section_runner", BM_section_runner)->ArgsProduct({threads}));
+  each(benchmark::RegisterBenchmark("BM_chain_runs", BM_chain_runs)->ArgsProduct({threads}));
+  each(benchmark::RegisterBenchmark("BM_chain_stages", BM_chain_stages)->ArgsProduct({threads}));
   each(benchmark::RegisterBenchmark("BM_flatten_direct", BM_flatten_direct)
            ->Args({800, 600})
            ->Args({1920, 1080}));
@@ -146,6 +174,12 @@ void print_table(const std::map<std::string, double>& medians) {
   for (int64_t n : threads)
     row("10 us section, " + std::to_string(n) + " " + thread_word(n),
         "BM_section_runner/" + std::to_string(n), "BM_section_direct");
+  for (int64_t n : threads)
+    row("5 stages as 5 runs, " + std::to_string(n) + " " + thread_word(n),
+        "BM_chain_runs/" + std::to_string(n), "BM_section_direct");
+  for (int64_t n : threads)
+    row("5 stages as 1 run, " + std::to_string(n) + " " + thread_word(n),
+        "BM_chain_stages/" + std::to_string(n), "BM_section_direct");
   for (const char* size : {"800/600", "1920/1080"}) {
     std::string shown = size;
     shown[shown.find('/')] = 'x';

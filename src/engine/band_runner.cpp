@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -138,43 +139,80 @@ int32_t band_rows(int32_t height, int64_t bytes_per_row, int32_t threads, int64_
   return static_cast<int32_t>(rows);
 }
 
-// The state the caller and the workers share. A run is published by writing the job, then its
-// generation and band count (`job`), then each thread's share, then the generation that the
-// workers wait on. A worker reads the job only after it has claimed a band of the generation
-// it saw, and the caller rewrites the job only after every band of that generation is done,
-// so the job never changes under a worker that uses it.
+// The state the caller and the workers share, laid out so that a run crosses between cores in
+// as few cache-line transfers as the hand-over allows: what a worker needs to start (the job,
+// the band function and its copied context) is in the two lines of `Run`, which only the
+// caller writes; a share's cursor is written by its own thread, except when others steal from
+// it.
 //
-// Thread t's share (the caller is thread 0) is bands [t B / T, (t + 1) B / T) of B bands on T
-// threads: the same rows from one run to the next, so that the rows a thread wrote in one stage
-// of a frame are still in its core's cache for the next stage. A claim moves the share's cursor
-// (generation << 32 | next band) on by one, by compare-and-swap, while the next band lies
-// before the share's end; once a generation's bands are all claimed no cursor of it can move,
-// so a worker that saw an older generation claims nothing of the new one's.
+// A run of S stages takes the generations g0 .. g0 + S - 1, one a stage. It is published by
+// writing the band function, the context, the height and the rows, then `shape` (g0 << 32 |
+// S), then `job` (g0 << 32 | bands). Thread t's share (the caller is thread 0) is bands
+// [t B / T, (t + 1) B / T) of B bands on T threads, in every stage: the same rows from one
+// stage to the next and from one run to the next, so that the rows a thread wrote in one stage
+// are still in its core's cache for the next. A share's cursor is (generation << 32 | next
+// band); a cursor of an older generation stands for the share's first band, so nobody resets
+// the cursors and the owner's claim finds its line in its own cache. A claim moves the cursor
+// on by compare-and-swap while the next band lies before the share's end. Once a generation's
+// bands are all claimed no cursor of it can move: a thread that claims a band of generation g
+// knows that g is still running, so the fields of the job it reads then are g's (the caller
+// writes them only between runs).
+//
+// Between stages, every thread counts the bands it ran off the stage's count of bands left;
+// the one that takes it to zero releases the stage, and each thread goes on to the next stage
+// as soon as it sees the release: the caller does not hand each stage over.
 struct BandRunner::Pool {
-  struct alignas(64) Share {
+  static constexpr size_t line = 64;
+
+  struct alignas(line) Run {
+    std::atomic<uint64_t> job{0};    // first generation << 32 | bands
+    std::atomic<uint64_t> shape{0};  // first generation << 32 | stages
+    std::atomic<StageFunction> function{nullptr};
+    std::atomic<void*> context{nullptr};
+    std::atomic<int32_t> height{0}, rows{0};
+    // The band function's context when it is copied in: read from here, in the lines the
+    // worker fetches when it learns of the run, rather than from the caller's stack.
+    alignas(16) unsigned char copied[inline_context_bytes];
+    // The job's word again, in the second line: the spin reads both lines, so that when the
+    // caller rewrites them the two come over together.
+    std::atomic<uint64_t> echo{0};
+  };
+  static_assert(sizeof(Run) == 2 * line);
+
+  struct alignas(line) Share {
     std::atomic<uint64_t> cursor{0};
   };
+  struct alignas(line) BandsLeft {
+    std::atomic<int32_t> count{0};
+  };
 
-  // The job, written by the caller between runs.
-  BandFunction function = nullptr;
-  void* context = nullptr;
-  int32_t height = 0, rows = 0, bands = 0;
+  Run job;
   const int32_t threads;
   std::unique_ptr<Share[]> shares;
-  alignas(64) std::atomic<uint64_t> job{0};  // generation << 32 | bands
-  alignas(64) std::atomic<int32_t> unfinished{0};
-  alignas(64) std::atomic<uint32_t> generation{0};
-  std::atomic<int> caller_cpu{-1};  // where the caller ran when it published the run
-  std::atomic<int32_t> sleepers{0};
-  std::atomic<bool> stopping{false};
-  std::atomic<bool> running{false};
-  uint32_t last_generation = 0;  // the caller's
+  BandsLeft left[2];  // bands of a stage not yet done: of the even generations, of the odd
+  alignas(line) std::atomic<uint32_t> released{0};  // the newest generation with all bands done
+  alignas(line) std::atomic<int32_t> stage_sleepers{0};
+  std::atomic<uint32_t> stage_bell{0};            // bumped to wake threads asleep at a stage's end
+  alignas(line) std::atomic<int> caller_cpu{-1};  // where the caller ran when it published
+  std::atomic<int32_t> sleepers{0};               // workers asleep between runs
+  std::atomic<uint32_t> wake{0};                  // bumped to wake them
+  alignas(line) std::atomic<bool> stopping{false};
+  std::atomic<bool> failed{false};  // a band of this run threw: the run ends after its stage
+  alignas(line) std::atomic<bool> running{false};  // the caller's
+  uint32_t last_generation = 0;  // the caller's: the last generation of the last run
+  uint32_t last_sweep = 0;       // the caller's: generation of the last sweep of old cursors
 
   std::mutex error_mutex;
   std::exception_ptr error;
-  int32_t error_band = 0;
+  int64_t error_order = 0;  // stage << 32 | band + 1 of the error kept: the lowest
 
   std::vector<std::thread> workers;
+
+  static uint32_t generation_of(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
+  static uint32_t low_of(uint64_t word) { return static_cast<uint32_t>(word); }
+  // Whether generation a is b or newer (generations wrap; a cursor older than 2^31 generations
+  // is swept back before that matters).
+  static bool at_or_after(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) >= 0; }
 
   explicit Pool(int32_t worker_count)
       : threads(worker_count + 1), shares(std::make_unique<Share[]>(size_t(worker_count) + 1)) {
@@ -191,8 +229,11 @@ struct BandRunner::Pool {
 
   void stop() {
     stopping.store(true, std::memory_order_seq_cst);
-    generation.fetch_add(1, std::memory_order_seq_cst);
-    generation.notify_all();
+    const uint64_t word = job.job.load(std::memory_order_relaxed) + (uint64_t{1} << 32);
+    job.echo.store(word, std::memory_order_seq_cst);
+    job.job.store(word, std::memory_order_seq_cst);
+    wake.fetch_add(1, std::memory_order_seq_cst);
+    wake.notify_all();
     for (auto& worker : workers) worker.join();
     workers.clear();
   }
@@ -201,27 +242,36 @@ struct BandRunner::Pool {
     CallerAvoidance avoidance;
     uint32_t seen = 0;
     for (;;) {
-      seen = next_generation(seen, avoidance);
+      const uint64_t word = next_job(seen, avoidance);
       if (stopping.load(std::memory_order_acquire)) return;
+      seen = generation_of(word);
+      const uint64_t stages_word = job.shape.load(std::memory_order_acquire);
+      // A newer run may have been published since `word` was read: then it is the next one.
+      if (generation_of(stages_word) != seen) continue;
       avoidance.after_wake(caller_cpu.load(std::memory_order_relaxed));
-      run_bands_of(seen, self);
+      run_stages_of(seen, static_cast<int32_t>(low_of(word)),
+                    static_cast<int32_t>(low_of(stages_word)), self, nullptr, nullptr);
     }
   }
 
-  // Waits for a generation other than `seen`: spinning first, then asleep.
-  uint32_t next_generation(uint32_t seen, CallerAvoidance& avoidance) {
-    uint32_t now = seen;
+  // Waits for a job of a generation other than `seen`, and returns its word: spinning first,
+  // then asleep.
+  uint64_t next_job(uint32_t seen, CallerAvoidance& avoidance) {
+    uint64_t now = 0;
     auto changed = [&] {
-      now = generation.load(std::memory_order_acquire);
-      return now != seen;
+      now = job.job.load(std::memory_order_acquire);
+      const uint64_t second = job.echo.load(std::memory_order_relaxed);
+      return generation_of(now) != seen && second == now;
     };
     if (spin_until(changed, worker_spin)) return now;
     avoidance.before_sleep(caller_cpu.load(std::memory_order_relaxed));
     for (;;) {
-      // The caller bumps the generation, then reads sleepers; a sleeper counts itself, then
-      // reads the generation. Both in sequential order, one of the two sees the other.
+      // The caller stores the job, then reads sleepers; a sleeper counts itself, then reads
+      // the job. Both in sequential order, one of the two sees the other.
+      const uint32_t bell = wake.load(std::memory_order_acquire);
       sleepers.fetch_add(1, std::memory_order_seq_cst);
-      if (generation.load(std::memory_order_seq_cst) == seen) generation.wait(seen);
+      if (generation_of(job.job.load(std::memory_order_seq_cst)) == seen)
+        wake.wait(bell, std::memory_order_acquire);
       sleepers.fetch_sub(1, std::memory_order_relaxed);
       if (changed()) return now;
     }
@@ -232,74 +282,151 @@ struct BandRunner::Pool {
     return static_cast<int32_t>(t * count / threads);
   }
 
-  // Claims the next band of share t in generation g: its index, or -1 when the share has none
-  // left or a newer run has begun.
-  int32_t claim(int32_t t, uint32_t g) {
+  // Claims the next band of share t in generation g of `bands` bands: its index, or -1 when
+  // the share has none left or a newer stage has begun.
+  int32_t claim(int32_t t, uint32_t g, int32_t bands) {
     std::atomic<uint64_t>& cursor = shares[t].cursor;
+    const int32_t end = share_begin(t + 1, bands);
     uint64_t c = cursor.load(std::memory_order_acquire);
     for (;;) {
-      if (static_cast<uint32_t>(c >> 32) != g) return -1;
-      const uint64_t j = job.load(std::memory_order_acquire);
-      if (static_cast<uint32_t>(j >> 32) != g) return -1;
-      const auto band = static_cast<int32_t>(static_cast<uint32_t>(c));
-      if (band >= share_begin(t + 1, static_cast<uint32_t>(j))) return -1;
-      if (cursor.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel,
-                                       std::memory_order_acquire))
+      const uint32_t cg = generation_of(c);
+      if (cg != g && at_or_after(cg, g)) return -1;
+      const int32_t band = cg == g ? static_cast<int32_t>(low_of(c)) : share_begin(t, bands);
+      if (band >= end) return -1;
+      if (cursor.compare_exchange_weak(c, uint64_t{g} << 32 | static_cast<uint32_t>(band + 1),
+                                       std::memory_order_acq_rel, std::memory_order_acquire))
         return band;
     }
   }
 
   // Runs bands of generation g until none is left: thread `self`'s share first, then the
-  // others' in turn. The bands done are counted off once at the end, so that the count's
-  // cache line moves between cores once a thread a run rather than once a band.
-  void run_bands_of(uint32_t g, int32_t self) {
-    int32_t done = 0;
+  // others' in turn. Returns how many.
+  int32_t run_bands_of(uint32_t g, int32_t stage, int32_t bands, int32_t self) {
+    int32_t ran = 0;
     for (int32_t k = 0; k < threads; ++k) {
       const int32_t t = (self + k) % threads;
-      for (int32_t band; (band = claim(t, g)) >= 0; ++done) run_band(band);
+      for (int32_t band; (band = claim(t, g, bands)) >= 0; ++ran) run_band(stage, band);
     }
-    if (done > 0 && unfinished.fetch_sub(done, std::memory_order_acq_rel) == done)
-      unfinished.notify_one();
+    return ran;
   }
 
-  void run_band(int32_t index) {
-    int32_t y0 = index * rows;
+  // Keeps the exception being handled if it is the first in stage order so far (a hook's,
+  // band -1, before its stage's bands). A band's ends the run after its stage: `failed` is
+  // published by the thread's count of its bands that follows. The caller's hook's does not
+  // end the run: the workers may be stages ahead by then.
+  void keep_error(int32_t stage, int32_t band) {
+    const int64_t order = int64_t{stage} << 32 | (int64_t{band} + 1);
+    std::lock_guard<std::mutex> lock(error_mutex);
+    if (!error || order < error_order) {
+      error = std::current_exception();
+      error_order = order;
+    }
+    if (band >= 0) failed.store(true, std::memory_order_relaxed);
+  }
+
+  void run_band(int32_t stage, int32_t index) {
+    const int32_t rows = job.rows.load(std::memory_order_relaxed);
+    const int32_t height = job.height.load(std::memory_order_relaxed);
+    const int32_t y0 = index * rows;
     try {
-      function(context, y0, std::min(rows, height - y0));
+      job.function.load(std::memory_order_relaxed)(job.context.load(std::memory_order_relaxed),
+                                                   stage, y0, std::min(rows, height - y0));
     } catch (...) {
-      std::lock_guard<std::mutex> lock(error_mutex);
-      if (!error || index < error_band) {
-        error = std::current_exception();
-        error_band = index;
-      }
+      keep_error(stage, index);
     }
   }
 
-  void run(int32_t run_height, int32_t run_rows, BandFunction run_function, void* run_context) {
+  // Counts `ran` bands of generation g done; the thread that counts the last one releases the
+  // stage. Then waits until it is released.
+  void finish_stage(uint32_t g, int32_t ran, int32_t bands) {
+    std::atomic<int32_t>& count = left[g & 1].count;
+    if (ran > 0 && count.fetch_sub(ran, std::memory_order_acq_rel) == ran) {
+      count.store(bands, std::memory_order_relaxed);  // for generation g + 2
+      released.store(g, std::memory_order_seq_cst);
+      if (stage_sleepers.load(std::memory_order_seq_cst) > 0) {
+        stage_bell.fetch_add(1, std::memory_order_release);
+        stage_bell.notify_all();
+      }
+      return;
+    }
+    auto is_released = [&] { return at_or_after(released.load(std::memory_order_acquire), g); };
+    if (spin_until(is_released, worker_spin)) return;
+    for (;;) {
+      const uint32_t bell = stage_bell.load(std::memory_order_acquire);
+      stage_sleepers.fetch_add(1, std::memory_order_seq_cst);
+      if (!at_or_after(released.load(std::memory_order_seq_cst), g))
+        stage_bell.wait(bell, std::memory_order_acquire);
+      stage_sleepers.fetch_sub(1, std::memory_order_relaxed);
+      if (is_released()) return;
+    }
+  }
+
+  // Thread self's part of the run whose first generation is g0: every stage in turn. The
+  // caller (self 0) calls before(before_context, s) first in each stage s > 0.
+  void run_stages_of(uint32_t g0, int32_t bands, int32_t stages, int32_t self, StageHook before,
+                     void* before_context) {
+    for (int32_t s = 0; s < stages; ++s) {
+      const uint32_t g = g0 + static_cast<uint32_t>(s);
+      if (before && s > 0) {
+        try {
+          before(before_context, s);
+        } catch (...) {
+          keep_error(s, -1);
+        }
+      }
+      finish_stage(g, run_bands_of(g, s, bands, self), bands);
+      if (failed.load(std::memory_order_acquire)) return;
+    }
+  }
+
+  // Sets every cursor that is 2^30 generations old or more back to "older than g": a share
+  // without bands for that long would otherwise, after 2^31, look newer than the runs.
+  void sweep_old_cursors(uint32_t g) {
+    for (int32_t t = 0; t < threads; ++t) {
+      const uint64_t c = shares[t].cursor.load(std::memory_order_relaxed);
+      if (g - generation_of(c) >= (1u << 30))
+        shares[t].cursor.store(uint64_t{g - 1} << 32, std::memory_order_relaxed);
+    }
+  }
+
+  void run(int32_t run_height, int32_t run_rows, int32_t stages, StageFunction run_function,
+           void* run_context, const void* copy, size_t copy_bytes, StageHook before,
+           void* before_context) {
     if (running.exchange(true, std::memory_order_acquire))
       throw std::logic_error("BandRunner::run: called again before it returned");
-    function = run_function;
-    context = run_context;
-    height = run_height;
-    rows = run_rows;
-    bands = static_cast<int32_t>(ceil_div(run_height, run_rows));
-    unfinished.store(bands, std::memory_order_relaxed);
-    uint32_t g = ++last_generation;
-    if (g == 0) g = ++last_generation;  // 0 is what a new worker has seen
-    job.store(uint64_t{g} << 32 | static_cast<uint32_t>(bands), std::memory_order_release);
-    for (int32_t t = 0; t < threads; ++t)
-      shares[t].cursor.store(uint64_t{g} << 32 | static_cast<uint32_t>(share_begin(t, bands)),
-                             std::memory_order_release);
-    caller_cpu.store(current_cpu(), std::memory_order_relaxed);
-    generation.store(g, std::memory_order_seq_cst);
-    if (sleepers.load(std::memory_order_seq_cst) > 0) generation.notify_all();
-
-    run_bands_of(g, 0);
-    auto all_done = [this] { return unfinished.load(std::memory_order_acquire) == 0; };
-    if (!spin_until(all_done, std::chrono::microseconds(50))) {
-      for (int32_t left; (left = unfinished.load(std::memory_order_acquire)) != 0;)
-        unfinished.wait(left, std::memory_order_acquire);
+    const auto bands = static_cast<int32_t>(ceil_div(run_height, run_rows));
+    uint32_t g0 = last_generation + 1;
+    // 0 is what a new worker has seen, and a run's generations do not wrap past it.
+    if (g0 == 0 || g0 + static_cast<uint32_t>(stages) - 1 < g0) g0 = 1;
+    last_generation = g0 + static_cast<uint32_t>(stages) - 1;
+    if (g0 - last_sweep >= (1u << 20) || g0 < last_sweep) {
+      sweep_old_cursors(g0);
+      last_sweep = g0;
     }
+    if (copy) {
+      std::memcpy(job.copied, copy, copy_bytes);
+      run_context = job.copied;
+    }
+    job.function.store(run_function, std::memory_order_relaxed);
+    job.context.store(run_context, std::memory_order_relaxed);
+    job.height.store(run_height, std::memory_order_relaxed);
+    job.rows.store(run_rows, std::memory_order_relaxed);
+    left[g0 & 1].count.store(bands, std::memory_order_relaxed);
+    left[(g0 + 1) & 1].count.store(bands, std::memory_order_relaxed);
+    if (failed.load(std::memory_order_relaxed)) failed.store(false, std::memory_order_relaxed);
+    const int cpu = current_cpu();
+    if (cpu != caller_cpu.load(std::memory_order_relaxed))
+      caller_cpu.store(cpu, std::memory_order_relaxed);
+    job.shape.store(uint64_t{g0} << 32 | static_cast<uint32_t>(stages), std::memory_order_relaxed);
+    const uint64_t word = uint64_t{g0} << 32 | static_cast<uint32_t>(bands);
+    job.echo.store(word, std::memory_order_relaxed);
+    job.job.store(word, std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_seq_cst) > 0) {
+      wake.fetch_add(1, std::memory_order_release);
+      wake.notify_all();
+    }
+
+    run_stages_of(g0, bands, stages, 0, before, before_context);
     std::exception_ptr thrown = std::move(error);
     error = nullptr;
     running.store(false, std::memory_order_release);
@@ -318,16 +445,56 @@ BandRunner::BandRunner(int32_t threads) {
 BandRunner::~BandRunner() = default;
 
 void BandRunner::run_bands(int32_t height, int32_t rows, BandFunction band, void* context) {
-  if (height <= 0) return;
+  struct Plain {
+    BandFunction band;
+    void* context;
+  } plain{band, context};
+  run_staged(
+      height, rows, 1,
+      [](void* c, int32_t, int32_t y0, int32_t dy) {
+        auto* p = static_cast<Plain*>(c);
+        p->band(p->context, y0, dy);
+      },
+      &plain, &plain, sizeof plain, nullptr, nullptr);
+}
+
+void BandRunner::run_staged(int32_t height, int32_t rows, int32_t stages, StageFunction band,
+                            void* context, const void* copy, size_t copy_bytes, StageHook before,
+                            void* before_context) {
+  if (stages <= 0 || height <= 0) return;
   if (rows < 1) throw std::invalid_argument("BandRunner::run: rows < 1");
+  if (stages > max_stages) throw std::invalid_argument("BandRunner::run_stages: too many stages");
   if (pool_) {
-    pool_->run(height, rows, band, context);
+    pool_->run(height, rows, stages, band, context, copy, copy_bytes, before, before_context);
     return;
   }
+  // As on several threads: a band's exception ends the run after its stage, the hook's is
+  // kept and the stages go on; the first in stage order is rethrown.
+  std::exception_ptr kept;
+  for (int32_t s = 0; s < stages; ++s) {
+    if (before && s > 0) {
+      try {
+        before(before_context, s);
+      } catch (...) {
+        if (!kept) kept = std::current_exception();
+      }
+    }
+    try {
+      run_stage_inline(height, rows, s, band, context);
+    } catch (...) {
+      if (!kept) kept = std::current_exception();
+      break;
+    }
+  }
+  if (kept) std::rethrow_exception(kept);
+}
+
+void BandRunner::run_stage_inline(int32_t height, int32_t rows, int32_t stage, StageFunction band,
+                                  void* context) {
   std::exception_ptr first;
   for (int32_t y0 = 0; y0 < height; y0 += std::min(rows, height - y0)) {
     try {
-      band(context, y0, std::min(rows, height - y0));
+      band(context, stage, y0, std::min(rows, height - y0));
     } catch (...) {
       if (!first) first = std::current_exception();
     }

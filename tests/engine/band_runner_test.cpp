@@ -5,6 +5,7 @@
 // ThreadSanitizer (scripts/tsan.sh).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -160,6 +161,134 @@ TEST(BandRunner, FrameInBandsIsBitIdenticalForAnyThreadCount) {
     for (int run = 0; run < 5; ++run)
       ASSERT_EQ(render(&runner), whole) << threads << " threads, run " << run;
   }
+}
+
+// A chain of stages: every band of every stage once, and no band of a stage before all of the
+// stage before is done (each band reads every row, its own band's and the others'); the hook
+// runs on the caller, once a stage from the second on, in order, after the stage before is
+// done. Bands of one row, more threads than bands, a last band shorter; lambdas copied into the
+// runner and one too large to be.
+TEST(BandRunnerStages, StagesRunInOrderWithEveryBandOnceAndTheHookBetween) {
+  for (int32_t threads : {1, 2, 3, 7}) {
+    BandRunner runner(threads);
+    struct Case {
+      int32_t height, rows, stages;
+    };
+    for (Case c : {Case{1, 1, 4}, Case{2, 1, 9}, Case{5, 2, 3}, Case{64, 1, 40}, Case{601, 25, 7},
+                   Case{300, 300, 5}}) {
+      std::vector<std::atomic<int32_t>> stage_of_row(size_t(c.height));
+      std::atomic<int> early{0}, twice{0}, bad_hook{0};
+      int32_t hooks = 0;
+      const auto caller = std::this_thread::get_id();
+      auto* rows_done = &stage_of_row;
+      auto* early_reads = &early;
+      auto* repeated = &twice;
+      const int32_t height = c.height;
+      // Captures by value only: small enough to be copied into the runner.
+      auto band = [rows_done, early_reads, repeated, height](int32_t stage, int32_t y0,
+                                                             int32_t dy) {
+        for (int32_t y = 0; y < height; ++y)
+          if ((*rows_done)[size_t(y)].load() < stage) ++*early_reads;
+        for (int32_t y = y0; y < y0 + dy; ++y)
+          if ((*rows_done)[size_t(y)].exchange(stage + 1) != stage) ++*repeated;
+      };
+      runner.run_stages(c.height, c.rows, c.stages, band, [&](int32_t stage) {
+        if (std::this_thread::get_id() != caller || stage != hooks + 1) ++bad_hook;
+        for (auto& row : stage_of_row)
+          if (row.load() < stage) ++bad_hook;
+        hooks = stage;
+      });
+      const std::string what = std::to_string(threads) + " threads, " + std::to_string(c.height) +
+                               " rows, " + std::to_string(c.rows) + " a band, " +
+                               std::to_string(c.stages) + " stages";
+      EXPECT_EQ(early.load(), 0) << what;
+      EXPECT_EQ(twice.load(), 0) << what;
+      EXPECT_EQ(bad_hook.load(), 0) << what;
+      EXPECT_EQ(hooks, c.stages - 1) << what;
+      for (auto& row : stage_of_row) ASSERT_EQ(row.load(), c.stages) << what;
+    }
+    // A band of more than inline_context_bytes is read from the caller instead.
+    std::array<int32_t, 64> weights{};
+    weights.fill(1);
+    std::vector<std::atomic<int32_t>> sums(100);
+    runner.run_stages(
+        100, 7, 3,
+        [weights, &sums](int32_t stage, int32_t y0, int32_t dy) {
+          for (int32_t y = y0; y < y0 + dy; ++y) sums[size_t(y)] += weights[size_t(stage)];
+        },
+        [](int32_t) {});
+    for (auto& sum : sums) ASSERT_EQ(sum.load(), 3) << threads << " threads";
+  }
+}
+
+// A band that throws ends the run after its stage: the stage's other bands run, later stages
+// do not, and the lowest throwing band's exception reaches the caller. The hook's exception
+// reaches the caller too, after every stage has run. The runner works on afterwards.
+TEST(BandRunnerStages, AnExceptionEndsTheRunAfterItsStage) {
+  for (int32_t threads : {1, 2, 4}) {
+    BandRunner runner(threads);
+    for (int round = 0; round < 10; ++round) {
+      std::vector<std::atomic<int>> ran(5);
+      auto* counts = &ran;
+      try {
+        runner.run_stages(
+            40, 2, 5,
+            [counts](int32_t stage, int32_t y0, int32_t) {
+              ++(*counts)[size_t(stage)];
+              if (stage == 2 && (y0 == 12 || y0 == 30))
+                throw std::runtime_error("band " + std::to_string(y0));
+            },
+            [](int32_t) {});
+        FAIL() << "nothing thrown";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "band 12");
+      }
+      EXPECT_EQ(ran[0].load(), 20);
+      EXPECT_EQ(ran[2].load(), 20) << "every band of the throwing stage runs";
+      EXPECT_EQ(ran[3].load(), 0) << threads << " threads: a stage after the exception ran";
+      EXPECT_EQ(ran[4].load(), 0);
+    }
+    std::atomic<int> after_hook{0};
+    EXPECT_THROW(runner.run_stages(
+                     8, 1, 4,
+                     [&](int32_t stage, int32_t, int32_t) {
+                       if (stage == 3) ++after_hook;
+                     },
+                     [](int32_t stage) {
+                       if (stage == 2) throw std::logic_error("hook");
+                     }),
+                 std::logic_error);
+    EXPECT_EQ(after_hook.load(), 8);
+    EXPECT_THROW(
+        runner.run_stages(
+            8, 1, BandRunner::max_stages + 1, [](int32_t, int32_t, int32_t) {}, [](int32_t) {}),
+        std::invalid_argument);
+    expect_each_row_once(runner, 100, 3);
+  }
+}
+
+// Chains back to back and after pauses long enough for the threads to fall asleep, between
+// runs and within one (a hook that sleeps): a sum written stage after stage is always complete.
+TEST(BandRunnerStages, ChainsBackToBackAndAcrossSleeps) {
+  BandRunner runner(3);
+  std::vector<uint32_t> cells(131);
+  uint32_t expected = 0;
+  for (uint32_t run = 1; run <= 300; ++run) {
+    auto* data = &cells;
+    runner.run_stages(
+        int32_t(cells.size()), 5, 10,
+        [data, run](int32_t, int32_t y0, int32_t dy) {
+          for (int32_t y = y0; y < y0 + dy; ++y) (*data)[size_t(y)] += run;
+        },
+        [&](int32_t stage) {
+          if (run % 100 == 0 && stage == 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        });
+    expected += 10 * run;
+  }
+  for (uint32_t c : cells) ASSERT_EQ(c, expected);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  expect_each_row_once(runner, 64, 1);
 }
 
 TEST(BandRows, FitTheCacheAndGiveEveryThreadBands) {
