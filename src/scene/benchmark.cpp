@@ -91,8 +91,6 @@ std::string encoding_letter_text(uint8_t letter) {
 Benchmark::Benchmark() {
   runners_.push_back(std::make_unique<BandRunner>(1));
   runner_ = runners_.back().get();
-  objects_.resize(objects_per_frame);
-  object_pics_.resize(2 * objects_per_frame);
 }
 
 Benchmark::~Benchmark() = default;
@@ -125,6 +123,8 @@ void Benchmark::make_object_layers(int32_t bands) {
     if (band > 0) extra_layers_.push_back(create_layer(grass_size, grass_size));
     grass_draw_layers_.push_back(band == 0 ? grass_layer.get() : extra_layers_.back().get());
   }
+  if (band_objects_.size() < static_cast<size_t>(bands))
+    band_objects_.resize(static_cast<size_t>(bands));
 }
 
 TLayer* Benchmark::object_layer(size_t band, size_t i) const {
@@ -176,13 +176,129 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   }
 }
 
-void Benchmark::draw_object_rows(size_t i, TLayer* layer, int32_t r0, int32_t r1) {
+void Benchmark::draw_object_rows(const BandObject& object, TLayer* layer, int32_t r0,
+                                 int32_t r1) const {
   const TPicSet* pics = pic_set.get();
   const TPalette16* colours = palette.get();
   auto rows = row_view(*layer, r0, r1 - r0);
   clear_layer(&rows, 0);
-  draw_into(&rows, *layer, r0, pics, object_pics_[2 * i], colours);
-  draw_into(&rows, *layer, r0, pics, object_pics_[2 * i + 1], colours);
+  draw_into(&rows, *layer, r0, pics, object.pics[0], colours);
+  draw_into(&rows, *layer, r0, pics, object.pics[1], colours);
+}
+
+// The frame's random draws, in the order one thread makes them: the merges' (y, x), then each
+// object's two pictures, z, y and x.
+constexpr uint64_t merge_draws = 2 * grass_merges_per_frame;
+constexpr uint64_t frame_draws = merge_draws + 5 * Benchmark::objects_per_frame;
+
+void Benchmark::merge_grass(int frame, int32_t y0, int32_t dy) const {
+  TZLayer* scene = scene_zlayer.get();
+  TZLayer* grass_z = grass_zlayer.get();
+  auto scene_band = row_view(*scene, y0, dy);
+  RandomSequence random{random_state_after(frames_from_, frame_draws * uint64_t(frame))};
+  for (int i = 0; i < grass_merges_per_frame; ++i) {
+    const int32_t y = random.next(scene->dy - grass_layer->dy);
+    const int32_t x = random.next(scene->dx - grass_layer->dx);
+    if (in_band(y, grass_z->dy, y0, dy)) paste_zlayer2zlayer(x, y - y0, grass_z, &scene_band);
+  }
+}
+
+void Benchmark::draw_objects(int frame, int32_t y0, int32_t dy) {
+  const int32_t obj_dy = obj_layer->dy;
+  const auto band = static_cast<size_t>(y0 / band_rows_);
+  BandObject* objects = band_objects_[band].objects;
+  RandomSequence random{
+      random_state_after(frames_from_, frame_draws * uint64_t(frame) + merge_draws)};
+  for (int i = 0; i < objects_per_frame; ++i) {
+    BandObject& object = objects[i];
+    object.pics[0] = static_cast<uint16_t>(random.next(pic_set->pic_count) + 1);
+    object.pics[1] = static_cast<uint16_t>(random.next(pic_set->pic_count) + 1);
+    object.z = static_cast<uint16_t>(random.next(400));
+    object.y = random.next(scene_zlayer->dy - obj_dy);
+    object.x = random.next(scene_zlayer->dx - obj_layer->dx);
+  }
+  for (size_t i = 0; i < objects_per_frame; ++i) {
+    const int32_t y = objects[i].y;
+    if (!in_band(y, obj_dy, y0, dy)) continue;
+    draw_object_rows(objects[i], object_layer(band, i), std::max(y0 - y, 0),
+                     std::min(y0 + dy - y, obj_dy));
+    // drawn over the stamp, by the band of the object's top row; the result is not used
+    if (in_band(y, 1, y0, dy)) draw_into(grass_draw_layers_[band], pic_set.get(), 1, palette.get());
+  }
+}
+
+void Benchmark::paste_objects(int32_t y0, int32_t dy) const {
+  const auto band = static_cast<size_t>(y0 / band_rows_);
+  const BandObject* objects = band_objects_[band].objects;
+  auto scene_band = row_view(*scene_zlayer, y0, dy);
+  for (size_t i = 0; i < objects_per_frame; ++i) {
+    const BandObject& object = objects[i];
+    if (in_band(object.y, obj_layer->dy, y0, dy))
+      paste_layer2zlayer(object.x, object.y - y0, object_layer(band, i), object.z, &scene_band);
+  }
+}
+
+void Benchmark::flatten(int32_t y0, int32_t dy) const {
+  auto scene_band = row_view(*scene_zlayer, y0, dy);
+  auto frame_band = row_view(*frame_layer, y0, dy);
+  paste_zlayer2layer(0, 0, &scene_band, &frame_band);
+}
+
+void Benchmark::transfer_to_window(int32_t y0, int32_t dy) const {
+  // The two transfers piece by piece, so that the second reads and writes rows the first has
+  // just left in the core's own cache rather than a whole frame and window later.
+  for (int32_t r = y0; r < y0 + dy; r += transfer_rows_) {
+    const int32_t n = std::min(transfer_rows_, y0 + dy - r);
+    auto frame_rows = row_view(*frame_layer, r, n);
+    auto win_rows = row_view(*screen_win, r, n);
+    paste_layer2win(&frame_rows, &win_rows);
+    paste_layer2win(&frame_rows, &win_rows);
+  }
+}
+
+void Benchmark::run_frames(int first, int count) {
+  BandRunner& runner = *runner_;
+  Benchmark* self = this;
+  // Five stages a frame; the timers are stopped and started between them on this thread, as
+  // each stage is done on all bands.
+  runner.run_stages(
+      scene_zlayer->dy, band_rows_, count * stages_per_frame,
+      [self, first](int32_t stage, int32_t y0, int32_t dy) {
+        const int frame = first + stage / stages_per_frame;
+        switch (stage % stages_per_frame) {
+          case 0: self->merge_grass(frame, y0, dy); break;
+          case 1: self->draw_objects(frame, y0, dy); break;
+          case 2: self->paste_objects(y0, dy); break;
+          case 3: self->flatten(y0, dy); break;
+          default: self->transfer_to_window(y0, dy); break;
+        }
+      },
+      [](int32_t stage) {
+        switch (stage % stages_per_frame) {
+          case 0:
+            perf_stop("win");
+            perf_start("grass");
+            break;
+          case 1:
+            perf_stop("grass");
+            perf_start("obj");
+            perf_start("draw");
+            break;
+          case 2: perf_stop("draw"); break;
+          case 3:
+            perf_stop("obj");
+            perf_stop("frame");
+            perf_start("copy");
+            break;
+          default:
+            perf_stop("copy");
+            perf_start("frame");
+            perf_start("z-z");  // an empty stretch: the cost of a start and a stop
+            perf_stop("z-z");
+            perf_start("win");
+            break;
+        }
+      });
 }
 
 std::string Benchmark::run() {
@@ -202,12 +318,14 @@ std::string Benchmark::run() {
   const int32_t rows = band_rows_per_thread();
   const int32_t bands = (height + rows - 1) / rows;
   make_object_layers(bands);
+  band_rows_ = rows;
   // A piece of the window transfers: a row of the frame layer and one of the window.
-  const int32_t transfer_rows = band_rows(height, int64_t{scene->dx} * 4, 1);
+  transfer_rows_ = band_rows(height, int64_t{scene->dx} * 4, 1);
 
-  runner.run(height, rows, [&](int32_t y0, int32_t dy) {
+  TZLayer* ground_z = ground_zlayer.get();
+  runner.run(height, rows, [scene, ground_z](int32_t y0, int32_t dy) {
     auto scene_band = row_view(*scene, y0, dy);
-    auto ground_band = row_view(*ground_zlayer, y0, dy);
+    auto ground_band = row_view(*ground_z, y0, dy);
     clear_zlayer(&scene_band, 0, 0, 0);
     clear_zlayer(&ground_band, 0, 0, 0);
   });
@@ -229,9 +347,10 @@ std::string Benchmark::run() {
   // no array of them is written on one core and read on another.
   const uint32_t stamps_from = random_state();
   set_random_state(random_state_after(stamps_from, 3 * ground_grass_stamps));
-  runner.run(height, rows, [&](int32_t y0, int32_t dy) {
+  TLayer* ground = ground_layer.get();
+  runner.run(height, rows, [scene, ground, grass, ground_z, stamps_from](int32_t y0, int32_t dy) {
     auto scene_band = row_view(*scene, y0, dy);
-    auto ground_band = row_view(*ground_layer, y0, dy);
+    auto ground_band = row_view(*ground, y0, dy);
     paste_layer2zlayer(0, 0, &ground_band, 1, &scene_band);
     RandomSequence random{stamps_from};
     for (int i = 0; i < ground_grass_stamps; ++i) {
@@ -240,97 +359,36 @@ std::string Benchmark::run() {
       const int32_t x = random.next(scene->dx - grass->dx);
       if (in_band(y, grass->dy, y0, dy)) paste_layer2zlayer(x, y - y0, grass, z, &scene_band);
     }
-    auto copy_band = row_view(*ground_zlayer, y0, dy);
+    auto copy_band = row_view(*ground_z, y0, dy);
     paste_zlayer2zlayer(0, 0, &scene_band, &copy_band);
   });
   perf_stop("ground");
 
-  TZLayer* grass_z = grass_zlayer.get();
+  // Every band replays the frames' random draws from this state; the generator goes on from
+  // where one thread leaves it.
+  frames_from_ = random_state();
+  set_random_state(random_state_after(frames_from_, frame_draws * frames_per_run));
   perf_start("frame");
-  for (int frame = 0; frame < frames_per_run; ++frame) {
-    perf_start("grass");
-    const uint32_t merges_from = random_state();
-    set_random_state(random_state_after(merges_from, 2 * grass_merges_per_frame));
-    runner.run(height, rows, [&](int32_t y0, int32_t dy) {
-      auto scene_band = row_view(*scene, y0, dy);
-      RandomSequence random{merges_from};
-      for (int i = 0; i < grass_merges_per_frame; ++i) {
-        const int32_t y = random.next(scene->dy - grass->dy);
-        const int32_t x = random.next(scene->dx - grass->dx);
-        if (in_band(y, grass_z->dy, y0, dy)) paste_zlayer2zlayer(x, y - y0, grass_z, &scene_band);
-      }
-    });
-    perf_stop("grass");
-
-    perf_start("obj");
-    for (int i = 0; i < objects_per_frame; ++i) {
-      object_pics_[2 * static_cast<size_t>(i)] = random_pic_id(pics);
-      object_pics_[2 * static_cast<size_t>(i) + 1] = random_pic_id(pics);
-      Stamp& object = objects_[static_cast<size_t>(i)];
-      object.z = static_cast<uint16_t>(random_int(400));
-      object.y = random_int(scene->dy - obj->dy);
-      object.x = random_int(scene->dx - obj->dx);
-    }
-    perf_start("draw");
-    runner.run(height, rows, [&](int32_t y0, int32_t dy) {
-      const auto band = static_cast<size_t>(y0 / rows);
-      for (size_t i = 0; i < objects_.size(); ++i) {
-        const int32_t y = objects_[i].y;
-        if (!in_band(y, obj->dy, y0, dy)) continue;
-        draw_object_rows(i, object_layer(band, i), std::max(y0 - y, 0),
-                         std::min(y0 + dy - y, obj->dy));
-        // drawn over the stamp, by the band of the object's top row; the result is not used
-        if (in_band(y, 1, y0, dy)) draw_into(grass_draw_layers_[band], pics, 1, colours);
-      }
-    });
-    perf_stop("draw");
-    runner.run(height, rows, [&](int32_t y0, int32_t dy) {
-      const auto band = static_cast<size_t>(y0 / rows);
-      auto scene_band = row_view(*scene, y0, dy);
-      for (size_t i = 0; i < objects_.size(); ++i) {
-        const Stamp& object = objects_[i];
-        if (in_band(object.y, obj->dy, y0, dy))
-          paste_layer2zlayer(object.x, object.y - y0, object_layer(band, i), object.z, &scene_band);
-      }
-    });
-    perf_stop("obj");
-    perf_stop("frame");
-
-    perf_start("copy");
-    runner.run(height, rows, [&](int32_t y0, int32_t dy) {
-      auto scene_band = row_view(*scene, y0, dy);
-      auto frame_band = row_view(*frame_layer, y0, dy);
-      paste_zlayer2layer(0, 0, &scene_band, &frame_band);
-    });
-    perf_stop("copy");
-
-    perf_start("frame");
-    perf_start("z-z");  // an empty stretch: the cost of a start and a stop
-    perf_stop("z-z");
-    perf_start("win");
-    runner.run(height, rows, [&](int32_t y0, int32_t dy) {
-      // The two transfers piece by piece, so that the second reads and writes rows the first
-      // has just left in the core's own cache rather than a whole frame and window later.
-      for (int32_t r = y0; r < y0 + dy; r += transfer_rows) {
-        const int32_t n = std::min(transfer_rows, y0 + dy - r);
-        auto frame_rows = row_view(*frame_layer, r, n);
-        auto win_rows = row_view(*screen_win, r, n);
-        paste_layer2win(&frame_rows, &win_rows);
-        paste_layer2win(&frame_rows, &win_rows);
-      }
-    });
-    perf_stop("win");
-    if (after_frame) {
+  perf_start("grass");
+  if (after_frame) {
+    // Frame by frame, so that the callback sees the frame with every thread at rest.
+    for (int frame = 0; frame < frames_per_run; ++frame) {
+      if (frame > 0) perf_start("grass");
+      run_frames(frame, 1);
+      perf_stop("win");
       perf_stop("frame");
       after_frame(frame + 1);
       perf_start("frame");
     }
+  } else {
+    run_frames(0, frames_per_run);
+    perf_stop("win");
   }
   perf_stop("frame");
   // With several bands, each drew only its rows of the last object; obj_layer ends the run
   // holding the whole of it, as one thread leaves it (untimed, as the scene's own steps after
   // the frames).
-  if (bands > 1) draw_object_rows(objects_.size() - 1, obj, 0, obj->dy);
+  if (bands > 1) draw_object_rows(band_objects_[0].objects[objects_per_frame - 1], obj, 0, obj->dy);
   return perf_report();
 }
 

@@ -28,9 +28,11 @@ std::string encoding_letter_text(uint8_t letter);
 /// ground, the grass merges, the object pastes, the flatten and the window transfers) are cut
 /// into horizontal bands by a BandRunner, each band drawing its own rows through row views, and
 /// each band draws its rows of the objects of a frame that reach into it, each into a layer of
-/// its own, before it pastes them. The random numbers are drawn on the calling thread in the
-/// scene's order, so every thread count paints the same pixels. With one thread the stages run
-/// whole on the caller.
+/// its own, before it pastes them. The 30 frames are one chain of stages (five a frame), timed
+/// between the stages on the calling thread. Each band replays the random numbers it needs
+/// from the state the stage starts from, the same numbers in the scene's order, and the
+/// generator goes on as one thread leaves it; so every thread count paints the same pixels.
+/// With one thread the stages run whole on the caller.
 class Benchmark {
  public:
   static constexpr int frames_per_run = 30;
@@ -81,17 +83,35 @@ class Benchmark {
   std::unique_ptr<TPalette16> palette;
 
  private:
-  struct Stamp {
+  static constexpr int stages_per_frame = 5;  // grass, draw, paste, copy, win
+  // An object of a frame as each band draws it from its replay of the random numbers.
+  struct BandObject {
     int32_t x, y;
     uint16_t z;
+    uint16_t pics[2];
+  };
+  // A band's objects of the frame, on lines of their own.
+  struct alignas(64) BandObjects {
+    BandObject objects[objects_per_frame];
   };
   // Layers for the objects of `bands` bands, made when a run needs more than there are.
   void make_object_layers(int32_t bands);
   // The layer band `band` draws object i into.
   TLayer* object_layer(size_t band, size_t i) const;
-  // Rows [r0, r1) of object i of the frame, drawn into those rows of `layer` as they are when
-  // the whole object is drawn.
-  void draw_object_rows(size_t i, TLayer* layer, int32_t r0, int32_t r1);
+  // Rows [r0, r1) of an object, drawn into those rows of `layer` as they are when the whole
+  // object is drawn.
+  void draw_object_rows(const BandObject& object, TLayer* layer, int32_t r0, int32_t r1) const;
+  // The stages of a frame, for the band [y0, y0 + dy): the grass merges; the objects' draws (the
+  // band's rows of each object that reaches it); their pastes; the flatten; the two window
+  // transfers.
+  void merge_grass(int frame, int32_t y0, int32_t dy) const;
+  void draw_objects(int frame, int32_t y0, int32_t dy);
+  void paste_objects(int32_t y0, int32_t dy) const;
+  void flatten(int32_t y0, int32_t dy) const;
+  void transfer_to_window(int32_t y0, int32_t dy) const;
+  // Frames first .. first + count - 1 as one run of stages; "frame" and "grass" started before,
+  // "win" left running after.
+  void run_frames(int first, int count);
   // One band a thread, for every stage: thread t always takes the same rows (the runner gives
   // each thread its own share first), so the rows a core wrote in one stage are in its cache
   // for the next. Smaller bands would let a thread that is done early take rows of the other's
@@ -117,8 +137,10 @@ class Benchmark {
   std::vector<std::unique_ptr<TLayer>> extra_layers_;  // every layer but obj_layer, grass_layer
   std::vector<TLayer*> obj_layers_;                    // objects_per_frame a band
   std::vector<TLayer*> grass_draw_layers_;             // one a band
-  std::vector<Stamp> objects_;
-  std::vector<uint16_t> object_pics_;  // two picture numbers per object
+  std::vector<BandObjects> band_objects_;              // one a band
+  uint32_t frames_from_ = 0;   // the random state the frames' draws start from
+  int32_t band_rows_ = 1;      // rows a band in this run
+  int32_t transfer_rows_ = 1;  // rows a piece of the window transfers
 };
 
 }  // namespace zsprite
