@@ -197,7 +197,9 @@ struct BandRunner::Pool {
   std::atomic<int32_t> sleepers{0};               // workers asleep between runs
   std::atomic<uint32_t> wake{0};                  // bumped to wake them
   alignas(line) std::atomic<bool> stopping{false};
-  std::atomic<bool> failed{false};  // a band of this run threw: the run ends after its stage
+  // A band of this run threw: the run ends after its stage. Set by the band's thread before it
+  // counts its bands, read by the stage's releaser and the caller; reset by the caller.
+  std::atomic<bool> failed{false};
   alignas(line) std::atomic<bool> running{false};  // the caller's
   uint32_t last_generation = 0;  // the caller's: the last generation of the last run
   uint32_t last_sweep = 0;       // the caller's: generation of the last sweep of old cursors
@@ -312,8 +314,8 @@ struct BandRunner::Pool {
 
   // Keeps the exception being handled if it is the first in stage order so far (a hook's,
   // band -1, before its stage's bands). A band's ends the run after its stage: `failed` is
-  // published by the thread's count of its bands that follows. The caller's hook's does not
-  // end the run: the workers may be stages ahead by then.
+  // published to the stage's releaser by the thread's count of its bands that follows. The caller's
+  // hook's does not end the run: the workers may be stages ahead by then.
   void keep_error(int32_t stage, int32_t band) {
     const int64_t order = int64_t{stage} << 32 | (int64_t{band} + 1);
     std::lock_guard<std::mutex> lock(error_mutex);
@@ -337,12 +339,13 @@ struct BandRunner::Pool {
   }
 
   // Counts `ran` bands of generation g done; the thread that counts the last one releases the
-  // stage. Then waits until it is released.
-  void finish_stage(uint32_t g, int32_t ran, int32_t bands) {
+  // stage: `released` becomes g, or the run's last generation when a band of the stage threw,
+  // which ends the run for every thread. Then waits until the stage is released.
+  void finish_stage(uint32_t g, uint32_t last, int32_t ran, int32_t bands) {
     std::atomic<int32_t>& count = left[g & 1].count;
     if (ran > 0 && count.fetch_sub(ran, std::memory_order_acq_rel) == ran) {
       count.store(bands, std::memory_order_relaxed);  // for generation g + 2
-      released.store(g, std::memory_order_seq_cst);
+      released.store(failed.load(std::memory_order_relaxed) ? last : g, std::memory_order_seq_cst);
       if (stage_sleepers.load(std::memory_order_seq_cst) > 0) {
         stage_bell.fetch_add(1, std::memory_order_release);
         stage_bell.notify_all();
@@ -361,21 +364,34 @@ struct BandRunner::Pool {
     }
   }
 
-  // Thread self's part of the run whose first generation is g0: every stage in turn. The
-  // caller (self 0) calls before(before_context, s) first in each stage s > 0.
+  // Thread self's part of the run whose first generation is g0: every stage in turn, except
+  // those already released when the thread comes to them (done by the others while it was
+  // away, or skipped because the run ended early: a thread late for such a run must not take
+  // their bands, which nobody claimed). The caller (self 0) calls before(before_context, s)
+  // first in each stage s > 0 and stops once a band's exception has ended the run; the
+  // workers go by `released` alone (`failed` is reset by the caller at the next run, which a
+  // late worker could not tell from a run without failure).
   void run_stages_of(uint32_t g0, int32_t bands, int32_t stages, int32_t self, StageHook before,
                      void* before_context) {
+    const uint32_t last = g0 + static_cast<uint32_t>(stages) - 1;
     for (int32_t s = 0; s < stages; ++s) {
       const uint32_t g = g0 + static_cast<uint32_t>(s);
-      if (before && s > 0) {
-        try {
-          before(before_context, s);
-        } catch (...) {
-          keep_error(s, -1);
+      if (self == 0 && s > 0) {
+        // Ended by a band's exception: the failing stage is released with the last generation
+        // (a failure seen before that is of the stage still running, which goes on).
+        if (at_or_after(released.load(std::memory_order_acquire), last) &&
+            failed.load(std::memory_order_relaxed))
+          return;
+        if (before) {
+          try {
+            before(before_context, s);
+          } catch (...) {
+            keep_error(s, -1);
+          }
         }
       }
-      finish_stage(g, run_bands_of(g, s, bands, self), bands);
-      if (failed.load(std::memory_order_acquire)) return;
+      if (at_or_after(released.load(std::memory_order_acquire), g)) continue;
+      finish_stage(g, last, run_bands_of(g, s, bands, self), bands);
     }
   }
 
