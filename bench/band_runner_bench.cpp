@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "median_reporter.h"
@@ -171,15 +172,16 @@ void print_table(const std::map<std::string, double>& medians) {
   for (int64_t n : threads)
     row("empty run, " + std::to_string(n) + " " + thread_word(n),
         "BM_empty_run/" + std::to_string(n), "");
-  for (int64_t n : threads)
-    row("10 us section, " + std::to_string(n) + " " + thread_word(n),
-        "BM_section_runner/" + std::to_string(n), "BM_section_direct");
-  for (int64_t n : threads)
-    row("5 stages as 5 runs, " + std::to_string(n) + " " + thread_word(n),
-        "BM_chain_runs/" + std::to_string(n), "BM_section_direct");
-  for (int64_t n : threads)
-    row("5 stages as 1 run, " + std::to_string(n) + " " + thread_word(n),
-        "BM_chain_stages/" + std::to_string(n), "BM_section_direct");
+  // The section whole, then as a chain of stages in two ways, each against the direct call.
+  const std::pair<const char*, const char*> sections[] = {
+      {"10 us section", "BM_section_runner"},
+      {"5 stages as 5 runs", "BM_chain_runs"},
+      {"5 stages as 1 run", "BM_chain_stages"},
+  };
+  for (const auto& [what, name] : sections)
+    for (int64_t n : threads)
+      row(std::string(what) + ", " + std::to_string(n) + " " + thread_word(n),
+          std::string(name) + "/" + std::to_string(n), "BM_section_direct");
   for (const char* size : {"800/600", "1920/1080"}) {
     std::string shown = size;
     shown[shown.find('/')] = 'x';

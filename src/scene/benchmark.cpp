@@ -39,8 +39,15 @@ void draw_into(TLayer* layer, const TPicSet* pic_set, uint16_t pic_id, const TPa
   draw_into(layer, *layer, 0, pic_set, pic_id, palette);
 }
 
+// A picture number, 1 to pic_count, drawn from `random`; or from the generator's own state.
+uint16_t random_pic_id(RandomSequence& random, const TPicSet* pic_set) {
+  return static_cast<uint16_t>(random.next(pic_set->pic_count) + 1);
+}
 uint16_t random_pic_id(const TPicSet* pic_set) {
-  return static_cast<uint16_t>(random_int(pic_set->pic_count) + 1);
+  RandomSequence random{random_state()};
+  const uint16_t id = random_pic_id(random, pic_set);
+  set_random_state(random.state);
+  return id;
 }
 
 // Whether a sprite placed at row y, dy rows high, has rows in the band [y0, y0 + rows).
@@ -209,18 +216,18 @@ void Benchmark::draw_objects(int frame, int32_t y0, int32_t dy) {
   BandObject* objects = band_objects_[band].objects;
   RandomSequence random{
       random_state_after(frames_from_, frame_draws * uint64_t(frame) + merge_draws)};
-  for (int i = 0; i < objects_per_frame; ++i) {
+  // Every object's numbers, in order, whether or not it reaches the band: the pastes and the
+  // run's end read them.
+  for (size_t i = 0; i < objects_per_frame; ++i) {
     BandObject& object = objects[i];
-    object.pics[0] = static_cast<uint16_t>(random.next(pic_set->pic_count) + 1);
-    object.pics[1] = static_cast<uint16_t>(random.next(pic_set->pic_count) + 1);
+    object.pics[0] = random_pic_id(random, pic_set.get());
+    object.pics[1] = random_pic_id(random, pic_set.get());
     object.z = static_cast<uint16_t>(random.next(400));
     object.y = random.next(scene_zlayer->dy - obj_dy);
     object.x = random.next(scene_zlayer->dx - obj_layer->dx);
-  }
-  for (size_t i = 0; i < objects_per_frame; ++i) {
-    const int32_t y = objects[i].y;
+    const int32_t y = object.y;
     if (!in_band(y, obj_dy, y0, dy)) continue;
-    draw_object_rows(objects[i], object_layer(band, i), std::max(y0 - y, 0),
+    draw_object_rows(object, object_layer(band, i), std::max(y0 - y, 0),
                      std::min(y0 + dy - y, obj_dy));
     // drawn over the stamp, by the band of the object's top row; the result is not used
     if (in_band(y, 1, y0, dy)) draw_into(grass_draw_layers_[band], pic_set.get(), 1, palette.get());
