@@ -130,8 +130,10 @@ void Benchmark::make_object_layers(int32_t bands) {
     if (band > 0) extra_layers_.push_back(create_layer(grass_size, grass_size));
     grass_draw_layers_.push_back(band == 0 ? grass_layer.get() : extra_layers_.back().get());
   }
-  if (band_objects_.size() < static_cast<size_t>(bands))
+  if (band_objects_.size() < static_cast<size_t>(bands)) {
     band_objects_.resize(static_cast<size_t>(bands));
+    stage_ends_.resize(static_cast<size_t>(bands));
+  }
 }
 
 TLayer* Benchmark::object_layer(size_t band, size_t i) const {
@@ -263,49 +265,76 @@ void Benchmark::transfer_to_window(int32_t y0, int32_t dy) const {
   }
 }
 
-void Benchmark::run_frames(int first, int count) {
-  BandRunner& runner = *runner_;
+void Benchmark::run_stage(int first, int32_t stage, int32_t y0, int32_t dy) {
+  const int frame = first + stage / stages_per_frame;
+  switch (stage % stages_per_frame) {
+    case 0: merge_grass(frame, y0, dy); break;
+    case 1: draw_objects(frame, y0, dy); break;
+    case 2: paste_objects(y0, dy); break;
+    case 3: flatten(y0, dy); break;
+    default: transfer_to_window(y0, dy); break;
+  }
+}
+
+namespace {
+
+// The timers as stage `stage` of the frames (from 1) begins, at counter reading `at`.
+void begin_stage(int32_t stage, uint64_t at) {
+  switch (stage % Benchmark::stages_per_frame) {
+    case 0:
+      perf_stop_at("win", at);
+      perf_start_at("grass", at);
+      break;
+    case 1:
+      perf_stop_at("grass", at);
+      perf_start_at("obj", at);
+      perf_start_at("draw", at);
+      break;
+    case 2: perf_stop_at("draw", at); break;
+    case 3:
+      perf_stop_at("obj", at);
+      perf_stop_at("frame", at);
+      perf_start_at("copy", at);
+      break;
+    default:
+      perf_stop_at("copy", at);
+      perf_start_at("frame", at);
+      perf_start("z-z");  // an empty stretch: the cost of a start and a stop
+      perf_stop("z-z");
+      perf_start_at("win", at);
+      break;
+  }
+}
+
+}  // namespace
+
+uint64_t Benchmark::run_frames(int first, int count) {
   Benchmark* self = this;
-  // Five stages a frame; the timers are stopped and started between them on this thread, as
-  // each stage is done on all bands.
-  runner.run_stages(
-      scene_zlayer->dy, band_rows_, count * stages_per_frame,
-      [self, first](int32_t stage, int32_t y0, int32_t dy) {
-        const int frame = first + stage / stages_per_frame;
-        switch (stage % stages_per_frame) {
-          case 0: self->merge_grass(frame, y0, dy); break;
-          case 1: self->draw_objects(frame, y0, dy); break;
-          case 2: self->paste_objects(y0, dy); break;
-          case 3: self->flatten(y0, dy); break;
-          default: self->transfer_to_window(y0, dy); break;
-        }
-      },
-      [](int32_t stage) {
-        switch (stage % stages_per_frame) {
-          case 0:
-            perf_stop("win");
-            perf_start("grass");
-            break;
-          case 1:
-            perf_stop("grass");
-            perf_start("obj");
-            perf_start("draw");
-            break;
-          case 2: perf_stop("draw"); break;
-          case 3:
-            perf_stop("obj");
-            perf_stop("frame");
-            perf_start("copy");
-            break;
-          default:
-            perf_stop("copy");
-            perf_start("frame");
-            perf_start("z-z");  // an empty stretch: the cost of a start and a stop
-            perf_stop("z-z");
-            perf_start("win");
-            break;
-        }
-      });
+  const int32_t stages = count * stages_per_frame;
+  // Each band goes through the stages on its own: every stage of a band reads and writes only
+  // the band's rows and its own layers, so no band waits for another between stages, and an
+  // uneven cut of one frame's objects evens out over the frames. Each band notes the counter
+  // as it ends each stage, on lines of its own.
+  runner_->run(scene_zlayer->dy, band_rows_, [self, first, stages](int32_t y0, int32_t dy) {
+    uint64_t* ends = self->stage_ends_[static_cast<size_t>(y0 / self->band_rows_)].at;
+    for (int32_t stage = 0; stage < stages; ++stage) {
+      self->run_stage(first, stage, y0, dy);
+      ends[stage] = perf_counter();
+    }
+  });
+  // A stage's time runs from the moment the stage before it was done on every band to the
+  // moment it is done on every band, as when the bands wait for each other between stages;
+  // on one thread, the stage itself.
+  const size_t bands = static_cast<size_t>((scene_zlayer->dy + band_rows_ - 1) / band_rows_);
+  auto done_on_every_band = [&](int32_t stage) {
+    uint64_t end = 0;
+    for (size_t band = 0; band < bands; ++band) end = std::max(end, stage_ends_[band].at[stage]);
+    return end;
+  };
+  for (int32_t stage = 1; stage < stages; ++stage) begin_stage(stage, done_on_every_band(stage - 1));
+  const uint64_t last = done_on_every_band(stages - 1);
+  perf_stop_at("win", last);
+  return last;
 }
 
 std::string Benchmark::run() {
@@ -381,17 +410,14 @@ std::string Benchmark::run() {
     // Frame by frame, so that the callback sees the frame with every thread at rest.
     for (int frame = 0; frame < frames_per_run; ++frame) {
       if (frame > 0) perf_start("grass");
-      run_frames(frame, 1);
-      perf_stop("win");
-      perf_stop("frame");
+      perf_stop_at("frame", run_frames(frame, 1));
       after_frame(frame + 1);
       perf_start("frame");
     }
+    perf_stop("frame");
   } else {
-    run_frames(0, frames_per_run);
-    perf_stop("win");
+    perf_stop_at("frame", run_frames(0, frames_per_run));
   }
-  perf_stop("frame");
   // With several bands, each drew only its rows of the last object; obj_layer ends the run
   // holding the whole of it, as one thread leaves it (untimed, as the scene's own steps after
   // the frames).

@@ -28,8 +28,10 @@ std::string encoding_letter_text(uint8_t letter);
 /// ground, the grass merges, the object pastes, the flatten and the window transfers) are cut
 /// into horizontal bands by a BandRunner, each band drawing its own rows through row views, and
 /// each band draws its rows of the objects of a frame that reach into it, each into a layer of
-/// its own, before it pastes them. The 30 frames are one chain of stages (five a frame), timed
-/// between the stages on the calling thread. Each band replays the random numbers it needs
+/// its own, before it pastes them. No stage of a band reads another band's rows or layers, so
+/// each band goes through the 30 frames' stages (five a frame) without waiting for the others,
+/// and notes when it ends each one; a stage's timer then holds the time from the moment the
+/// stage before was done on every band to the moment it was. Each band replays the random numbers it needs
 /// from the state the stage starts from, the same numbers in the scene's order, and the
 /// generator goes on as one thread leaves it; so every thread count paints the same pixels.
 /// With one thread the stages run whole on the caller.
@@ -82,8 +84,9 @@ class Benchmark {
   std::unique_ptr<TPicSet> pic_set;
   std::unique_ptr<TPalette16> palette;
 
+  static constexpr int stages_per_frame = 5;  ///< grass, draw, paste, copy, win
+
  private:
-  static constexpr int stages_per_frame = 5;  // grass, draw, paste, copy, win
   // An object of a frame as each band draws it from its replay of the random numbers.
   struct BandObject {
     int32_t x, y;
@@ -109,9 +112,12 @@ class Benchmark {
   void paste_objects(int32_t y0, int32_t dy) const;
   void flatten(int32_t y0, int32_t dy) const;
   void transfer_to_window(int32_t y0, int32_t dy) const;
-  // Frames first .. first + count - 1 as one run of stages; "frame" and "grass" started before,
-  // "win" left running after.
-  void run_frames(int first, int count);
+  // Stage `stage` of the frames from `first` on (five a frame) for the band [y0, y0 + dy).
+  void run_stage(int first, int32_t stage, int32_t y0, int32_t dy);
+  // Frames first .. first + count - 1, "frame" and "grass" started before: every band goes
+  // through their stages, then the stage timers are set from when each stage was done on every
+  // band. Returns the counter at the end of the last stage, where "win" is stopped.
+  uint64_t run_frames(int first, int count);
   // One band a thread, for every stage: thread t always takes the same rows (the runner gives
   // each thread its own share first), so the rows a core wrote in one stage are in its cache
   // for the next. Smaller bands would let a thread that is done early take rows of the other's
@@ -138,6 +144,11 @@ class Benchmark {
   std::vector<TLayer*> obj_layers_;                    // objects_per_frame a band
   std::vector<TLayer*> grass_draw_layers_;             // one a band
   std::vector<BandObjects> band_objects_;              // one a band
+  // The counter at the end of each stage of a run, as a band saw it.
+  struct alignas(64) BandStageEnds {
+    uint64_t at[frames_per_run * stages_per_frame];
+  };
+  std::vector<BandStageEnds> stage_ends_;  // one a band
   uint32_t frames_from_ = 0;   // the random state the frames' draws start from
   int32_t band_rows_ = 1;      // rows a band in this run
   int32_t transfer_rows_ = 1;  // rows a piece of the window transfers

@@ -61,20 +61,41 @@ TPerfTimer* look_up(std::string_view name) {
 
 }  // namespace
 
-void perf_start(std::string_view name) {
+namespace {
+
+// The entry of `name` to start, made at its first use; nullptr as look_up.
+TPerfTimer* timer_to_start(std::string_view name) {
   TPerfTimer* timer = look_up(name);
-  if (!timer) return;
-  if (timer->name.empty()) {
+  if (timer && timer->name.empty()) {
     timer->name = name;
     timer->total = 0;
   }
-  timer->start = read_counter();  // last, so the lookup and the copy are not measured
+  return timer;
+}
+
+}  // namespace
+
+uint64_t perf_counter() { return read_counter(); }
+
+void perf_start(std::string_view name) {
+  if (TPerfTimer* timer = timer_to_start(name))
+    timer->start = read_counter();  // last, so the lookup and the copy are not measured
+}
+
+void perf_start_at(std::string_view name, uint64_t at) {
+  if (TPerfTimer* timer = timer_to_start(name)) timer->start = at;
 }
 
 void perf_stop(std::string_view name) {
   TPerfTimer* timer = look_up(name);
   if (!timer || timer->name.empty()) return;
   timer->total += read_counter() - timer->start;
+}
+
+void perf_stop_at(std::string_view name, uint64_t at) {
+  TPerfTimer* timer = look_up(name);
+  if (!timer || timer->name.empty()) return;
+  timer->total += at - timer->start;
 }
 
 std::string perf_format_cycles(uint64_t total) {

@@ -14,6 +14,13 @@ namespace zsprite {
 void perf_start(std::string_view name);
 /// Adds the cycles since perf_start(name) to the timer's total.
 void perf_stop(std::string_view name);
+/// The counter the timers count, read now (on any thread: the timers need a counter that all
+/// processors share, as the time-stamp counter of current x86 processors is).
+uint64_t perf_counter();
+/// perf_start and perf_stop as at a reading `at` of perf_counter() taken earlier, perhaps on
+/// another thread: for stretches whose ends are seen there.
+void perf_start_at(std::string_view name, uint64_t at);
+void perf_stop_at(std::string_view name, uint64_t at);
 /// The timer's total in seconds with seven decimals.
 std::string perf_format(std::string_view name);
 /// "name:seconds " for every timer in order of first use: the report line.

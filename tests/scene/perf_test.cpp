@@ -100,6 +100,23 @@ TEST_F(Perf, NamesBeyondTheTableAreIgnored) {
   EXPECT_NE(report.find(" t255:"), std::string::npos);
 }
 
+// Stretches whose ends were read elsewhere: a start and a stop at given readings add their
+// difference, as many times as they are given, and make the timer at its first start.
+TEST_F(Perf, StartsAndStopsAtReadingsAddTheirDifference) {
+  perf_calibrate_with(10000000);  // one counter step a tick
+  perf_start_at("a", 1000);
+  perf_stop_at("a", 1030);
+  perf_start_at("a", 5000);
+  perf_stop_at("a", 5012);
+  EXPECT_EQ(perf_format("a"), "0.0000042");
+  perf_stop_at("b", 9);  // never started: ignored
+  EXPECT_EQ(perf_format("b"), "error");
+  const uint64_t before = perf_counter();
+  perf_start_at("c", before);
+  perf_stop("c");  // a live stop after a reading: the time since the reading
+  EXPECT_EQ(perf_report().find("a:0.0000042 c:"), 0u) << perf_report();
+}
+
 TEST_F(Perf, SecondsFollowTheCalibration) {
   perf_start("x");
   perf_stop("x");
