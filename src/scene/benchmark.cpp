@@ -117,7 +117,7 @@ void Benchmark::set_threads(int32_t threads) {
 
 int32_t Benchmark::threads() const { return runner_->threads(); }
 
-void Benchmark::make_object_layers(int32_t bands) {
+void Benchmark::make_bands(int32_t bands) {
   for (auto band = static_cast<int32_t>(grass_draw_layers_.size()); band < bands; ++band) {
     for (int i = 0; i < objects_per_frame; ++i) {
       if (band == 0 && i + 1 == objects_per_frame) {
@@ -133,6 +133,7 @@ void Benchmark::make_object_layers(int32_t bands) {
   if (band_objects_.size() < static_cast<size_t>(bands)) {
     band_objects_.resize(static_cast<size_t>(bands));
     stage_ends_.resize(static_cast<size_t>(bands));
+    band_stamps_.resize(static_cast<size_t>(bands), std::vector<GroundStamp>(ground_grass_stamps));
   }
 }
 
@@ -183,6 +184,32 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   } catch (const std::runtime_error& e) {
     warnings_.push_back(e.what());
   }
+}
+
+void Benchmark::lay_ground(uint32_t stamps_from, int32_t y0, int32_t dy) {
+  TZLayer* scene = scene_zlayer.get();
+  TLayer* grass = grass_layer.get();
+  auto scene_band = row_view(*scene, y0, dy);
+  auto ground_band = row_view(*ground_layer, y0, dy);
+  paste_layer2zlayer(0, 0, &ground_band, 1, &scene_band);
+  // The stamps' numbers (z, y, x each) from three strides of the generator side by side, the
+  // band's stamps kept in order; then their pastes.
+  GroundStamp* stamps = band_stamps_[static_cast<size_t>(y0 / band_rows_)].data();
+  RandomStride z_of{stamps_from, 1, 3}, y_of{stamps_from, 2, 3}, x_of{stamps_from, 3, 3};
+  const int32_t y_range = scene->dy - grass->dy, x_range = scene->dx - grass->dx;
+  size_t kept = 0;
+  for (int i = 0; i < ground_grass_stamps; ++i) {
+    const int32_t y = y_of.draw(y_range);
+    stamps[kept] = {x_of.draw(x_range), y, static_cast<uint16_t>(z_of.draw(200))};
+    kept += in_band(y, grass->dy, y0, dy);
+    z_of.step();
+    y_of.step();
+    x_of.step();
+  }
+  for (size_t i = 0; i < kept; ++i)
+    paste_layer2zlayer(stamps[i].x, stamps[i].y - y0, grass, stamps[i].z, &scene_band);
+  auto copy_band = row_view(*ground_zlayer, y0, dy);
+  paste_zlayer2zlayer(0, 0, &scene_band, &copy_band);
 }
 
 void Benchmark::draw_object_rows(const BandObject& object, TLayer* layer, int32_t r0,
@@ -353,7 +380,7 @@ std::string Benchmark::run() {
   const int32_t height = scene->dy;
   const int32_t rows = band_rows_per_thread();
   const int32_t bands = (height + rows - 1) / rows;
-  make_object_layers(bands);
+  make_bands(bands);
   band_rows_ = rows;
   // A piece of the window transfers: a row of the frame layer and one of the window.
   transfer_rows_ = band_rows(height, int64_t{scene->dx} * 4, 1);
@@ -383,21 +410,9 @@ std::string Benchmark::run() {
   // no array of them is written on one core and read on another.
   const uint32_t stamps_from = random_state();
   set_random_state(random_state_after(stamps_from, 3 * ground_grass_stamps));
-  TLayer* ground = ground_layer.get();
-  runner.run(height, rows, [scene, ground, grass, ground_z, stamps_from](int32_t y0, int32_t dy) {
-    auto scene_band = row_view(*scene, y0, dy);
-    auto ground_band = row_view(*ground, y0, dy);
-    paste_layer2zlayer(0, 0, &ground_band, 1, &scene_band);
-    RandomSequence random{stamps_from};
-    for (int i = 0; i < ground_grass_stamps; ++i) {
-      const auto z = static_cast<uint16_t>(random.next(200));
-      const int32_t y = random.next(scene->dy - grass->dy);
-      const int32_t x = random.next(scene->dx - grass->dx);
-      if (in_band(y, grass->dy, y0, dy)) paste_layer2zlayer(x, y - y0, grass, z, &scene_band);
-    }
-    auto copy_band = row_view(*ground_z, y0, dy);
-    paste_zlayer2zlayer(0, 0, &scene_band, &copy_band);
-  });
+  Benchmark* self = this;
+  runner.run(height, rows,
+             [self, stamps_from](int32_t y0, int32_t dy) { self->lay_ground(stamps_from, y0, dy); });
   perf_stop("ground");
 
   // Every band replays the frames' random draws from this state; the generator goes on from

@@ -97,13 +97,16 @@ class Benchmark {
   struct alignas(64) BandObjects {
     BandObject objects[objects_per_frame];
   };
-  // Layers for the objects of `bands` bands, made when a run needs more than there are.
-  void make_object_layers(int32_t bands);
+  // The layers and state of `bands` bands, made when a run needs more than there are.
+  void make_bands(int32_t bands);
   // The layer band `band` draws object i into.
   TLayer* object_layer(size_t band, size_t i) const;
   // Rows [r0, r1) of an object, drawn into those rows of `layer` as they are when the whole
   // object is drawn.
   void draw_object_rows(const BandObject& object, TLayer* layer, int32_t r0, int32_t r1) const;
+  // The ground for the band [y0, y0 + dy): the background, the grass stamps whose numbers
+  // follow `stamps_from` that reach into the band, and the copy into ground_zlayer.
+  void lay_ground(uint32_t stamps_from, int32_t y0, int32_t dy);
   // The stages of a frame, for the band [y0, y0 + dy): the grass merges; the objects' draws (the
   // band's rows of each object that reaches it); their pastes; the flatten; the two window
   // transfers.
@@ -149,6 +152,12 @@ class Benchmark {
     uint64_t at[frames_per_run * stages_per_frame];
   };
   std::vector<BandStageEnds> stage_ends_;  // one a band
+  // A grass stamp of the ground that reaches into a band.
+  struct GroundStamp {
+    int32_t x, y;
+    uint16_t z;
+  };
+  std::vector<std::vector<GroundStamp>> band_stamps_;  // room for every stamp, one a band
   uint32_t frames_from_ = 0;   // the random state the frames' draws start from
   int32_t band_rows_ = 1;      // rows a band in this run
   int32_t transfer_rows_ = 1;  // rows a piece of the window transfers

@@ -18,6 +18,22 @@ struct RandomSequence {
   }
 };
 
+/// Every k-th draw of the sequence, each in one step: the map of k draws (s -> a_k s + c_k) is
+/// composed once, so that k strides that start on k consecutive states draw the sequence's
+/// numbers side by side instead of one after another.
+struct RandomStride {
+  uint32_t state, times, plus;
+
+  /// Starts at the state `first` draws on from `from`, stepping `stride` draws at a time.
+  RandomStride(uint32_t from, uint64_t first, uint64_t stride);
+  /// The draw this state gives, as RandomSequence::next(n) gives it on arriving here.
+  int32_t draw(int32_t n) const {
+    return static_cast<int32_t>((uint64_t{state} * static_cast<uint32_t>(n)) >> 32);
+  }
+  /// On to the state `stride` draws later.
+  void step() { state = state * times + plus; }
+};
+
 /// An integer from 0 to n - 1 (n taken as unsigned); 0 for n = 0. Advances the state.
 int32_t random_int(int32_t n);
 /// The generator's state, for a test to save.

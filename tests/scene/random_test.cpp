@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "random.h"
 
 namespace zsprite {
@@ -48,6 +50,22 @@ TEST(Random, SkippingAndReplayingMatchTheDraws) {
     for (uint64_t draws = 0; draws <= 9000; ++draws) {
       ASSERT_EQ(random_state_after(start, draws), random_state()) << start << ", " << draws;
       ASSERT_EQ(replay.next(777), random_int(777)) << start << ", " << draws;
+    }
+  }
+}
+
+// k strides started on k consecutive states draw the sequence's numbers between them, in turn.
+TEST(Random, StridesSideBySideDrawTheSequence) {
+  for (uint32_t start : {0u, 12345u, 0xFFFFFFFFu}) {
+    for (uint64_t k : {1u, 2u, 3u, 7u}) {
+      RandomSequence one_by_one{start};
+      std::vector<RandomStride> strides;
+      for (uint64_t lane = 0; lane < k; ++lane) strides.emplace_back(start, lane + 1, k);
+      for (int i = 0; i < 3000; ++i) {
+        RandomStride& lane = strides[static_cast<size_t>(i) % k];
+        ASSERT_EQ(lane.draw(577), one_by_one.next(577)) << start << ", k " << k << ", draw " << i;
+        lane.step();
+      }
     }
   }
 }
