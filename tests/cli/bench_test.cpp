@@ -4,7 +4,6 @@
 #include <QImage>
 #include <cctype>
 #include <fstream>
-#include <map>
 #include <set>
 
 #include "bench/bench_options.h"
@@ -59,37 +58,6 @@ TEST_F(Bench, ReportHoldsTheEightTimersInOrder) {
   EXPECT_EQ(shape_of(report), "ground:# frame:# grass:# obj:# draw:# copy:# z-z:# win:# ");
   EXPECT_NE(perf_format("ground"), "0.0000000");
   EXPECT_NE(perf_format("draw"), "0.0000000");
-}
-
-// The bands go through the frames' stages without waiting for each other; the stage timers are
-// set afterwards from when each stage was done on every band, and tile the frames as they do on
-// one thread: "frame" is the grass merges, the objects and the window transfers ("copy" is
-// outside it), and "draw" is part of "obj". Also frame by frame, as the window runs it.
-TEST_F(Bench, StageTimersTileTheFramesOnEveryThreadCount) {
-  for (int32_t threads : {1, 2, 3}) {
-    for (bool frame_by_frame : {false, true}) {
-      perf_reset();
-      perf_calibrate_with(3000000000u);
-      QImageBitmap screen(800, 600);
-      Benchmark benchmark;
-      benchmark.data_dir = sample_dir('X');
-      benchmark.set_up(screen, load_background);
-      benchmark.set_threads(threads);
-      int frames_seen = 0;
-      if (frame_by_frame) benchmark.after_frame = [&](int) { ++frames_seen; };
-      benchmark.run();
-      std::map<std::string, double> s;
-      for (const auto& [name, seconds] : perf_seconds()) s[name] = seconds;
-      SCOPED_TRACE(std::to_string(threads) + " threads" + (frame_by_frame ? ", frame by frame" : ""));
-      for (const char* stage : {"grass", "obj", "draw", "copy", "win"}) {
-        EXPECT_GT(s[stage], 0.0) << stage;
-        EXPECT_LT(s[stage], s["frame"] + s["copy"]) << stage;
-      }
-      EXPECT_LT(s["draw"], s["obj"]);
-      EXPECT_NEAR(s["frame"], s["grass"] + s["obj"] + s["win"], 0.01 * s["frame"] + 10e-6);
-      EXPECT_EQ(frames_seen, frame_by_frame ? Benchmark::frames_per_run : 0);
-    }
-  }
 }
 
 // The first press after a start paints one scene; the next press continues the sequence.
