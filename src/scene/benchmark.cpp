@@ -55,6 +55,25 @@ bool in_band(int32_t y, int32_t dy, int32_t y0, int32_t rows) {
   return int64_t{y} < int64_t{y0} + rows && int64_t{y} + dy > y0;
 }
 
+// A band whose sprites write within about this many rows of the band below it, while that
+// band writes its first rows, slows those writes by a third (measured with the ground's stamps
+// on two threads): the core of the band above fetches lines of the rows below ahead of its
+// writes, and each line crosses back when the band below writes it.
+constexpr int32_t edge_rows = 32;
+
+// When a band [y0, y0 + rows) pastes a sprite over rows [y, y + dy) among the others of a stage:
+// 0 (first) for one that reaches the band's last edge_rows rows, 2 (last) for one that reaches
+// its first ones and not its last, 1 for the rest. A z-paste keeps the greater of each pixel's
+// entries (depth, then colour), so the order of the pastes does not change the pixels; in this
+// order a band writes near its lower edge at the start of the stage and near its upper edge at
+// the end, and two bands do not write near the edge they share at the same time.
+constexpr int paste_turns = 3;
+int paste_turn(int32_t y, int32_t dy, int32_t y0, int32_t rows) {
+  if (int64_t{y} + dy > int64_t{y0} + rows - edge_rows) return 0;
+  if (y < int64_t{y0} + edge_rows) return 2;
+  return 1;
+}
+
 size_t layer_bytes(const TLayer& layer) {
   return static_cast<size_t>(layer.pitch) * static_cast<size_t>(std::max(layer.dy, 0));
 }
@@ -193,7 +212,7 @@ void Benchmark::lay_ground(uint32_t stamps_from, int32_t y0, int32_t dy) {
   auto ground_band = row_view(*ground_layer, y0, dy);
   paste_layer2zlayer(0, 0, &ground_band, 1, &scene_band);
   // The stamps' numbers (z, y, x each) from three strides of the generator side by side, the
-  // band's stamps kept in order; then their pastes.
+  // band's stamps kept; then their pastes, in paste_turn's order.
   GroundStamp* stamps = band_stamps_[static_cast<size_t>(y0 / band_rows_)].data();
   RandomStride z_of{stamps_from, 1, 3}, y_of{stamps_from, 2, 3}, x_of{stamps_from, 3, 3};
   const int32_t y_range = scene->dy - grass->dy, x_range = scene->dx - grass->dx;
@@ -206,8 +225,10 @@ void Benchmark::lay_ground(uint32_t stamps_from, int32_t y0, int32_t dy) {
     y_of.step();
     x_of.step();
   }
-  for (size_t i = 0; i < kept; ++i)
-    paste_layer2zlayer(stamps[i].x, stamps[i].y - y0, grass, stamps[i].z, &scene_band);
+  for (int turn = 0; turn < paste_turns; ++turn)
+    for (size_t i = 0; i < kept; ++i)
+      if (paste_turn(stamps[i].y, grass->dy, y0, dy) == turn)
+        paste_layer2zlayer(stamps[i].x, stamps[i].y - y0, grass, stamps[i].z, &scene_band);
   auto copy_band = row_view(*ground_zlayer, y0, dy);
   paste_zlayer2zlayer(0, 0, &scene_band, &copy_band);
 }
