@@ -152,16 +152,13 @@ void Benchmark::make_bands(int32_t bands) {
   if (band_objects_.size() < static_cast<size_t>(bands)) {
     band_objects_.resize(static_cast<size_t>(bands));
     stage_ends_.resize(static_cast<size_t>(bands));
+    band_busy_.resize(static_cast<size_t>(bands));
     band_stamps_.resize(static_cast<size_t>(bands), std::vector<GroundStamp>(ground_grass_stamps));
   }
 }
 
 TLayer* Benchmark::object_layer(size_t band, size_t i) const {
   return obj_layers_[band * objects_per_frame + i];
-}
-
-int32_t Benchmark::band_rows_per_thread() const {
-  return std::max((scene_zlayer->dy + threads() - 1) / threads(), 1);
 }
 
 void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_background) {
@@ -205,7 +202,8 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   }
 }
 
-void Benchmark::lay_ground(uint32_t stamps_from, int32_t y0, int32_t dy) {
+void Benchmark::lay_ground(uint32_t stamps_from, int32_t band) {
+  const int32_t y0 = split_.y0(band), dy = split_.rows(band);
   TZLayer* scene = scene_zlayer.get();
   TLayer* grass = grass_layer.get();
   auto scene_band = row_view(*scene, y0, dy);
@@ -213,7 +211,7 @@ void Benchmark::lay_ground(uint32_t stamps_from, int32_t y0, int32_t dy) {
   paste_layer2zlayer(0, 0, &ground_band, 1, &scene_band);
   // The stamps' numbers (z, y, x each) from three strides of the generator side by side, the
   // band's stamps kept; then their pastes, in paste_turn's order.
-  GroundStamp* stamps = band_stamps_[static_cast<size_t>(y0 / band_rows_)].data();
+  GroundStamp* stamps = band_stamps_[static_cast<size_t>(band)].data();
   RandomStride z_of{stamps_from, 1, 3}, y_of{stamps_from, 2, 3}, x_of{stamps_from, 3, 3};
   const int32_t y_range = scene->dy - grass->dy, x_range = scene->dx - grass->dx;
   size_t kept = 0;
@@ -260,9 +258,10 @@ void Benchmark::merge_grass(int frame, int32_t y0, int32_t dy) const {
   }
 }
 
-void Benchmark::draw_objects(int frame, int32_t y0, int32_t dy) {
+void Benchmark::draw_objects(int frame, int32_t band_number) {
+  const int32_t y0 = split_.y0(band_number), dy = split_.rows(band_number);
   const int32_t obj_dy = obj_layer->dy;
-  const auto band = static_cast<size_t>(y0 / band_rows_);
+  const auto band = static_cast<size_t>(band_number);
   BandObject* objects = band_objects_[band].objects;
   RandomSequence random{
       random_state_after(frames_from_, frame_draws * uint64_t(frame) + merge_draws)};
@@ -284,8 +283,9 @@ void Benchmark::draw_objects(int frame, int32_t y0, int32_t dy) {
   }
 }
 
-void Benchmark::paste_objects(int32_t y0, int32_t dy) const {
-  const auto band = static_cast<size_t>(y0 / band_rows_);
+void Benchmark::paste_objects(int32_t band_number) const {
+  const int32_t y0 = split_.y0(band_number), dy = split_.rows(band_number);
+  const auto band = static_cast<size_t>(band_number);
   const BandObject* objects = band_objects_[band].objects;
   auto scene_band = row_view(*scene_zlayer, y0, dy);
   for (size_t i = 0; i < objects_per_frame; ++i) {
@@ -313,12 +313,13 @@ void Benchmark::transfer_to_window(int32_t y0, int32_t dy) const {
   }
 }
 
-void Benchmark::run_stage(int first, int32_t stage, int32_t y0, int32_t dy) {
+void Benchmark::run_stage(int first, int32_t stage, int32_t band) {
   const int frame = first + stage / stages_per_frame;
+  const int32_t y0 = split_.y0(band), dy = split_.rows(band);
   switch (stage % stages_per_frame) {
     case 0: merge_grass(frame, y0, dy); break;
-    case 1: draw_objects(frame, y0, dy); break;
-    case 2: paste_objects(y0, dy); break;
+    case 1: draw_objects(frame, band); break;
+    case 2: paste_objects(band); break;
     case 3: flatten(y0, dy); break;
     default: transfer_to_window(y0, dy); break;
   }
@@ -363,17 +364,19 @@ uint64_t Benchmark::run_frames(int first, int count) {
   // the band's rows and its own layers, so no band waits for another between stages, and an
   // uneven cut of one frame's objects evens out over the frames. Each band notes the counter
   // as it ends each stage, on lines of its own.
-  runner_->run(scene_zlayer->dy, band_rows_, [self, first, stages](int32_t y0, int32_t dy) {
-    uint64_t* ends = self->stage_ends_[static_cast<size_t>(y0 / self->band_rows_)].at;
+  runner_->run(split_.bands(), 1, [self, first, stages](int32_t band, int32_t) {
+    BandStageEnds& notes = self->stage_ends_[static_cast<size_t>(band)];
+    const uint64_t start = perf_counter();
     for (int32_t stage = 0; stage < stages; ++stage) {
-      self->run_stage(first, stage, y0, dy);
-      ends[stage] = perf_counter();
+      self->run_stage(first, stage, band);
+      notes.at[stage] = perf_counter();
     }
+    notes.busy += notes.at[stages - 1] - start;
   });
   // A stage's time runs from the moment the stage before it was done on every band to the
   // moment it is done on every band, as when the bands wait for each other between stages;
   // on one thread, the stage itself.
-  const size_t bands = static_cast<size_t>((scene_zlayer->dy + band_rows_ - 1) / band_rows_);
+  const auto bands = static_cast<size_t>(split_.bands());
   auto done_on_every_band = [&](int32_t stage) {
     uint64_t end = 0;
     for (size_t band = 0; band < bands; ++band) end = std::max(end, stage_ends_[band].at[stage]);
@@ -399,17 +402,22 @@ std::string Benchmark::run() {
   TLayer* obj = obj_layer.get();
   BandRunner& runner = *runner_;
   const int32_t height = scene->dy;
-  const int32_t rows = band_rows_per_thread();
-  const int32_t bands = (height + rows - 1) / rows;
+  // One band a thread, every stage: thread t always takes the same rows (the runner gives each
+  // thread its own share first, here band t), so the rows a core wrote in one stage are in its
+  // cache for the next. The edges move between runs toward bands that take equal times.
+  const int32_t bands = std::clamp(threads(), 1, std::max(height, 1));
+  if (split_.height() != height || split_.bands() != bands) split_.reset(height, bands);
   make_bands(bands);
-  band_rows_ = rows;
+  for (BandStageEnds& notes : stage_ends_) notes.busy = 0;
+  const int32_t band_runs = height > 0 ? bands : 0;  // the runner's bands: the split's, by number
   // A piece of the window transfers: a row of the frame layer and one of the window.
   transfer_rows_ = band_rows(height, int64_t{scene->dx} * 4, 1);
 
-  TZLayer* ground_z = ground_zlayer.get();
-  runner.run(height, rows, [scene, ground_z](int32_t y0, int32_t dy) {
-    auto scene_band = row_view(*scene, y0, dy);
-    auto ground_band = row_view(*ground_z, y0, dy);
+  Benchmark* self = this;
+  runner.run(band_runs, 1, [self](int32_t band, int32_t) {
+    const int32_t y0 = self->split_.y0(band), dy = self->split_.rows(band);
+    auto scene_band = row_view(*self->scene_zlayer, y0, dy);
+    auto ground_band = row_view(*self->ground_zlayer, y0, dy);
     clear_zlayer(&scene_band, 0, 0, 0);
     clear_zlayer(&ground_band, 0, 0, 0);
   });
@@ -431,9 +439,11 @@ std::string Benchmark::run() {
   // no array of them is written on one core and read on another.
   const uint32_t stamps_from = random_state();
   set_random_state(random_state_after(stamps_from, 3 * ground_grass_stamps));
-  Benchmark* self = this;
-  runner.run(height, rows,
-             [self, stamps_from](int32_t y0, int32_t dy) { self->lay_ground(stamps_from, y0, dy); });
+  runner.run(band_runs, 1, [self, stamps_from](int32_t band, int32_t) {
+    const uint64_t start = perf_counter();
+    self->lay_ground(stamps_from, band);
+    self->stage_ends_[static_cast<size_t>(band)].busy += perf_counter() - start;
+  });
   perf_stop("ground");
 
   // Every band replays the frames' random draws from this state; the generator goes on from
@@ -457,7 +467,11 @@ std::string Benchmark::run() {
   // With several bands, each drew only its rows of the last object; obj_layer ends the run
   // holding the whole of it, as one thread leaves it (untimed, as the scene's own steps after
   // the frames).
-  if (bands > 1) draw_object_rows(band_objects_[0].objects[objects_per_frame - 1], obj, 0, obj->dy);
+  if (bands > 1) {
+    draw_object_rows(band_objects_[0].objects[objects_per_frame - 1], obj, 0, obj->dy);
+    for (size_t band = 0; band < band_busy_.size(); ++band) band_busy_[band] = stage_ends_[band].busy;
+    split_.even_out(band_busy_);
+  }
   return perf_report();
 }
 

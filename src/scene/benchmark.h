@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "band_split.h"
 #include "zsprite/band_runner.h"
 #include "zsprite/pictures.h"
 #include "zsprite/surfaces.h"
@@ -104,29 +105,23 @@ class Benchmark {
   // Rows [r0, r1) of an object, drawn into those rows of `layer` as they are when the whole
   // object is drawn.
   void draw_object_rows(const BandObject& object, TLayer* layer, int32_t r0, int32_t r1) const;
-  // The ground for the band [y0, y0 + dy): the background, the grass stamps whose numbers
+  // The ground for band `band` of split_: the background, the grass stamps whose numbers
   // follow `stamps_from` that reach into the band, and the copy into ground_zlayer.
-  void lay_ground(uint32_t stamps_from, int32_t y0, int32_t dy);
-  // The stages of a frame, for the band [y0, y0 + dy): the grass merges; the objects' draws (the
-  // band's rows of each object that reaches it); their pastes; the flatten; the two window
-  // transfers.
+  void lay_ground(uint32_t stamps_from, int32_t band);
+  // The stages of a frame, for the band [y0, y0 + dy) or band `band` of split_: the grass
+  // merges; the objects' draws (the band's rows of each object that reaches it); their pastes;
+  // the flatten; the two window transfers.
   void merge_grass(int frame, int32_t y0, int32_t dy) const;
-  void draw_objects(int frame, int32_t y0, int32_t dy);
-  void paste_objects(int32_t y0, int32_t dy) const;
+  void draw_objects(int frame, int32_t band);
+  void paste_objects(int32_t band) const;
   void flatten(int32_t y0, int32_t dy) const;
   void transfer_to_window(int32_t y0, int32_t dy) const;
-  // Stage `stage` of the frames from `first` on (five a frame) for the band [y0, y0 + dy).
-  void run_stage(int first, int32_t stage, int32_t y0, int32_t dy);
+  // Stage `stage` of the frames from `first` on (five a frame) for band `band` of split_.
+  void run_stage(int first, int32_t stage, int32_t band);
   // Frames first .. first + count - 1, "frame" and "grass" started before: every band goes
   // through their stages, then the stage timers are set from when each stage was done on every
   // band. Returns the counter at the end of the last stage, where "win" is stopped.
   uint64_t run_frames(int first, int count);
-  // One band a thread, for every stage: thread t always takes the same rows (the runner gives
-  // each thread its own share first), so the rows a core wrote in one stage are in its cache
-  // for the next. Smaller bands would let a thread that is done early take rows of the other's
-  // share, and each such row's lines would then have to cross between the cores twice; the
-  // stages of scattered sprites would also look at every sprite once more a band.
-  int32_t band_rows_per_thread() const;
 
   std::vector<std::string> warnings_;
   // One runner per thread count asked for, kept so that switching back costs no thread starts.
@@ -147,19 +142,26 @@ class Benchmark {
   std::vector<TLayer*> obj_layers_;                    // objects_per_frame a band
   std::vector<TLayer*> grass_draw_layers_;             // one a band
   std::vector<BandObjects> band_objects_;              // one a band
-  // The counter at the end of each stage of a run, as a band saw it.
+  // The counter at the end of each stage of a run, as a band saw it, and the counter steps the
+  // band was busy in the run (the ground and the frames).
   struct alignas(64) BandStageEnds {
     uint64_t at[frames_per_run * stages_per_frame];
+    uint64_t busy;
   };
   std::vector<BandStageEnds> stage_ends_;  // one a band
+  std::vector<uint64_t> band_busy_;        // their busy steps, for split_ at the end of a run
   // A grass stamp of the ground that reaches into a band.
   struct GroundStamp {
     int32_t x, y;
     uint16_t z;
   };
   std::vector<std::vector<GroundStamp>> band_stamps_;  // room for every stamp, one a band
+  // One band a thread, for every stage. Smaller bands would let a thread that is done early take
+  // rows of another's share, and each such row's lines would then have to cross between the
+  // cores twice; the stages of scattered sprites would also look at every sprite once more a
+  // band. So the bands are evened out between runs instead, by their times.
+  BandSplit split_;
   uint32_t frames_from_ = 0;   // the random state the frames' draws start from
-  int32_t band_rows_ = 1;      // rows a band in this run
   int32_t transfer_rows_ = 1;  // rows a piece of the window transfers
 };
 
