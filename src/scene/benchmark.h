@@ -27,7 +27,8 @@ std::string encoding_letter_text(uint8_t letter);
 ///
 /// The run can use several threads: the stages that write the window-size surfaces (the
 /// ground, the grass merges, the object pastes, the flatten and the window transfers) are cut
-/// into horizontal bands by a BandRunner, each band drawing its own rows through row views, and
+/// into horizontal bands, one a thread of a BandRunner, whose edges move between runs toward
+/// equal times (BandSplit); each band draws its own rows through row views, and
 /// each band draws its rows of the objects of a frame that reach into it, each into a layer of
 /// its own, before it pastes them. No stage of a band reads another band's rows or layers, so
 /// each band goes through the 30 frames' stages (five a frame) without waiting for the others,
