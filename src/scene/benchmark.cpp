@@ -116,6 +116,7 @@ std::string encoding_letter_text(uint8_t letter) {
 
 Benchmark::Benchmark() {
   runners_.push_back(std::make_unique<BandRunner>(1));
+  kept_splits_.emplace_back();
   runner_ = runners_.back().get();
 }
 
@@ -125,13 +126,18 @@ void Benchmark::set_threads(int32_t threads) {
   if (threads < 0) throw std::invalid_argument("Benchmark: threads < 0");
   if (threads == 0)
     threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  for (const auto& runner : runners_)
-    if (runner->threads() == threads) {
-      runner_ = runner.get();
-      return;
-    }
-  runners_.push_back(std::make_unique<BandRunner>(threads));
-  runner_ = runners_.back().get();
+  size_t index = 0;
+  while (index < runners_.size() && runners_[index]->threads() != threads) ++index;
+  if (index == runners_.size()) {
+    kept_splits_.reserve(index + 1);
+    runners_.push_back(std::make_unique<BandRunner>(threads));
+    kept_splits_.emplace_back();
+  }
+  // Each thread count goes on from the band edges its own runs moved to.
+  kept_splits_[runner_index_] = split_;
+  split_ = kept_splits_[index];
+  runner_index_ = index;
+  runner_ = runners_[index].get();
 }
 
 int32_t Benchmark::threads() const { return runner_->threads(); }

@@ -128,6 +128,9 @@ class Benchmark {
   // One runner per thread count asked for, kept so that switching back costs no thread starts.
   std::vector<std::unique_ptr<BandRunner>> runners_;
   BandRunner* runner_ = nullptr;
+  size_t runner_index_ = 0;  // runner_'s in runners_
+  // The band edges of every other thread count, by runner (the current one's are split_).
+  std::vector<BandSplit> kept_splits_;
   // Each band draws the rows of the objects that fall in its own rows into layers of its own,
   // one an object, and pastes them from there: an object across a band edge is drawn in part
   // by each band it reaches (a row view of the layer: the same pixels in those rows as the

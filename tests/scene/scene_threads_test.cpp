@@ -118,5 +118,26 @@ TEST(SceneThreads, BandsPaintOneThreadsScreenAndTheTimersTileTheFrames) {
   }
 }
 
+// One benchmark switched between thread counts, each going on from its own band edges, paints
+// press by press what one thread paints.
+TEST(SceneThreads, SwitchingThreadCountsPaintsOneThreadsScreens) {
+  const SampleFiles files;
+  OwnedBitmap one_screen(800, 600), switched_screen(800, 600);
+  Benchmark one, switched;
+  for (Benchmark* benchmark : {&one, &switched}) benchmark->data_dir = files.dir();
+  one.set_up(one_screen, patterned_background);
+  switched.set_up(switched_screen, patterned_background);
+  uint32_t state = 0;
+  for (int32_t threads : {2, 3, 2, 1, 3, 2}) {
+    switched.set_threads(threads);
+    set_random_state(state);
+    one.run();
+    set_random_state(state);
+    switched.run();
+    state = random_state();
+    EXPECT_TRUE(switched_screen.pixels() == one_screen.pixels()) << threads << " threads";
+  }
+}
+
 }  // namespace
 }  // namespace zsprite
