@@ -114,11 +114,7 @@ std::string encoding_letter_text(uint8_t letter) {
   return "byte " + std::to_string(letter);
 }
 
-Benchmark::Benchmark() {
-  runners_.push_back(std::make_unique<BandRunner>(1));
-  kept_splits_.emplace_back();
-  runner_ = runners_.back().get();
-}
+Benchmark::Benchmark() { thread_counts_.push_back({std::make_unique<BandRunner>(1), {}}); }
 
 Benchmark::~Benchmark() = default;
 
@@ -127,20 +123,14 @@ void Benchmark::set_threads(int32_t threads) {
   if (threads == 0)
     threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   size_t index = 0;
-  while (index < runners_.size() && runners_[index]->threads() != threads) ++index;
-  if (index == runners_.size()) {
-    kept_splits_.reserve(index + 1);
-    runners_.push_back(std::make_unique<BandRunner>(threads));
-    kept_splits_.emplace_back();
-  }
-  // Each thread count goes on from the band edges its own runs moved to.
-  kept_splits_[runner_index_] = split_;
-  split_ = kept_splits_[index];
-  runner_index_ = index;
-  runner_ = runners_[index].get();
+  while (index < thread_counts_.size() && thread_counts_[index].runner->threads() != threads)
+    ++index;
+  if (index == thread_counts_.size())
+    thread_counts_.push_back({std::make_unique<BandRunner>(threads), {}});
+  current_ = index;
 }
 
-int32_t Benchmark::threads() const { return runner_->threads(); }
+int32_t Benchmark::threads() const { return thread_counts_[current_].runner->threads(); }
 
 void Benchmark::make_bands(int32_t bands) {
   for (auto band = static_cast<int32_t>(grass_draw_layers_.size()); band < bands; ++band) {
@@ -158,7 +148,6 @@ void Benchmark::make_bands(int32_t bands) {
   if (band_objects_.size() < static_cast<size_t>(bands)) {
     band_objects_.resize(static_cast<size_t>(bands));
     stage_ends_.resize(static_cast<size_t>(bands));
-    band_busy_.resize(static_cast<size_t>(bands));
     band_stamps_.resize(static_cast<size_t>(bands), std::vector<GroundStamp>(ground_grass_stamps));
   }
 }
@@ -209,7 +198,7 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
 }
 
 void Benchmark::lay_ground(uint32_t stamps_from, int32_t band) {
-  const int32_t y0 = split_.y0(band), dy = split_.rows(band);
+  const int32_t y0 = split().y0(band), dy = split().rows(band);
   TZLayer* scene = scene_zlayer.get();
   TLayer* grass = grass_layer.get();
   auto scene_band = row_view(*scene, y0, dy);
@@ -265,7 +254,7 @@ void Benchmark::merge_grass(int frame, int32_t y0, int32_t dy) const {
 }
 
 void Benchmark::draw_objects(int frame, int32_t band_number) {
-  const int32_t y0 = split_.y0(band_number), dy = split_.rows(band_number);
+  const int32_t y0 = split().y0(band_number), dy = split().rows(band_number);
   const int32_t obj_dy = obj_layer->dy;
   const auto band = static_cast<size_t>(band_number);
   BandObject* objects = band_objects_[band].objects;
@@ -290,7 +279,7 @@ void Benchmark::draw_objects(int frame, int32_t band_number) {
 }
 
 void Benchmark::paste_objects(int32_t band_number) const {
-  const int32_t y0 = split_.y0(band_number), dy = split_.rows(band_number);
+  const int32_t y0 = split().y0(band_number), dy = split().rows(band_number);
   const auto band = static_cast<size_t>(band_number);
   const BandObject* objects = band_objects_[band].objects;
   auto scene_band = row_view(*scene_zlayer, y0, dy);
@@ -321,7 +310,7 @@ void Benchmark::transfer_to_window(int32_t y0, int32_t dy) const {
 
 void Benchmark::run_stage(int first, int32_t stage, int32_t band) {
   const int frame = first + stage / stages_per_frame;
-  const int32_t y0 = split_.y0(band), dy = split_.rows(band);
+  const int32_t y0 = split().y0(band), dy = split().rows(band);
   switch (stage % stages_per_frame) {
     case 0: merge_grass(frame, y0, dy); break;
     case 1: draw_objects(frame, band); break;
@@ -370,7 +359,7 @@ uint64_t Benchmark::run_frames(int first, int count) {
   // the band's rows and its own layers, so no band waits for another between stages, and an
   // uneven cut of one frame's objects evens out over the frames. Each band notes the counter
   // as it ends each stage, on lines of its own.
-  runner_->run(split_.bands(), 1, [self, first, stages](int32_t band, int32_t) {
+  run_bands([self, first, stages](int32_t band) {
     BandStageEnds& notes = self->stage_ends_[static_cast<size_t>(band)];
     const uint64_t start = perf_counter();
     for (int32_t stage = 0; stage < stages; ++stage) {
@@ -382,7 +371,7 @@ uint64_t Benchmark::run_frames(int first, int count) {
   // A stage's time runs from the moment the stage before it was done on every band to the
   // moment it is done on every band, as when the bands wait for each other between stages;
   // on one thread, the stage itself.
-  const auto bands = static_cast<size_t>(split_.bands());
+  const auto bands = static_cast<size_t>(split().bands());
   auto done_on_every_band = [&](int32_t stage) {
     uint64_t end = 0;
     for (size_t band = 0; band < bands; ++band) end = std::max(end, stage_ends_[band].at[stage]);
@@ -406,22 +395,19 @@ std::string Benchmark::run() {
   TZLayer* scene = scene_zlayer.get();
   TLayer* grass = grass_layer.get();
   TLayer* obj = obj_layer.get();
-  BandRunner& runner = *runner_;
   const int32_t height = scene->dy;
-  // One band a thread, every stage: thread t always takes the same rows (the runner gives each
-  // thread its own share first, here band t), so the rows a core wrote in one stage are in its
-  // cache for the next. The edges move between runs toward bands that take equal times.
+  // One band a thread (see run_bands), whose edges move between runs toward equal times.
   const int32_t bands = std::clamp(threads(), 1, std::max(height, 1));
-  if (split_.height() != height || split_.bands() != bands) split_.reset(height, bands);
+  BandSplit& cut = split();
+  if (cut.height() != height || cut.bands() != bands) cut.reset(height, bands);
   make_bands(bands);
   for (BandStageEnds& notes : stage_ends_) notes.busy = 0;
-  const int32_t band_runs = height > 0 ? bands : 0;  // the runner's bands: the split's, by number
   // A piece of the window transfers: a row of the frame layer and one of the window.
   transfer_rows_ = band_rows(height, int64_t{scene->dx} * 4, 1);
 
   Benchmark* self = this;
-  runner.run(band_runs, 1, [self](int32_t band, int32_t) {
-    const int32_t y0 = self->split_.y0(band), dy = self->split_.rows(band);
+  run_bands([self](int32_t band) {
+    const int32_t y0 = self->split().y0(band), dy = self->split().rows(band);
     auto scene_band = row_view(*self->scene_zlayer, y0, dy);
     auto ground_band = row_view(*self->ground_zlayer, y0, dy);
     clear_zlayer(&scene_band, 0, 0, 0);
@@ -445,7 +431,7 @@ std::string Benchmark::run() {
   // no array of them is written on one core and read on another.
   const uint32_t stamps_from = random_state();
   set_random_state(random_state_after(stamps_from, 3 * ground_grass_stamps));
-  runner.run(band_runs, 1, [self, stamps_from](int32_t band, int32_t) {
+  run_bands([self, stamps_from](int32_t band) {
     const uint64_t start = perf_counter();
     self->lay_ground(stamps_from, band);
     self->stage_ends_[static_cast<size_t>(band)].busy += perf_counter() - start;
@@ -475,8 +461,9 @@ std::string Benchmark::run() {
   // the frames).
   if (bands > 1) {
     draw_object_rows(band_objects_[0].objects[objects_per_frame - 1], obj, 0, obj->dy);
-    for (size_t band = 0; band < band_busy_.size(); ++band) band_busy_[band] = stage_ends_[band].busy;
-    split_.even_out(band_busy_);
+    std::vector<uint64_t> busy(static_cast<size_t>(bands));
+    for (size_t band = 0; band < busy.size(); ++band) busy[band] = stage_ends_[band].busy;
+    cut.even_out(busy);
   }
   return perf_report();
 }

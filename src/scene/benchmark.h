@@ -106,10 +106,10 @@ class Benchmark {
   // Rows [r0, r1) of an object, drawn into those rows of `layer` as they are when the whole
   // object is drawn.
   void draw_object_rows(const BandObject& object, TLayer* layer, int32_t r0, int32_t r1) const;
-  // The ground for band `band` of split_: the background, the grass stamps whose numbers
+  // The ground for band `band` of split(): the background, the grass stamps whose numbers
   // follow `stamps_from` that reach into the band, and the copy into ground_zlayer.
   void lay_ground(uint32_t stamps_from, int32_t band);
-  // The stages of a frame, for the band [y0, y0 + dy) or band `band` of split_: the grass
+  // The stages of a frame, for the band [y0, y0 + dy) or band `band` of split(): the grass
   // merges; the objects' draws (the band's rows of each object that reaches it); their pastes;
   // the flatten; the two window transfers.
   void merge_grass(int frame, int32_t y0, int32_t dy) const;
@@ -117,7 +117,7 @@ class Benchmark {
   void paste_objects(int32_t band) const;
   void flatten(int32_t y0, int32_t dy) const;
   void transfer_to_window(int32_t y0, int32_t dy) const;
-  // Stage `stage` of the frames from `first` on (five a frame) for band `band` of split_.
+  // Stage `stage` of the frames from `first` on (five a frame) for band `band` of split().
   void run_stage(int first, int32_t stage, int32_t band);
   // Frames first .. first + count - 1, "frame" and "grass" started before: every band goes
   // through their stages, then the stage timers are set from when each stage was done on every
@@ -125,12 +125,28 @@ class Benchmark {
   uint64_t run_frames(int first, int count);
 
   std::vector<std::string> warnings_;
-  // One runner per thread count asked for, kept so that switching back costs no thread starts.
-  std::vector<std::unique_ptr<BandRunner>> runners_;
-  BandRunner* runner_ = nullptr;
-  size_t runner_index_ = 0;  // runner_'s in runners_
-  // The band edges of every other thread count, by runner (the current one's are split_).
-  std::vector<BandSplit> kept_splits_;
+  // One runner per thread count asked for, kept so that switching back costs no thread starts,
+  // with its cut into bands: one band a thread, for every stage. Smaller bands would let a
+  // thread that is done early take rows of another's share, and each such row's lines would
+  // then have to cross between the cores twice; the stages of scattered sprites would also
+  // look at every sprite once more a band. So the bands are evened out between runs instead,
+  // by their times.
+  // Each goes on from the band edges its own runs moved to.
+  struct ThreadCount {
+    std::unique_ptr<BandRunner> runner;
+    BandSplit split;
+  };
+  std::vector<ThreadCount> thread_counts_;
+  size_t current_ = 0;  // the thread count set_threads chose
+  BandSplit& split() { return thread_counts_[current_].split; }
+  const BandSplit& split() const { return thread_counts_[current_].split; }
+  // band(b) for every band b of split(), one a thread: the runner's bands are the split's by
+  // number, one "row" each, so thread t takes band t.
+  template <class Band>
+  void run_bands(Band band) {
+    thread_counts_[current_].runner->run(split().bands(), 1,
+                                         [band](int32_t b, int32_t) { band(b); });
+  }
   // Each band draws the rows of the objects that fall in its own rows into layers of its own,
   // one an object, and pastes them from there: an object across a band edge is drawn in part
   // by each band it reaches (a row view of the layer: the same pixels in those rows as the
@@ -153,18 +169,12 @@ class Benchmark {
     uint64_t busy;
   };
   std::vector<BandStageEnds> stage_ends_;  // one a band
-  std::vector<uint64_t> band_busy_;        // their busy steps, for split_ at the end of a run
   // A grass stamp of the ground that reaches into a band.
   struct GroundStamp {
     int32_t x, y;
     uint16_t z;
   };
   std::vector<std::vector<GroundStamp>> band_stamps_;  // room for every stamp, one a band
-  // One band a thread, for every stage. Smaller bands would let a thread that is done early take
-  // rows of another's share, and each such row's lines would then have to cross between the
-  // cores twice; the stages of scattered sprites would also look at every sprite once more a
-  // band. So the bands are evened out between runs instead, by their times.
-  BandSplit split_;
   uint32_t frames_from_ = 0;   // the random state the frames' draws start from
   int32_t transfer_rows_ = 1;  // rows a piece of the window transfers
 };
