@@ -10,7 +10,7 @@
 // eight codes at a time, checking each control byte before reading the next.
 #include <cstdint>
 
-#include "levels/x86/alpha_x86.h"
+#include "levels/x86/sse2/alpha_sse2.h"
 
 namespace zsprite::detail {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Blended spans of the drawing forms eight lanes at a time (the lane layout is in
 // form_walk.h): each lane's weight terms are picked by its opacity from byte tables.
-#include "levels/x86/alpha_x86.h"
+#include "levels/x86/sse2/alpha_sse2.h"
 
 namespace zsprite::detail {
 namespace {

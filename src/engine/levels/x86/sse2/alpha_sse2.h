@@ -1,5 +1,5 @@
 #pragma once
-// Consecutive 'A' pixel codes blended eight per vector, for x86 instruction-set files only.
+// Consecutive 'A' pixel codes blended eight per vector with SSE2 (the AVX2 level builds on it).
 // The weighted destination is the masked sum of alpha_runs.h,
 // Dw = D&d + H&h + Q&q + E&e - E&m, with one 16-bit lane mask per term and pixel.
 #include <immintrin.h>
