@@ -19,10 +19,11 @@
 #include "levels/x86/avx2/grid_rows_avx2.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/span_stores.h"
+#include "levels/simd/transform_spans.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
+#include "levels/x86/avx2/scaled_spans_avx2.h"
 #include "levels/x86/avx2/surface_runs_avx2.h"
 #include "levels/x86/avx2/target_avx2.h"
-#include "levels/x86/transform_spans_x86.h"
 
 namespace zsprite::detail {
 namespace {
@@ -62,10 +63,16 @@ void fill_level_avx2(LevelKernels& k) {
   k.rows.row_zlayer2layer = row_zlayer2layer_avx2;
   k.rows.rows_layer2zlayer = rows_layer2zlayer_avx2;
 
-  k.transform_spans = {
-      copy_reversed_avx2,        mix_span_avx2<true>,       mix_span_avx2<false>,
-      modulate_span_avx2<true>,  modulate_span_avx2<false>, modulate_lanes_vec<true>,
-      modulate_lanes_vec<false>, copy_mapped_avx2,          copy_halved_avx2};
+  // The scaled copies are written by hand (scaled_spans_avx2.h says why).
+  k.transform_spans = {simd::copy_reversed<bytes>,
+                       simd::mix_span<bytes, true>,
+                       simd::mix_span<bytes, false>,
+                       simd::modulate_span<bytes, true>,
+                       simd::modulate_span<bytes, false>,
+                       simd::modulate_lanes<true>,
+                       simd::modulate_lanes<false>,
+                       copy_mapped_avx2,
+                       copy_halved_avx2};
   fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
 }
 

@@ -15,10 +15,10 @@
 #include "levels/level_kernels.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/span_stores.h"
+#include "levels/simd/transform_spans.h"
 #include "levels/x86/sse2/alpha_sse2.h"
 #include "levels/x86/sse2/surface_runs_sse2.h"
 #include "levels/x86/sse2/target_sse2.h"
-#include "levels/x86/transform_spans_x86.h"
 
 namespace zsprite::detail {
 namespace {
@@ -59,13 +59,13 @@ void fill_level_sse2(LevelKernels& k) {
   k.rows = {fill_dwords_sse2,       copy_dwords_library,   row_layer2zlayer_sse2,
             row_zlayer2zlayer_sse2, row_zlayer2layer_sse2, rows_layer2zlayer_sse2};
 
-  k.transform_spans = {copy_reversed_vec<Vec128>,
-                       mix_span_vec<Vec128, true>,
-                       mix_span_vec<Vec128, false>,
-                       modulate_span_vec<Vec128, true>,
-                       modulate_span_vec<Vec128, false>,
-                       modulate_lanes_vec<true>,
-                       modulate_lanes_vec<false>,
+  k.transform_spans = {simd::copy_reversed<bytes>,
+                       simd::mix_span<bytes, true>,
+                       simd::mix_span<bytes, false>,
+                       simd::modulate_span<bytes, true>,
+                       simd::modulate_span<bytes, false>,
+                       simd::modulate_lanes<true>,
+                       simd::modulate_lanes<false>,
                        copy_mapped_plain,
                        copy_halved_plain};
 }
