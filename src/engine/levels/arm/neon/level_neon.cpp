@@ -9,14 +9,17 @@
 #pragma GCC optimize("no-tree-loop-distribute-patterns")
 #endif
 
+#include "encodings/alpha_runs.h"
 #include "encodings/mask_runs.h"
 #include "encodings/palette_runs.h"
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
 #include "levels/arm/neon/target_neon.h"
 #include "levels/level_kernels.h"
+#include "levels/simd/alpha_blends.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/span_stores.h"
+#include "levels/simd/surface_rows.h"
 #include "levels/simd/transform_spans.h"
 
 namespace zsprite::detail {
@@ -33,6 +36,9 @@ struct SetMaskBytesNeon {
 }  // namespace
 
 void fill_level_neon(LevelKernels& k) {
+  // 'A': eight consecutive pixel codes a vector.
+  k.alpha = {draw_alpha_runs<AlphaMasks565, simd::AlphaStretchByEight<TargetNeon, AlphaMasks565>>,
+             draw_alpha_runs<AlphaMasks555, simd::AlphaStretchByEight<TargetNeon, AlphaMasks555>>};
   k.shadow = {draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_565>>>,
               draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_555>>>};
   k.mask = draw_mask_runs<SetMaskBytesNeon>;
@@ -43,9 +49,21 @@ void fill_level_neon(LevelKernels& k) {
 
   k.form_walks.copy = walk_copy_spans<copy_span<bytes>, false>;
   k.form_walks.key = walk_copy_spans<key_span<bytes>, true>;
+  k.form_walks.alpha565 =
+      walk_alpha_spans<AlphaMasks565, copy_span<bytes>, simd::blend8<TargetNeon, AlphaMasks565>>;
+  k.form_walks.alpha555 =
+      walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetNeon, AlphaMasks555>>;
   k.form_walks.copy_mirrored = walk_mirrored_copy_spans<copy_span<bytes>>;
-  k.span_stores.copy = copy_span<bytes>;
-  k.span_stores.key = key_span<bytes>;
+  k.span_stores = {copy_span<bytes>, key_span<bytes>, simd::blend8<TargetNeon, AlphaMasks565>,
+                   simd::blend8<TargetNeon, AlphaMasks555>};
+
+  // copy_dwords is the C library's, as at the x86 levels.
+  k.rows = {simd::fill_dwords<bytes>,
+            copy_dwords_library,
+            simd::row_layer2zlayer_call<bytes>,
+            simd::row_zlayer2zlayer<bytes>,
+            simd::row_zlayer2layer<bytes>,
+            simd::rows_layer2zlayer<bytes>};
 
   k.transform_spans.copy_reversed = simd::copy_reversed<bytes>;
   k.transform_spans.mix565 = simd::mix_span<bytes, true>;

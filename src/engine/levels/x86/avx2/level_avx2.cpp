@@ -15,8 +15,8 @@
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
 #include "levels/x86/avx2/alpha_stretch_avx2.h"
-#include "levels/x86/avx2/form_blend_avx2.h"
 #include "levels/x86/avx2/grid_rows_avx2.h"
+#include "levels/simd/alpha_blends.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/span_stores.h"
 #include "levels/simd/transform_spans.h"
@@ -51,10 +51,11 @@ void fill_level_avx2(LevelKernels& k) {
   k.raw_row = simd::raw_row<TargetAvx2>;
 
   k.form_walks = {walk_copy_spans<copy_span<bytes>, false>, walk_copy_spans<key_span<bytes>, true>,
-                  walk_alpha_spans<AlphaMasks565, copy_span<bytes>, blend8<AlphaMasks565>>,
-                  walk_alpha_spans<AlphaMasks555, copy_span<bytes>, blend8<AlphaMasks555>>,
+                  walk_alpha_spans<AlphaMasks565, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>>,
+                  walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks555>>,
                   walk_mirrored_copy_spans<copy_span<bytes>>};
-  k.span_stores = {copy_span<bytes>, key_span<bytes>, blend8<AlphaMasks565>, blend8<AlphaMasks555>};
+  k.span_stores = {copy_span<bytes>, key_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>,
+                   simd::blend8<TargetAvx2, AlphaMasks555>};
 
   // copy_dwords stays the C library's, as at the SSE2 level.
   k.rows.fill_dwords = fill_dwords_avx2;

@@ -7,26 +7,9 @@
 #include <cstdint>
 
 #include "encodings/alpha_runs.h"
+#include "levels/simd/alpha_blends.h"
 
 namespace zsprite::detail {
-
-// Byte n of a table is 0xFF when a pixel of opacity n takes that term (see alpha_runs.h); the AVX2
-// blends pick a lane's terms from these by its opacity.
-struct TermTables {
-  uint8_t d[16], h[16], q[16], e[16], minus_e[16];
-};
-constexpr TermTables term_tables = [] {
-  TermTables t{};
-  for (int n = 0; n < 16; ++n) {
-    const WeightTerms& w = weight_terms[weight_of_opacity[n]];
-    t.d[n] = w.d ? 0xFF : 0;
-    t.h[n] = w.h ? 0xFF : 0;
-    t.q[n] = w.q ? 0xFF : 0;
-    t.e[n] = w.e ? 0xFF : 0;
-    t.minus_e[n] = w.minus_e ? 0xFF : 0;
-  }
-  return t;
-}();
 
 namespace {
 
@@ -82,30 +65,11 @@ static inline void blend_eight_codes_sse2(uint16_t* dst, const uint8_t* codes) {
   _mm_storeu_si128(p, blend_alpha8<Masks>(_mm_loadu_si128(p), c, m));
 }
 
-// From a pixel code with room visible columns left in its row: eight pixel codes in a row go
-// to one vector step, fewer (the end of a stretch) are blended one by one. Each pixel code
-// checked proves that the next control byte exists, since the row has a column for it, so
-// nothing past the codes the scalar walk reads is read.
-template <class Masks, void (*blend_eight)(uint16_t*, const uint8_t*)>
-static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, int32_t room) {
-  int32_t k = 1;
-  if (room >= 8) {
-    while (k < 8 && (codes[3 * k] & alpha_code::pixel)) ++k;
-    if (k == 8) {
-      blend_eight(dst, codes);
-      return 8;
-    }
-  }
-  for (int32_t i = 0; i < k; ++i, codes += 3)
-    dst[i] = blend_alpha_pixel<Masks>(codes[0], read_le16(codes + 1), dst[i]);
-  return k;
-}
-
 template <class Masks>
 struct AlphaStretchSse2 {
   static constexpr bool available = true;
   static int32_t blend(uint16_t* dst, const uint8_t* codes, int32_t room) {
-    return blend_codes_by_eight<Masks, blend_eight_codes_sse2<Masks>>(dst, codes, room);
+    return simd::blend_codes_by_eight<Masks, blend_eight_codes_sse2<Masks>>(dst, codes, room);
   }
 };
 
