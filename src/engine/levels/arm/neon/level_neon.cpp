@@ -26,11 +26,16 @@ namespace zsprite::detail {
 namespace {
 
 constexpr int bytes = TargetNeon::bytes;
+// Copies, fills and byte runs move 64 bytes a step, as four vectors: 64-bit ARM loads and stores
+// two of them with one instruction each, so a step costs half the instructions of two 32-byte
+// steps. Runs shorter than that go by 32, then 16 bytes. The key test stays at 16 bytes, where
+// the compiler keeps every vector in registers.
+constexpr int copy_bytes = 4 * bytes;
 using simd::copy_span;
 using simd::key_span;
 
 struct SetMaskBytesNeon {
-  static void inside(uint8_t* row, int32_t c, int32_t n) { simd::set_bytes<bytes>(row + c, n); }
+  static void inside(uint8_t* row, int32_t c, int32_t n) { simd::set_bytes<copy_bytes>(row + c, n); }
 };
 
 }  // namespace
@@ -43,22 +48,22 @@ void fill_level_neon(LevelKernels& k) {
               draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_555>>>};
   k.mask = draw_mask_runs<SetMaskBytesNeon>;
   k.palette_runs = {
-      draw_palette_runs<FastStore<simd::fill<bytes>, simd::literal<bytes, StoreAlways, false>>>,
+      draw_palette_runs<FastStore<simd::fill<copy_bytes>, simd::literal<bytes, StoreAlways, false>>>,
       draw_palette_runs<FastStore<simd::fill_on_key<bytes>, simd::literal<bytes, StoreOnKey, true>>>};
   k.raw_row = simd::raw_row<TargetNeon>;
 
-  k.form_walks.copy = walk_copy_spans<copy_span<bytes>, false>;
+  k.form_walks.copy = walk_copy_spans<copy_span<copy_bytes>, false>;
   k.form_walks.key = walk_copy_spans<key_span<bytes>, true>;
   k.form_walks.alpha565 =
-      walk_alpha_spans<AlphaMasks565, copy_span<bytes>, simd::blend8<TargetNeon, AlphaMasks565>>;
+      walk_alpha_spans<AlphaMasks565, copy_span<copy_bytes>, simd::blend8<TargetNeon, AlphaMasks565>>;
   k.form_walks.alpha555 =
-      walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetNeon, AlphaMasks555>>;
-  k.form_walks.copy_mirrored = walk_mirrored_copy_spans<copy_span<bytes>>;
-  k.span_stores = {copy_span<bytes>, key_span<bytes>, simd::blend8<TargetNeon, AlphaMasks565>,
+      walk_alpha_spans<AlphaMasks555, copy_span<copy_bytes>, simd::blend8<TargetNeon, AlphaMasks555>>;
+  k.form_walks.copy_mirrored = walk_mirrored_copy_spans<copy_span<copy_bytes>>;
+  k.span_stores = {copy_span<copy_bytes>, key_span<bytes>, simd::blend8<TargetNeon, AlphaMasks565>,
                    simd::blend8<TargetNeon, AlphaMasks555>};
 
   // copy_dwords is the C library's, as at the x86 levels.
-  k.rows = {simd::fill_dwords<bytes>,
+  k.rows = {simd::fill_dwords<copy_bytes>,
             copy_dwords_library,
             simd::row_layer2zlayer_call<bytes>,
             simd::row_zlayer2zlayer<bytes>,
