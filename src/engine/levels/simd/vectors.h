@@ -108,9 +108,16 @@ template <class V, size_t... I>
                                           std::index_sequence<I...>) {
   return V{palette[idx[I]]...};
 }
+// Wider than 16 bytes, by halves: compilers build a vector lane by lane well only within 16
+// bytes.
 template <class V>
 [[gnu::always_inline]] inline V lookup(const uint8_t* idx, const uint16_t* palette) {
-  return looked_up<V>(idx, palette, std::make_index_sequence<lanes_of<V>>{});
+  if constexpr (sizeof(V) > 16) {
+    using H = Vec<int(sizeof(V) / 2), LaneOf<V>>;
+    return joined(lookup<H>(idx, palette), lookup<H>(idx + lanes_of<H>, palette));
+  } else {
+    return looked_up<V>(idx, palette, std::make_index_sequence<lanes_of<V>>{});
+  }
 }
 
 // Lanes 0, 1, ..., as a vector.
