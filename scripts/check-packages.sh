@@ -1,6 +1,8 @@
 #!/bin/sh
 # The Debian packages checked the way a user meets them, then removed again. As root:
-#  1. make them (scripts/package.sh) and install them with dpkg, their dependencies with apt-get;
+#  1. make them (scripts/package.sh), check that each holds every file it should (and that
+#     zsprite recommends bash-completion), and install them with dpkg, their dependencies
+#     with apt-get;
 #  2. the man pages (every command and option of zsprite's help is in zsprite(1)), the
 #     programs' versions from /usr/bin, and the bash completion;
 #  3. the examples built against /usr with find_package and with pkg-config, run, and their
@@ -40,6 +42,28 @@ version=$(sed -n 's/^project(zsprite VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 arch=$(dpkg --print-architecture)
 debs="build/zsprite_${version}-1_${arch}.deb build/libzsprite-dev_${version}-1_${arch}.deb"
 for d in $debs; do [ -e "$d" ] || fail "not made: $d"; done
+
+# What each package must hold, before anything is installed: a build configured without the
+# window, or an install rule lost, would otherwise make a package that lacks part of itself.
+holds() {
+  listing=$(dpkg-deb -c "$1" | awk '{ print substr($6, 2) }')
+  shift
+  for f in "$@"; do
+    echo "$listing" | grep -qx "$f" || fail "$(basename "$deb") lacks $f"
+  done
+}
+deb=build/zsprite_${version}-1_${arch}.deb
+holds "$deb" /usr/bin/zsprite /usr/bin/zsprite-gui \
+  /usr/share/man/man1/zsprite.1.gz /usr/share/man/man1/zsprite-gui.1.gz \
+  /usr/share/bash-completion/completions/zsprite \
+  /usr/share/doc/zsprite/copyright /usr/share/doc/zsprite/changelog.Debian.gz
+dpkg-deb -f "$deb" Recommends | grep -qw bash-completion || fail "$(basename "$deb") does not recommend bash-completion"
+deb=build/libzsprite-dev_${version}-1_${arch}.deb
+# shellcheck disable=SC2046
+holds "$deb" $(for h in include/zsprite/*.h; do echo "/usr/$h"; done) /usr/include/zsprite/version.h \
+  /usr/lib/libzsprite_engine.a /usr/lib/pkgconfig/zsprite.pc \
+  /usr/lib/cmake/zsprite/zspriteConfig.cmake /usr/lib/cmake/zsprite/zspriteConfigVersion.cmake \
+  /usr/share/doc/libzsprite-dev/copyright /usr/share/doc/libzsprite-dev/changelog.Debian.gz
 
 work=$src/build-packages
 rm -rf "$work"
