@@ -193,7 +193,7 @@ class PackCommand : public Command {
            "C, M, Q, S, X: pixels with alpha above T (0..254) are opaque, or inside for M and S "
            "(default 127 for M and S, 0 for C, Q and X)")
         ->type_name("T")
-        ->check(CLI::Range(0, 254).description(""));
+        ->check(whole_number(0, 254));
     app.add_option("--offset", o.offset_text, "Every picture's ox,oy")
         ->type_name("X,Y")
         ->check(CLI::Validator(

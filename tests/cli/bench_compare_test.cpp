@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -347,6 +348,13 @@ TEST_F(BenchTools, ChartHasABarPerStageAndLevel) {
   const std::vector<cli::Variant> variants = cli::level_variants();
   for (size_t v = 0; v < variants.size(); ++v)
     EXPECT_EQ(bars_of_colour(levels, cli::chart_colour(v)), 8) << variants[v].name;
+
+  // Another image format by the extension, as the image outputs take it.
+  const std::string jpeg = dir.filePath("chart.jpg").toStdString();
+  ASSERT_TRUE(cli::write_chart(made_up_comparison(), "Test CPU", jpeg, &error)) << error;
+  QImageReader jpeg_reader(QString::fromStdString(jpeg));
+  EXPECT_EQ(jpeg_reader.format(), "jpeg");
+  EXPECT_EQ(jpeg_reader.size(), cli::chart_size);
 
   const std::string svg = dir.filePath("chart.svg").toStdString();
   bool written = cli::write_chart(made_up_comparison(), "Test CPU", svg, &error);

@@ -14,6 +14,7 @@
 #include "bench_report.h"
 #include "output_file.h"
 #include "perf.h"
+#include "qimage_bitmap.h"
 
 #ifdef ZSPRITE_HAS_SVG
 #include <QSvgGenerator>
@@ -249,10 +250,14 @@ bool chart_svg_supported() {
 #endif
 }
 
+bool chart_is_svg(const std::string& file) {
+  return file.size() >= 4 && QString::fromStdString(file.substr(file.size() - 4)).toLower() == ".svg";
+}
+
 bool write_chart(const Comparison& comparison, const std::string& processor,
                  const std::string& file, std::string* error) {
   FontSupport fonts;
-  const bool svg = file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
+  const bool svg = chart_is_svg(file);
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   if (svg) {
@@ -275,7 +280,8 @@ bool write_chart(const Comparison& comparison, const std::string& processor,
       painter.setRenderHint(QPainter::TextAntialiasing);
       paint_chart(painter, comparison, processor);
     }
-    QImageWriter writer(&buffer, "png");
+    const std::string format = image_format_for(file);
+    QImageWriter writer(&buffer, QByteArray::fromStdString(format.empty() ? "png" : format));
     if (!writer.write(image)) {
       *error = file + ": " + writer.errorString().toStdString();
       return false;
