@@ -1,5 +1,5 @@
-// The AVX-512 level's kernels, as the level selects them (x86/avx512/level_avx512.h), run over a
-// plain model of the instructions (avx512_emulation.h) against the scalar kernels. On a
+// The AVX-512 level's kernels, as the level selects them (levels/x86/avx512/level_avx512.h), run
+// over a plain model of the instructions (avx512_emulation.h) against the scalar kernels. On a
 // processor with AVX-512 the level's own tests run the real instructions; this test keeps the
 // kernels' masks and tails checked on every x86-64 processor with AVX2.
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 
 #if defined(__AVX2__)
 #include "avx512_emulation.h"
-#include "engine/clip_window.h"
+#include "engine/encodings/clip_window.h"
+#include "engine/levels/x86/avx512/level_avx512.h"
 #include "picture_fixtures.h"
-#include "x86/avx512/level_avx512.h"
 
 namespace zsprite {
 namespace {

@@ -15,9 +15,9 @@
 #include <random>
 #include <sstream>
 
-#include "engine/draw_forms.h"
-#include "engine/form_cache.h"
-#include "engine/transform_walk.h"
+#include "engine/draw/form_cache.h"
+#include "engine/forms/form_layout.h"
+#include "engine/transform/transform_walk.h"
 #include "picture_fixtures.h"
 #include "zsprite/cpu.h"
 #include "zsprite/draw_params.h"

@@ -8,9 +8,9 @@
 #include <random>
 #include <thread>
 
-#include "engine/alpha_blend.h"
-#include "engine/draw_forms.h"
-#include "engine/level_kernels.h"
+#include "engine/encodings/alpha_runs.h"
+#include "engine/forms/form_layout.h"
+#include "engine/levels/level_kernels.h"
 #include "form_span_checks.h"
 #include "picture_fixtures.h"
 #include "simd_levels.h"

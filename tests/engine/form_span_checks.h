@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/alpha_blend.h"
-#include "engine/draw_forms.h"
-#include "engine/level_kernels.h"
+#include "engine/encodings/alpha_runs.h"
+#include "engine/forms/form_layout.h"
+#include "engine/levels/level_kernels.h"
 #include "picture_fixtures.h"
 #include "zsprite/cpu.h"
 

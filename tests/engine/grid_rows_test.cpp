@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "engine/grid_rows.h"
-#include "engine/level_kernels.h"
-#include "engine/picture_grid.h"
-#include "engine/row_bounds.h"
+#include "engine/levels/level_kernels.h"
+#include "engine/transform/grid_rows.h"
+#include "engine/transform/picture_grid.h"
+#include "engine/transform/row_bounds.h"
 #include "zsprite/cpu.h"
 #include "zsprite/encodings.h"
 #include "zsprite/pic_writer.h"

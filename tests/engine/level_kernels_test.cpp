@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/encoding_table.h"
-#include "engine/level_kernels.h"
+#include "engine/draw/encoding_table.h"
+#include "engine/levels/level_kernels.h"
 #include "simd_levels.h"
 #include "zsprite/cpu.h"
 #include "zsprite/encodings.h"

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/draw_forms.h"
+#include "engine/forms/form_layout.h"
 #include "zsprite/encodings.h"
 #include "zsprite/global.h"
 #include "zsprite/pic_writer.h"

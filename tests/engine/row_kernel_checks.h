@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/level_kernels.h"
+#include "engine/levels/level_kernels.h"
 #include "zsprite/cpu.h"
 
 namespace zsprite::test {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/level_kernels.h"
+#include "engine/levels/level_kernels.h"
 #include "row_kernel_checks.h"
 #include "simd_levels.h"
 #include "zsprite/cpu.h"

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/level_kernels.h"
-#include "engine/transform_spans.h"
+#include "engine/levels/level_kernels.h"
+#include "engine/transform/transform_spans.h"
 #include "zsprite/cpu.h"
 
 namespace zsprite {

@@ -1,0 +1,496 @@
+// Transformed draws through drawing forms (form_transform.h): the pinned forms, the span walk
+// of flips and axis-aligned scaling, and the layout of reached pixels for other matrices.
+//
+// A destination row Y takes picture row j = floor(sy / 2^17) - oy, sy = yy (2(Y - y) + 1); a
+// destination column X takes picture column i = floor(sx / 2^17) - ox, sx = xx (2(X - x) + 1).
+// The columns whose i lies in the source rectangle form one interval [left, right] of the clip
+// window; a span of picture columns [a, b] covers the destination columns of that interval
+// whose i lies in [a, b]:
+//   xx = 65536   i = X - x - ox          X = a + x + ox .. b + x + ox, in column order
+//   xx = -65536  i = x - 1 - ox - X      X = x - 1 - ox - b .. x - 1 - ox - a, mirrored
+//   xx = 131072  i = i0 + c0 + 2 k at X = left + k: half size, every other picture column
+//                (plain colour copies; the others take the map below)
+//   otherwise    i from a column map made once per call, and the first destination column of
+//                each picture column from a table beside it (nearest: a picture column may
+//                cover several destination columns, or none)
+#include "draw/form_transform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "draw/form_cache.h"
+#include "levels/level_kernels.h"
+
+namespace zsprite::detail {
+namespace {
+
+// Grown per thread when a wider draw comes; drawing allocates nothing once a thread has drawn
+// its widest.
+template <class T, int Purpose>
+T* kept(size_t count) {
+  thread_local std::vector<T> buffer;
+  if (buffer.size() < count) buffer.resize(count);
+  return buffer.data();
+}
+
+// At most eight pixels, by pieces of constant size (a call to memmove would cost more than the
+// copy).
+static inline void copy_part_group(uint16_t* dst, const uint16_t* src, int32_t n) {
+  if (n & 8) std::memcpy(dst, src, 16), dst += 8, src += 8;
+  if (n & 4) std::memcpy(dst, src, 8), dst += 4, src += 4;
+  if (n & 2) std::memcpy(dst, src, 4), dst += 2, src += 2;
+  if (n & 1) *dst = *src;
+}
+
+// How the picture columns of a destination span run: dst[q] shows column first + q, first - q,
+// or first + map[q].
+enum class Order { forward, mirrored, mapped };
+
+struct SpanPainter {
+  const LevelKernels& k;
+  const uint16_t* colours;  // colour of span pixel `at`
+  const uint16_t* lanes;    // 'A': blended spans (form_walk.h)
+  uint16_t* line;           // room for the lanes of the widest destination span
+  unsigned opacity;         // 1..32
+  Modulation modulation;
+  bool mode565, key, modulate_words;
+
+  // n >= 1 colours from src onto dst by the encoding's store and the opacity.
+  void store(uint16_t* dst, const uint16_t* src, int32_t n) const {
+    if (opacity == 32) {
+      (key ? k.span_stores.key : k.span_stores.copy)(dst, src, n);
+    } else if (!key) {
+      (mode565 ? k.transform_spans.mix565 : k.transform_spans.mix555)(dst, src, n, opacity);
+    } else {
+      for (int32_t q = 0; q < n; ++q)
+        if (dst[q] == key_colour)
+          dst[q] = mode565 ? mix_opacity<true>(src[q], dst[q], opacity)
+                           : mix_opacity<false>(src[q], dst[q], opacity);
+    }
+  }
+
+  // A span of colours: `src` holds the colours of picture columns from the span's first,
+  // `readable` of them.
+  void colour_span(uint16_t* dst, const uint16_t* src, int32_t readable, int32_t first, int32_t n,
+                   Order order, const int32_t* map) const {
+    const bool plain = !modulate_words;
+    const uint16_t* from = nullptr;
+    switch (order) {
+      case Order::forward: from = src + first; break;
+      case Order::mirrored:
+        if (plain && opacity == 32 && !key) {
+          k.transform_spans.copy_reversed(dst, src + (first - n + 1), n);
+          return;
+        }
+        k.transform_spans.copy_reversed(line, src + (first - n + 1), n);
+        from = line;
+        break;
+      case Order::mapped:
+        if (plain && opacity == 32 && !key) {
+          k.transform_spans.copy_mapped(dst, src, first, map, n, readable);
+          return;
+        }
+        k.transform_spans.copy_mapped(line, src, first, map, n, readable);
+        from = line;
+        break;
+    }
+    if (!plain) {
+      (mode565 ? k.transform_spans.modulate565 : k.transform_spans.modulate555)(line, from, n,
+                                                                                modulation);
+      from = line;
+    }
+    store(dst, from, n);
+  }
+
+  // 'A': a blended span; column c of the span has its colour and opacity in lane c % 8 of
+  // group c / 8. A vector level gathers eight columns at a time into a group of its own
+  // (modulated there), blends it in one step and mixes the opacity over what the pixels held;
+  // the scalar level goes pixel by pixel. `room`: the destination columns from dst that lie in
+  // the clip window (n or more).
+  template <bool Rgb565>
+  void blended_span(uint16_t* dst, const uint16_t* span_lanes, int32_t first, int32_t n,
+                    int32_t room, Order order, const int32_t* map) const {
+    auto column = [&](int32_t q) {
+      return order == Order::forward    ? first + q
+             : order == Order::mirrored ? first - q
+                                        : first + map[q];
+    };
+    const Blend8Fn blend8 = Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555;
+    if (blend8 == nullptr) {
+      using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
+      for (int32_t q = 0; q < n; ++q) {
+        const int32_t c = column(q);
+        const uint16_t* group = span_lanes + c / 8 * 16;
+        uint16_t colour = group[c % 8];
+        if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
+        const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
+        dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
+      }
+      return;
+    }
+    const ModulateLanesFn modulate_lanes =
+        Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555;
+    const MixSpanFn mix = Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555;
+    int32_t q0 = 0;
+    if (order == Order::forward && first % 8 == 0 && opacity == 32) {
+      // The span's groups as they lie (modulated into the line first): whole ones blended
+      // straight into the destination.
+      const uint16_t* groups = span_lanes + first / 8 * 16;
+      if (modulate_words) {
+        modulate_lanes(line, groups, (n + 7) / 8, modulation);
+        groups = line;
+      }
+      for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
+      if (q0 == n) return;
+      if (room - q0 >= 8) {
+        // The span ends inside this group, not cut by the clip: its lanes past the end hold
+        // colour 0 at opacity 0, which leave the pixels there as they are.
+        blend8(dst + q0, groups + 2 * q0);
+        return;
+      }
+      if (modulate_words) {  // the last part group, already modulated
+        uint16_t blended[8] = {};
+        copy_part_group(blended, dst + q0, n - q0);
+        blend8(blended, groups + 2 * q0);
+        copy_part_group(dst + q0, blended, n - q0);
+        return;
+      }
+    }
+    for (; q0 < n; q0 += 8) {
+      const int32_t m = std::min<int32_t>(8, n - q0);
+      // Lanes past the span's end: colour 0 at opacity 0, which leaves a pixel as it is.
+      uint16_t group[16] = {};
+      const int32_t c0 = column(q0);
+      if (order == Order::forward && c0 % 8 == 0 && m == 8) {
+        // A whole group of the form, as it lies.
+        const uint16_t* from = span_lanes + c0 / 8 * 16;
+        if (modulate_words)
+          modulate_lanes(group, from, 1, modulation);
+        else
+          std::copy_n(from, 16, group);
+      } else {
+        for (int32_t t = 0; t < m; ++t) {
+          const int32_t c = column(q0 + t);
+          const uint16_t* from = span_lanes + c / 8 * 16;
+          group[t] = from[c % 8];
+          group[8 + t] = from[8 + c % 8];
+        }
+        if (modulate_words) modulate_lanes(group, group, 1, modulation);
+      }
+      uint16_t blended[8] = {};
+      copy_part_group(blended, dst + q0, m);
+      blend8(blended, group);
+      if (opacity == 32)
+        copy_part_group(dst + q0, blended, m);
+      else
+        mix(dst + q0, blended, m, opacity);
+    }
+  }
+
+  // n pixels of span s from dst; columns counted from the span's first; `room` as for
+  // blended_span.
+  void span(uint16_t* dst, const FormSpan& s, int32_t first, int32_t n, Order order,
+            const int32_t* map, int32_t room) const {
+    if (s.at & translucent_span) {
+      const uint16_t* l = lanes + (s.at & ~translucent_span);
+      mode565 ? blended_span<true>(dst, l, first, n, room, order, map)
+              : blended_span<false>(dst, l, first, n, room, order, map);
+      return;
+    }
+    colour_span(dst, colours + s.at, s.n, first, n, order, map);
+  }
+};
+
+// The destination columns (or rows) [lo, hi], within the bounds given, whose picture column
+// lies in [first, first + count) when the matrix entry e is +-65536: one picture pixel a
+// destination pixel, X = i + x + o or X = x - 1 - o - i, so no division is needed (lo > hi:
+// none). False for any other e, with lo and hi untouched.
+static inline bool unit_interval(int64_t e, int64_t x, int64_t o, int64_t first, int64_t count,
+                                 int64_t& lo, int64_t& hi) {
+  if (e == 65536) {
+    lo = std::max(lo, first + x + o), hi = std::min(hi, first + count - 1 + x + o);
+  } else if (e == -65536) {
+    lo = std::max(lo, x - 1 - o - (first + count - 1)), hi = std::min(hi, x - 1 - o - first);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+struct RowSpans {
+  const FormSpan* begin;
+  const FormSpan* end;
+};
+
+// Whole rows, mapped row by row; `columns` draws the spans of one picture row onto one
+// destination row.
+template <class Columns>
+void for_each_row(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
+                  const PicForm& pf, Columns columns) {
+  int64_t top = d.clip.y0, bottom = d.clip.y1;
+  if (!unit_interval(d.yy, d.y, d.oy, r.j0, r.h, top, bottom) &&
+      !solve_linear(picture_coordinate(d, 0, d.yy, 0, 0), 2 * wide{d.yy},
+                    first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), top, bottom))
+    return;
+  // Inside [top, bottom] sy stays within the source rows' range and fits 64 bits.
+  auto sy = static_cast<int64_t>(picture_coordinate(d, 0, d.yy, 0, top));
+  const uint32_t* row_first = f.row_first.data() + pf.first_row;
+  for (int64_t Y = top; Y <= bottom; ++Y, sy += 2 * d.yy) {
+    const int64_t j = (sy >> 17) - d.oy;
+    const RowSpans spans{f.spans.data() + row_first[j], f.spans.data() + row_first[j + 1]};
+    if (spans.begin != spans.end)
+      columns(reinterpret_cast<uint16_t*>(d.dest + size_t(Y) * d.pitch), spans);
+  }
+}
+
+void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f, const PicForm& pf,
+                const SpanPainter& paint, int64_t left, int64_t right) {
+  const int64_t i0 = r.i0, i1 = int64_t{r.i0} + r.w - 1;
+  // Plain copies (full opacity, no key, no modulation) skip the painter's choices.
+  const bool plain = paint.opacity == 32 && !paint.key && !paint.modulate_words;
+  const SpanCopyFn copy = paint.k.span_stores.copy;
+  const ReversedCopyFn reversed = paint.k.transform_spans.copy_reversed;
+  const MappedCopyFn mapped = paint.k.transform_spans.copy_mapped;
+  if (d.xx == 65536) {
+    const int64_t shift = d.x + d.ox;  // X = i + shift
+    for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+        const int64_t a = std::max<int64_t>(s->x + shift, left);
+        const int64_t b = std::min<int64_t>(s->x + s->n - 1 + shift, right);
+        if (a > right) break;
+        if (a > b) continue;
+        const int32_t first = int32_t(a - shift - s->x), n = int32_t(b - a + 1);
+        if (plain && !(s->at & translucent_span))
+          copy(row + a, paint.colours + s->at + first, n);
+        else
+          paint.span(row + a, *s, first, n, Order::forward, nullptr, int32_t(right - a + 1));
+      }
+    });
+    return;
+  }
+  if (d.xx == -65536) {
+    const int64_t mirror = d.x - 1 - d.ox;  // X = mirror - i
+    for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+        const int64_t a = std::max<int64_t>(mirror - (s->x + s->n - 1), left);
+        const int64_t b = std::min<int64_t>(mirror - s->x, right);
+        if (b < left) break;
+        if (a > b) continue;
+        const int32_t first = int32_t(mirror - a - s->x), n = int32_t(b - a + 1);
+        if (plain && !(s->at & translucent_span))
+          reversed(row + a, paint.colours + s->at + (first - n + 1), n);
+        else
+          paint.span(row + a, *s, first, n, Order::mirrored, nullptr, n);
+      }
+    });
+    return;
+  }
+  const int64_t width = right - left + 1;
+  if (d.xx == 131072 && plain && f.type != 'A') {
+    // Half size: destination column left + k takes picture column i0 + c0 + 2 k, so the
+    // columns [a, b] of a span cover k from ceil((a - i0 - c0) / 2) to floor((b - i0 - c0) / 2),
+    // and need no map.
+    const int64_t c0 = (int64_t(picture_coordinate(d, d.xx, 0, left, 0)) >> 17) - d.ox - i0;
+    const HalvedCopyFn halved = paint.k.transform_spans.copy_halved;
+    for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+        const int64_t a = std::max<int64_t>(s->x, i0), b = std::min<int64_t>(s->x + s->n - 1, i1);
+        if (a > b) continue;
+        const int64_t k0 = std::max<int64_t>(0, (a - i0 - c0 + 1) >> 1);
+        const int64_t k1 = std::min<int64_t>(width - 1, (b - i0 - c0) >> 1);
+        if (k0 > k1) continue;
+        const int64_t at = i0 + c0 + 2 * k0 - s->x;  // the span's pixel of column k0
+        halved(row + left + k0, paint.colours + s->at + at, int32_t(k1 - k0 + 1),
+               int32_t(s->n - at));
+      }
+    });
+    return;
+  }
+  // The column map: column[k] is the picture column of destination column left + k, minus
+  // i0; first[i - i0] is the first k whose column lies at or past picture column i in the
+  // map's direction, so that columns [a, b] cover k in [first[a - i0], first[b + 1 - i0])
+  // (xx > 0) or [first[b + 1 - i0], first[a - i0]) (xx < 0).
+  int32_t* column = kept<int32_t, 0>(size_t(width));
+  int32_t* first = kept<int32_t, 1>(size_t(r.w) + 1);
+  auto sx = static_cast<int64_t>(picture_coordinate(d, d.xx, 0, left, 0));
+  for (int64_t k = 0; k < width; ++k, sx += 2 * d.xx) column[k] = int32_t((sx >> 17) - d.ox - i0);
+  int64_t p = 0;
+  if (d.xx > 0) {
+    for (int32_t c = 0; c <= r.w; ++c) {
+      while (p < width && column[p] < c) ++p;
+      first[c] = int32_t(p);
+    }
+  } else {
+    for (int32_t c = r.w; c >= 0; --c) {
+      while (p < width && column[p] >= c) ++p;
+      first[c] = int32_t(p);
+    }
+  }
+  const bool ascending = d.xx > 0;
+  for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+    for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+      const int64_t a = std::max<int64_t>(s->x, i0), b = std::min<int64_t>(s->x + s->n - 1, i1);
+      if (a > b) continue;
+      const int32_t k0 = ascending ? first[a - i0] : first[b + 1 - i0];
+      const int32_t k1 = ascending ? first[b + 1 - i0] : first[a - i0];
+      if (k0 >= k1) continue;
+      if (plain && !(s->at & translucent_span))
+        mapped(row + left + k0, paint.colours + s->at, int32_t(i0 - s->x), column + k0, k1 - k0,
+               s->n);
+      else
+        paint.span(row + left + k0, *s, int32_t(i0 - s->x), k1 - k0, Order::mapped, column + k0,
+                   k1 - k0);
+    }
+  });
+}
+
+// Flips (and none) at full opacity with nothing to modulate on the way: the level's own span
+// walks, as draw_pic uses them, with the rows run upside down through a negative pitch and
+// the columns through the mirrored walk. [left, right]: the destination columns whose picture
+// column lies in the source rectangle, not empty. False when the draw needs the painter.
+bool draw_flipped_from_forms(const FormTransform& t, int64_t left, int64_t right) {
+  const TransformedDraw& d = t.draw;
+  const SetForm& form = *t.forms.form;
+  const bool alpha = form.type == 'A', mirrored = d.xx < 0, upside_down = d.yy < 0;
+  if (t.opacity != 32 || (alpha && !t.modulation.is_identity())) return false;
+  if (mirrored && (alpha || t.key)) return false;
+  // Mirrored across, each span is copied forwards from its colours reversed.
+  const uint16_t* colours = mirrored ? t.forms.mirrored_colours() : t.forms.colours;
+  if (!colours) return false;
+  int64_t top = d.clip.y0, bottom = d.clip.y1;
+  if (!unit_interval(d.yy, d.y, d.oy, t.source.j0, t.source.h, top, bottom)) return false;
+  if (top > bottom) return true;
+  FormDraw f{};
+  f.spans = form.spans.data();
+  f.row_first = form.row_first.data() + t.forms.pic->first_row;
+  f.colours = colours;
+  f.lanes = form.lanes.data();
+  // Row j lands on Y = j + y + oy, or Y = y - 1 - oy - j upside down; column i likewise.
+  // Within the clip window these fit 32 bits.
+  f.first_row = int32_t(upside_down ? d.y - 1 - d.oy - bottom : top - d.y - d.oy);
+  f.rows = int32_t(bottom - top + 1);
+  f.dest = d.dest + size_t(upside_down ? bottom : top) * d.pitch;
+  f.pitch = upside_down ? -ptrdiff_t(d.pitch) : ptrdiff_t(d.pitch);
+  f.px = int32_t(mirrored ? d.x - 1 - d.ox : d.x + d.ox);
+  f.left = int32_t(mirrored ? f.px - right : left - f.px);
+  f.right = int32_t(mirrored ? f.px - left : right - f.px);
+  f.whole_rows = f.left == 0 && f.right == int32_t(t.forms.pic->dx) - 1;
+  const FormKernels& k = level_kernels().form_walks;
+  if (mirrored)
+    k.copy_mirrored(f);
+  else if (alpha)
+    (t.mode565 ? k.alpha565 : k.alpha555)(f);
+  else
+    (t.key ? k.key : k.copy)(f);
+  return true;
+}
+
+}  // namespace
+
+bool has_span_forms(uint8_t letter) {
+  return letter == 'A' || letter == 'C' || letter == 'Q' || letter == 'X';
+}
+
+PinnedForms::PinnedForms(const TPicSet& set, uint16_t pic_id, const TPalette16* palette) {
+  if (!drawing_forms() || !has_span_forms(set.pic_type)) return;
+  DrawingForms& forms = forms_of(set);
+  const SetForm* f = forms.get_form(set);
+  if (!f || f->type != set.pic_type || pic_id - 1u >= f->pics.size()) return;
+  const TPic& p = set.pics[pic_id - 1];
+  const PicForm& pf = f->pics[pic_id - 1];
+  if (!pf.data || pf.data != p.data || pf.dx != p.dx || pf.dy != p.dy) return;
+  if (set.pic_type == 'A') {
+    colours = f->colours.data();
+  } else {
+    uint64_t print = 0;
+    int slot = forms.pin(*palette, &print);
+    if (slot < 0 && forms.note_miss(*f, *palette, print, uint64_t{p.dx} * p.dy))
+      slot = forms.pin(*palette, &print);
+    if (slot < 0) return;
+    colours = forms.slots[slot].colours.get();
+    forms_ = &forms;
+    slot_ = slot;
+  }
+  form = f;
+  pic = &pf;
+}
+
+const uint16_t* PinnedForms::mirrored_colours() const {
+  return slot_ >= 0 ? forms_->mirrored_colours(slot_, *form) : nullptr;
+}
+
+PinnedForms::~PinnedForms() {
+  if (slot_ >= 0) forms_->unpin(slot_);
+}
+
+void draw_axis_aligned_from_forms(const FormTransform& t) {
+  const TransformedDraw& d = t.draw;
+  int64_t left = d.clip.x0, right = d.clip.x1;
+  const PictureRect& r = t.source;
+  const bool unit = unit_interval(d.xx, d.x, d.ox, r.i0, r.w, left, right);
+  if (unit && left <= right && draw_flipped_from_forms(t, left, right)) {
+    ++thread_form_counters.transformed;
+    return;
+  }
+  if (unit ? left <= right
+           : solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
+                          first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), left,
+                          right)) {
+    const SpanPainter paint{level_kernels(),
+                            t.forms.colours,
+                            t.forms.form->lanes.data(),
+                            kept<uint16_t, 2>(2 * size_t(right - left + 8)),
+                            t.opacity,
+                            t.modulation,
+                            t.mode565,
+                            t.key,
+                            t.forms.form->type == 'A' && !t.modulation.is_identity()};
+    draw_spans(d, r, *t.forms.form, *t.forms.pic, paint, left, right);
+  }
+  ++thread_form_counters.transformed;
+}
+
+void fill_picture_rect(const PinnedForms& forms, const PictureRect& r,
+                       uint16_t (*alpha_colour)(uint16_t, const void*), const void* effect,
+                       RegionPixel* out, RowExtent* extents) {
+  const SetForm& f = *forms.form;
+  const uint32_t* row_first = f.row_first.data() + forms.pic->first_row;
+  const bool alpha = f.type == 'A';
+  const int32_t i1 = r.i0 + r.w - 1;
+  for (int32_t j = 0; j < r.h; ++j) {
+    RegionPixel* row = out + size_t(j) * size_t(r.w);
+    std::fill(row, row + r.w, RegionPixel{0, 0, 0});
+    int32_t first = r.w, last = -1;
+    const FormSpan* s = f.spans.data() + row_first[r.j0 + j];
+    const FormSpan* const end = f.spans.data() + row_first[r.j0 + j + 1];
+    for (; s != end; ++s) {
+      const int32_t a = std::max<int32_t>(s->x, r.i0), b = std::min<int32_t>(s->x + s->n - 1, i1);
+      if (a > i1) break;
+      if (a > b) continue;
+      RegionPixel* to = row - r.i0;  // to[i]: picture column i
+      if (!(s->at & translucent_span)) {
+        const uint16_t* c = forms.colours + s->at;
+        if (alpha) {
+          for (int32_t i = a; i <= b; ++i)
+            to[i] = RegionPixel{alpha_colour(c[i - s->x], effect), 1, alpha_code::pixel | 8};
+        } else {
+          for (int32_t i = a; i <= b; ++i) to[i] = RegionPixel{c[i - s->x], 1, 0};
+        }
+      } else {
+        const uint16_t* lanes = f.lanes.data() + (s->at & ~translucent_span);
+        for (int32_t i = a; i <= b; ++i) {
+          const int32_t k = i - s->x;
+          const uint16_t* group = lanes + k / 8 * 16;
+          to[i] = RegionPixel{alpha_colour(group[k % 8], effect), 1,
+                              uint8_t(alpha_code::pixel | (group[8 + k % 8] & 0x0F))};
+        }
+      }
+      first = std::min(first, a - r.i0);
+      last = b - r.i0;
+    }
+    extents[j] = RowExtent{first, last};
+  }
+}
+
+}  // namespace zsprite::detail

@@ -1,0 +1,211 @@
+// Building drawing forms: each picture's stream decoded once into pixels and a row index, then
+// cut into spans row by row.
+#include "forms/form_build.h"
+
+#include <algorithm>
+
+#include "encodings/stream_codes.h"
+
+namespace zsprite::detail {
+namespace {
+
+// Pictures larger than this are drawn from their streams: building would need a pixel table
+// of their size.
+constexpr uint64_t max_form_pixels = uint64_t{1} << 26;
+
+// Opaque stretches shorter than this stay inside a blended span: copying them on their own
+// costs a span more, with branches that go either way about as often, than blending them in
+// the vector lanes along with their translucent neighbours.
+constexpr uint32_t min_opaque_span = 16;
+
+// Row index entries for the rows whose first pixel lies in the run of n pixels from pixel p
+// whose control byte is at `offset`.
+void note_run(std::vector<RowStart>& starts, const TPic& pic, uint32_t offset, uint64_t p,
+              uint64_t n) {
+  const uint64_t dx = pic.dx;
+  for (uint64_t j = (p + dx - 1) / dx; j < pic.dy && j * dx < p + n; ++j)
+    starts[j] = RowStart{offset, uint32_t(j * dx - p)};
+}
+
+void append_row_starts(SetForm& form, const std::vector<RowStart>& starts) {
+  form.row_start.insert(form.row_start.end(), starts.begin(), starts.end());
+}
+
+// Spans of consecutive palette indices, row by row.
+void append_index_spans(SetForm& form, const TPic& pic, const std::vector<BuildPixel>& px) {
+  for (uint32_t j = 0; j < pic.dy; ++j) {
+    form.row_first.push_back(uint32_t(form.spans.size()));
+    const BuildPixel* row = px.data() + size_t(j) * pic.dx;
+    for (uint32_t i = 0; i < pic.dx;) {
+      if (row[i].kind == BuildPixel::none) {
+        ++i;
+        continue;
+      }
+      uint32_t end = i + 1;
+      while (end < pic.dx && row[end].kind != BuildPixel::none) ++end;
+      form.spans.push_back(FormSpan{uint16_t(i), uint16_t(end - i), uint32_t(form.indices.size())});
+      for (uint32_t k = i; k < end; ++k) form.indices.push_back(uint8_t(row[k].value));
+      i = end;
+    }
+  }
+  form.row_first.push_back(uint32_t(form.spans.size()));
+}
+
+// One row of an 'A' picture: every stretch of pixel codes becomes opaque spans (its opaque
+// stretches of min_opaque_span or more) and blended spans (the rest, codes copied in order).
+void append_alpha_row(SetForm& form, const uint8_t* stream, const BuildPixel* row, uint32_t dx) {
+  std::vector<uint32_t> opaque_from(dx + 1, 0);  // opaque pixels from column i on
+  for (uint32_t i = dx; i-- > 0;)
+    opaque_from[i] = row[i].kind == BuildPixel::opaque ? opaque_from[i + 1] + 1 : 0;
+  auto long_opaque = [&](uint32_t i) { return opaque_from[i] >= min_opaque_span; };
+  for (uint32_t i = 0; i < dx;) {
+    if (row[i].kind == BuildPixel::none) {
+      ++i;
+      continue;
+    }
+    uint32_t end = i + 1;
+    if (long_opaque(i)) {
+      end = i + opaque_from[i];
+      form.spans.push_back(FormSpan{uint16_t(i), uint16_t(end - i), uint32_t(form.colours.size())});
+      for (uint32_t k = i; k < end; ++k) {
+        const uint8_t* code = stream + row[k].value;
+        form.colours.push_back(uint16_t(code[1] | code[2] << 8));
+      }
+    } else {
+      while (end < dx && row[end].kind != BuildPixel::none && !long_opaque(end)) ++end;
+      // Colours and opacities in lanes of eight (form_walk.h), next to each other in span
+      // order: in the stream a row's codes lie apart.
+      form.spans.push_back(
+          FormSpan{uint16_t(i), uint16_t(end - i), translucent_span | uint32_t(form.lanes.size())});
+      const uint32_t groups = (end - i + 7) / 8;
+      const size_t first = form.lanes.size();
+      form.lanes.resize(first + 16 * size_t(groups), 0);
+      for (uint32_t k = i; k < end; ++k) {
+        const uint8_t* code = stream + row[k].value;
+        const size_t group = first + (k - i) / 8 * 16, lane = (k - i) % 8;
+        form.lanes[group + lane] = uint16_t(code[1] | code[2] << 8);
+        form.lanes[group + 8 + lane] = uint16_t((code[0] & alpha_code::opacity_bits) * 0x0101);
+      }
+    }
+    i = end;
+  }
+}
+
+}  // namespace
+
+size_t SetForm::bytes() const {
+  return sizeof(*this) + pics.capacity() * sizeof(PicForm) +
+         row_first.capacity() * sizeof(uint32_t) + row_start.capacity() * sizeof(RowStart) +
+         spans.capacity() * sizeof(FormSpan) + indices.capacity() + colours.capacity() * 2 +
+         lanes.capacity() * 2;
+}
+
+// The decoders below read a stream never further than a whole draw reads.
+
+void build_palette_runs_form(SetForm& form, const TPic& pic, FormScratch& scratch) {
+  const uint64_t total = uint64_t{pic.dx} * pic.dy;
+  std::vector<BuildPixel>& px = scratch.pixels;
+  px.assign(total, BuildPixel{});
+  scratch.starts.assign(pic.dy, RowStart{0, 0});
+  const uint8_t* s = pic.data;
+  for (uint64_t p = 0; p < total;) {
+    const uint32_t offset = uint32_t(s - pic.data);
+    const uint8_t b = *s++;
+    uint64_t n;
+    if (b < palette_code::opaque) {
+      n = b;
+    } else if (b & palette_code::literal) {
+      n = b & palette_code::count_bits;
+      const uint64_t used = std::min(n, total - p);
+      for (uint64_t k = 0; k < used; ++k) px[p + k] = {BuildPixel::index, s[k]};
+      s += used;
+    } else {
+      n = b & palette_code::count_bits;
+      const uint8_t index = *s++;
+      for (uint64_t k = 0; k < n && p + k < total; ++k) px[p + k] = {BuildPixel::index, index};
+    }
+    if (n) note_run(scratch.starts, pic, offset, p, n);
+    p += n;
+  }
+  append_row_starts(form, scratch.starts);
+  append_index_spans(form, pic, px);
+}
+
+void build_mask_runs_form(SetForm& form, const TPic& pic, FormScratch& scratch) {
+  const uint64_t total = uint64_t{pic.dx} * pic.dy;
+  scratch.starts.assign(pic.dy, RowStart{0, 0});
+  const uint8_t* s = pic.data;
+  for (uint64_t p = 0; p < total;) {
+    const uint32_t offset = uint32_t(s - pic.data);
+    const uint64_t n = *s++ & mask_code::count_bits;
+    if (n) note_run(scratch.starts, pic, offset, p, n);
+    p += n;
+  }
+  append_row_starts(form, scratch.starts);
+}
+
+void build_alpha_form(SetForm& form, const TPic& pic, FormScratch& scratch) {
+  const uint64_t total = uint64_t{pic.dx} * pic.dy;
+  std::vector<BuildPixel>& px = scratch.pixels;
+  px.assign(total, BuildPixel{});
+  const uint8_t* s = pic.data;
+  for (uint64_t p = 0; p < total;) {
+    const uint32_t offset = uint32_t(s - pic.data);
+    const uint8_t b = *s++;
+    if (b & alpha_code::pixel) {
+      s += 2;
+      // Opacity 8 leaves nothing of the destination: the colour word is the pixel.
+      px[p] = BuildPixel{
+          (b & alpha_code::opacity_bits) == 8 ? BuildPixel::opaque : BuildPixel::translucent,
+          offset};
+      p += 1;
+    } else {
+      p += b ? b : alpha_code::zero_run_length;
+    }
+  }
+  for (uint32_t j = 0; j < pic.dy; ++j) {
+    form.row_first.push_back(uint32_t(form.spans.size()));
+    append_alpha_row(form, pic.data, px.data() + size_t(j) * pic.dx, pic.dx);
+  }
+  form.row_first.push_back(uint32_t(form.spans.size()));
+}
+
+void build_raw_indices_form(SetForm& form, const TPic& pic, FormScratch& scratch) {
+  const uint64_t total = uint64_t{pic.dx} * pic.dy;
+  std::vector<BuildPixel>& px = scratch.pixels;
+  px.assign(total, BuildPixel{});
+  for (uint64_t i = 0; i < total; ++i)
+    if (pic.data[i]) px[i] = {BuildPixel::index, pic.data[i]};
+  append_index_spans(form, pic, px);
+}
+
+std::unique_ptr<SetForm> build_set_form(const TPicSet& set, FormBuilderFn build) {
+  auto form = std::make_unique<SetForm>();
+  form->type = set.pic_type;
+  FormScratch scratch;
+  for (const TPic& pic : set.pics) {
+    PicForm pf;
+    if (uint64_t{pic.dx} * pic.dy <= max_form_pixels && pic.size < translucent_span) {
+      pf.data = pic.data;
+      pf.dx = pic.dx;
+      pf.dy = pic.dy;
+      pf.first_row = uint32_t(form->row_first.size());
+      pf.start_row = uint32_t(form->row_start.size());
+      build(*form, pic, scratch);
+    }
+    form->pics.push_back(pf);
+    // Span pixels are numbered in 32 bits, below the translucent flag.
+    if (form->indices.size() >= translucent_span || form->colours.size() >= translucent_span ||
+        form->lanes.size() >= translucent_span || form->spans.size() >= translucent_span)
+      return nullptr;
+  }
+  form->row_first.shrink_to_fit();
+  form->row_start.shrink_to_fit();
+  form->spans.shrink_to_fit();
+  form->indices.shrink_to_fit();
+  form->colours.shrink_to_fit();
+  form->lanes.shrink_to_fit();
+  return form;
+}
+
+}  // namespace zsprite::detail

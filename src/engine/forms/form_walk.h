@@ -1,0 +1,120 @@
+#pragma once
+// The row walk over a picture's spans, shared by every instruction-set level: each level
+// supplies only its span stores. Columns outside [left, right] are cut from the spans once
+// per span, and not at all when every column is visible.
+#include <cstddef>
+#include <cstdint>
+
+#include "encodings/alpha_runs.h"
+#include "forms/form_layout.h"
+
+namespace zsprite::detail {
+namespace {
+
+// Calls span(dst, at, cut, n, room) for the visible part of every span of the visible rows:
+// `at` of the span, the pixels cut from its left end, the n >= 1 pixels to draw from dst, and
+// the visible columns from dst to the window's right edge (room >= n).
+// Mirrored: picture column i lands on destination column px - i, so dst is where the piece's
+// last column lands, and the fifth argument is not room but the span's pixels right of the
+// piece (where the piece starts in the span read backwards).
+// ReadsDest: the spans read the destination ('C', 'A'), whose rows lie far apart; a later row
+// is asked for early. A row of spans takes a few tens of nanoseconds, so the row asked for
+// lies far enough ahead to arrive from memory in time.
+constexpr int32_t prefetch_rows_ahead = 4;
+template <bool ReadsDest, class SpanFn, bool Mirrored = false>
+static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
+  uint8_t* row = f.dest;
+  const int32_t end = f.first_row + f.rows;
+  for (int32_t j = f.first_row; j < end; ++j, row += f.pitch) {
+    uint16_t* const origin = reinterpret_cast<uint16_t*>(row);
+    if constexpr (ReadsDest) {
+      if (j + prefetch_rows_ahead < end) {
+        const uint16_t* ahead =
+            reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * f.pitch) +
+            (Mirrored ? f.px - f.right : f.px + f.left);
+        for (int32_t k = 0; k <= f.right - f.left; k += 32) __builtin_prefetch(ahead + k, 1);
+        __builtin_prefetch(ahead + (f.right - f.left), 1);
+      }
+    }
+    const FormSpan* s = f.spans + f.row_first[j];
+    const FormSpan* const last = f.spans + f.row_first[j + 1];
+    if (f.whole_rows) {
+      for (; s != last; ++s) {
+        if constexpr (Mirrored)
+          span(origin + (f.px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0);  // none right
+        else
+          span(origin + (f.px + s->x), s->at, 0, int32_t{s->n}, f.right - s->x + 1);
+      }
+      continue;
+    }
+    for (; s != last; ++s) {
+      int32_t a = s->x, b = s->x + s->n - 1;
+      if (b < f.left) continue;
+      if (a > f.right) break;  // spans are in column order
+      const int32_t cut = a < f.left ? f.left - a : 0;
+      if (b > f.right) b = f.right;
+      a += cut;
+      if constexpr (Mirrored)
+        span(origin + (f.px - b), s->at, cut, b - a + 1, s->x + s->n - 1 - b);
+      else
+        span(origin + (f.px + a), s->at, cut, b - a + 1, f.right - a + 1);
+    }
+  }
+}
+
+// 'X', 'Q' ('C' with a key store): colours copied span by span.
+template <void (*Store)(uint16_t*, const uint16_t*, int32_t), bool ReadsDest>
+void walk_copy_spans(const FormDraw& f) {
+  const uint16_t* colours = f.colours;
+  for_each_visible_span<ReadsDest>(f, [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n,
+                                                int32_t) { Store(dst, colours + at + cut, n); });
+}
+
+// 'X', 'Q' mirrored across, from colours that hold each span reversed: a piece of a span is
+// the stretch of its reversed colours that starts after the span's pixels right of the piece,
+// copied forwards.
+template <void (*Store)(uint16_t*, const uint16_t*, int32_t)>
+void walk_mirrored_copy_spans(const FormDraw& f) {
+  const uint16_t* reversed = f.colours;
+  const auto store = [reversed](uint16_t* dst, uint32_t at, int32_t, int32_t n, int32_t right) {
+    Store(dst, reversed + at + right, n);
+  };
+  for_each_visible_span<false, decltype(store), true>(f, store);
+}
+
+// 'A': opaque spans copied, blended ones (translucent pixels with short opaque stretches
+// among them) from their lanes: in groups of eight pixels, eight colour words then eight
+// opacities (each in both bytes of a word), so that a vector level blends a group in one
+// step. Lanes past a span's end hold colour 0 and opacity 0, which leaves the destination as
+// it is: a vector level may blend a whole last group where all eight columns are visible.
+// Blend8 (nullptr: the scalar level) blends one group of eight at dst.
+template <class Masks, void (*Copy)(uint16_t*, const uint16_t*, int32_t),
+          void (*Blend8)(uint16_t*, const uint16_t*)>
+void walk_alpha_spans(const FormDraw& f) {
+  for_each_visible_span<Blend8 != nullptr>(
+      f, [&f](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t room) {
+        if (!(at & translucent_span)) {
+          Copy(dst, f.colours + at + cut, n);
+          return;
+        }
+        const uint16_t* lanes = f.lanes + (at & ~translucent_span);
+        int32_t i = 0;
+        if constexpr (Blend8 != nullptr) {
+          if (cut == 0) {  // groups start at the span's first pixel
+            for (; i + 8 <= n; i += 8) Blend8(dst + i, lanes + 2 * i);
+            if (i < n && room - i >= 8) {
+              Blend8(dst + i, lanes + 2 * i);
+              return;
+            }
+          }
+        }
+        for (; i < n; ++i) {
+          const int32_t k = cut + i, group = k / 8 * 16, lane = k % 8;
+          dst[i] = blend_alpha_pixel<Masks>(uint8_t(lanes[group + 8 + lane]), lanes[group + lane],
+                                            dst[i]);
+        }
+      });
+}
+
+}  // namespace
+}  // namespace zsprite::detail

@@ -1,0 +1,67 @@
+// The AVX2 level: the kernels of the SSE2 level that AVX2 makes faster (level_kernels.h).
+// CMake builds this folder with -mavx2 and nothing else: no kernel here may use an
+// instruction set the level's probe (cpu.cpp) does not check.
+//
+// 'M' sets its inside runs by stores from both ends of the run, which GCC would turn back into
+// memset calls: one call per run costs more than the stores.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-loop-distribute-patterns")
+#endif
+
+#include "encodings/alpha_runs.h"
+#include "encodings/mask_runs.h"
+#include "encodings/palette_runs.h"
+#include "encodings/shade.h"
+#include "forms/form_walk.h"
+#include "levels/level_kernels.h"
+#include "levels/x86/avx2/alpha_stretch_avx2.h"
+#include "levels/x86/avx2/form_blend_avx2.h"
+#include "levels/x86/avx2/grid_rows_avx2.h"
+#include "levels/x86/avx2/raw_indices_avx2.h"
+#include "levels/x86/avx2/row_bounds_avx2.h"
+#include "levels/x86/avx2/surface_runs_avx2.h"
+#include "levels/x86/form_spans_x86.h"
+#include "levels/x86/spans_x86.h"
+#include "levels/x86/transform_spans_x86.h"
+
+namespace zsprite::detail {
+namespace {
+
+struct SetMaskBytesAvx2 {
+  static void inside(uint8_t* row, int32_t c, int32_t n) { set_bytes_avx2(row + c, n); }
+};
+
+}  // namespace
+
+void fill_level_avx2(LevelKernels& k) {
+  k.alpha = {draw_alpha_runs<AlphaMasks565, AlphaStretchAvx2<AlphaMasks565>>,
+             draw_alpha_runs<AlphaMasks555, AlphaStretchAvx2<AlphaMasks555>>};
+  k.shadow = {draw_mask_runs<ShadeWith<shade_span_avx2<half_mask_565>>>,
+              draw_mask_runs<ShadeWith<shade_span_avx2<half_mask_555>>>};
+  k.mask = draw_mask_runs<SetMaskBytesAvx2>;
+  // Literal runs keep eight scalar lookups a vector, as at the SSE2 level.
+  k.palette_runs = {draw_palette_runs<FastStore<fill_avx2, literal_sse2<StoreAlways, false>>>,
+                    draw_palette_runs<FastStore<fill_on_key_avx2, literal_sse2<StoreOnKey, true>>>};
+  k.raw_row = raw_row_avx2;
+
+  k.form_walks = {walk_copy_spans<copy_span_avx2, false>, walk_copy_spans<key_span_avx2, true>,
+                  walk_alpha_spans<AlphaMasks565, copy_span_avx2, blend8<AlphaMasks565>>,
+                  walk_alpha_spans<AlphaMasks555, copy_span_avx2, blend8<AlphaMasks555>>,
+                  walk_mirrored_copy_spans<copy_span_avx2>};
+  k.span_stores = {copy_span_avx2, key_span_avx2, blend8<AlphaMasks565>, blend8<AlphaMasks555>};
+
+  // copy_dwords stays the C library's, as at the SSE2 level.
+  k.rows.fill_dwords = fill_dwords_avx2;
+  k.rows.row_layer2zlayer = row_layer2zlayer_avx2;
+  k.rows.row_zlayer2zlayer = row_zlayer2zlayer_avx2;
+  k.rows.row_zlayer2layer = row_zlayer2layer_avx2;
+  k.rows.rows_layer2zlayer = rows_layer2zlayer_avx2;
+
+  k.transform_spans = {
+      copy_reversed_avx2,        mix_span_avx2<true>,       mix_span_avx2<false>,
+      modulate_span_avx2<true>,  modulate_span_avx2<false>, modulate_lanes_vec<true>,
+      modulate_lanes_vec<false>, copy_mapped_avx2,          copy_halved_avx2};
+  fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
+}
+
+}  // namespace zsprite::detail
