@@ -6,8 +6,8 @@
 #  2. the man pages (every command and option of zsprite's help is in zsprite(1)), the
 #     programs' versions from /usr/bin, and the bash completion;
 #  3. the examples built against /usr with find_package and with pkg-config, run, and their
-#     frames compared; sdl_window's frames through SDL's dummy video driver against the same
-#     frames drawn without SDL;
+#     frames compared; sdl_window's frames through SDL's dummy video driver (at most 60 a
+#     second) against the same frames drawn without SDL;
 #  4. lintian: no error, and each warning listed with its reason in docs/packages.md;
 #  5. dpkg -r of both packages, whatever failed before.
 # Refuses to start when either package is installed already, so that it removes only its own;
@@ -135,20 +135,23 @@ quiet cmake --build "$work/examples"
 quiet c++ -std=c++17 -O2 -o "$work/composite-pc" examples/composite.cpp $(pkg-config --cflags --libs zsprite)
 cd "$work"
 checksum() { sed -n 's/.*checksum \([0-9a-f]*\).*/\1/p'; }
-a=$(examples/composite a.ppm | checksum)
-b=$(./composite-pc b.ppm | checksum)
-[ -n "$a" ] && [ "$a" = "$b" ] && cmp -s a.ppm b.ppm || fail "composite: find_package $a, pkg-config $b"
-examples/draw_set "$data/arab.gmx" "$data/arab.p16" set.ppm | grep -q checksum || fail "draw_set"
+a=$(examples/composite a.bmp | checksum)
+b=$(./composite-pc b.bmp | checksum)
+[ -n "$a" ] && [ "$a" = "$b" ] && cmp -s a.bmp b.bmp || fail "composite: find_package $a, pkg-config $b"
+examples/draw_set "$data/arab.gmx" "$data/arab.p16" set.bmp | grep -q checksum || fail "draw_set"
 [ -x examples/sdl_window ] || fail "sdl_window was not built (is libsdl2-dev installed?)"
 frames=90
-window=$(SDL_VIDEODRIVER=dummy examples/sdl_window --data "$data" --frames $frames --out window.ppm) \
+window=$(SDL_VIDEODRIVER=dummy examples/sdl_window --data "$data" --frames $frames --out window.bmp) \
   || fail "sdl_window: $window"
-plain=$(examples/sdl_window --data "$data" --frames $frames --no-window --out plain.ppm)
+plain=$(examples/sdl_window --data "$data" --frames $frames --no-window --out plain.bmp)
 echo "$window" | grep -q "^sdl_window: $frames frames in" || fail "sdl_window: $window"
 [ "$(echo "$window" | checksum)" = "$(echo "$plain" | checksum)" ] || fail "sdl_window: $window / $plain"
-cmp -s window.ppm plain.ppm || fail "sdl_window: the window shows another picture than the engine drew"
-# A picture, not a blank: many colours in it.
-colours=$(tail -c +16 plain.ppm | od -An -v -tx1 -w3 | sort -u | wc -l)
+cmp -s window.bmp plain.bmp || fail "sdl_window: the window shows another picture than the engine drew"
+# The window's frames are capped at 60 a second by default.
+fps=$(echo "$window" | sed -n 's/.*(\([0-9.]*\) fps).*/\1/p')
+awk -v fps="$fps" 'BEGIN { exit !(fps > 0 && fps <= 61) }' || fail "sdl_window ran at $fps fps, not at most 60"
+# A picture, not a blank: many colours in it (640 pixels of 3 bytes fill rows without padding).
+colours=$(tail -c +55 plain.bmp | od -An -v -tx1 -w3 | sort -u | wc -l)
 [ "$colours" -gt 100 ] || fail "sdl_window: only $colours colours in the frame"
 cd "$src"
 
