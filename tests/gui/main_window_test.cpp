@@ -149,6 +149,19 @@ std::map<std::string, double> expect_stages(const QString& text, SimdLevel level
   return ms;
 }
 
+// The label shown in docs/cli.md is one the window writes.
+TEST(GuiReference, TheLabelInTheReferenceIsTheWindows) {
+  QFile doc(ZSPRITE_SOURCE_DIR "/docs/cli.md");
+  ASSERT_TRUE(doc.open(QIODevice::ReadOnly)) << doc.fileName().toStdString();
+  const QStringList lines = QString::fromUtf8(doc.readAll()).split('\n');
+  const qsizetype at = lines.indexOf(QRegularExpression("^ *Run \\d+ alone, .*"));
+  ASSERT_GE(at, 0) << "no label in docs/cli.md";
+  ASSERT_LT(at + 1, lines.size());
+  SimdLevel avx2;
+  ASSERT_TRUE(simd_level_from_name("avx2", &avx2));
+  expect_stages(lines[at].trimmed() + "\n" + lines[at + 1].trimmed(), avx2, "1 thread", 2);
+}
+
 // The caption's seconds by stage name.
 std::map<std::string, double> caption_seconds(const QString& caption) {
   std::map<std::string, double> seconds;
