@@ -8,7 +8,7 @@
 
 namespace zsprite::cli {
 
-constexpr QSize chart_size(960, 540);
+constexpr QSize chart_size(960, 600);
 
 // The fill of the bars of the variant at `index`; legend swatches use it too.
 QColor chart_colour(size_t index);
