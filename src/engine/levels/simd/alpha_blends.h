@@ -40,14 +40,14 @@ template <class Masks, void (*blend_eight)(uint16_t*, const uint8_t*)>
 static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, int32_t room) {
   int32_t k = 1;
   if (room >= 8) {
-    while (k < 8 && (codes[3 * k] & alpha_code::pixel)) ++k;
+    while (k < 8 && is_pixel_code(codes[pixel_code_bytes * k])) ++k;
     if (k == 8) {
       blend_eight(dst, codes);
       return 8;
     }
   }
-  for (int32_t i = 0; i < k; ++i, codes += 3)
-    dst[i] = blend_alpha_pixel<Masks>(codes[0], read_le16(codes + 1), dst[i]);
+  for (int32_t i = 0; i < k; ++i, codes += pixel_code_bytes)
+    dst[i] = blend_alpha_pixel<Masks>(codes[0], colour_word(codes), dst[i]);
   return k;
 }
 

@@ -49,13 +49,14 @@ static inline __m128i lanes_with_bit(__m128i bits, short bit) {
   return _mm_cmpeq_epi16(_mm_and_si128(bits, b), b);
 }
 
-// Eight codes (24 stream bytes) taken apart one by one.
+// Eight pixel codes taken apart one by one.
 template <class Masks>
 static inline void blend_eight_codes_sse2(uint16_t* dst, const uint8_t* codes) {
   alignas(16) uint16_t colour[8], terms[8];
   for (int i = 0; i < 8; ++i) {
-    colour[i] = read_le16(codes + 3 * i + 1);
-    terms[i] = term_bits_of_opacity.of[codes[3 * i] & alpha_code::opacity_bits];
+    const uint8_t* code = codes + pixel_code_bytes * i;
+    colour[i] = colour_word(code);
+    terms[i] = term_bits_of_opacity.of[opacity_of(code[0])];
   }
   __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(terms));
   AlphaLaneMasks m{lanes_with_bit(t, 1), lanes_with_bit(t, 2), lanes_with_bit(t, 4),
