@@ -13,7 +13,7 @@ string(REPLACE "\n\n" "\n.\n" licence "${licence}")
 string(REPLACE "\n" "\n " licence " ${licence}")
 string(TIMESTAMP package_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(gpl_note "")
-if(ZSPRITE_IMAGEQUANT)
+if(zsprite_links_imagequant)
   set(gpl_note "Comment: The program zsprite links libimagequant, which is under the GPL, version 3
  or later, for 'zsprite pack --make-palette'; the zsprite binary in this package
  is therefore distributed under the GPL-3+: see /usr/share/common-licenses/GPL-3.
