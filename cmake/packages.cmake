@@ -74,6 +74,8 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME zsprite)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
+# The completion needs bash-completion's helpers, and bash-completion loads it.
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_RECOMMENDS bash-completion)
 set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION
 "16-bit sprite engine: benchmark window and picture-set tools
 zsprite is a software 2-D rendering engine for 16-bit pixels (5-5-5 and

@@ -1,3 +1,5 @@
+// Reading the container of a picture-set file (its layout is in zsprite/set_file.h), up to its
+// first damage, without looking into the streams.
 #include "zsprite/set_file.h"
 
 #include "base/byte_order.h"
