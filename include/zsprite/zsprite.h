@@ -1,7 +1,7 @@
 #pragma once
 // The engine: surfaces and their row views, the band runner, pictures, the writer and the
-// instruction-set level. The benchmark's scene, timers and generator belong to the
-// zsprite_scene library, with their headers in src/scene.
+// instruction-set level; shapes. The benchmark's scene, timers and
+// generator belong to the zsprite_scene library, with their headers in src/scene.
 #include "zsprite/band_runner.h"
 #include "zsprite/cpu.h"
 #include "zsprite/draw_params.h"
@@ -12,5 +12,6 @@
 #include "zsprite/pictures.h"
 #include "zsprite/row_views.h"
 #include "zsprite/set_file.h"
+#include "zsprite/shapes.h"
 #include "zsprite/surfaces.h"
 #include "zsprite/version.h"

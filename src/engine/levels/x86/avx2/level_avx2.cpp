@@ -21,6 +21,7 @@
 #include "levels/x86/avx2/row_bounds_avx2.h"
 #include "levels/x86/avx2/surface_runs_avx2.h"
 #include "levels/x86/form_spans_x86.h"
+#include "levels/x86/shape_spans_x86.h"
 #include "levels/x86/spans_x86.h"
 #include "levels/x86/transform_spans_x86.h"
 
@@ -62,6 +63,7 @@ void fill_level_avx2(LevelKernels& k) {
       modulate_span_avx2<true>,  modulate_span_avx2<false>, modulate_lanes_vec<true>,
       modulate_lanes_vec<false>, copy_mapped_avx2,          copy_halved_avx2};
   fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
+  k.shape_spans = shape_spans_vec<Vec256>();
 }
 
 }  // namespace zsprite::detail
