@@ -1,9 +1,10 @@
 #pragma once
 // The engine: surfaces and their row views, the band runner, pictures, the writer and the
-// instruction-set level; shapes. The benchmark's scene, timers and
+// instruction-set level; shapes and the changed rectangles. The benchmark's scene, timers and
 // generator belong to the zsprite_scene library, with their headers in src/scene.
 #include "zsprite/band_runner.h"
 #include "zsprite/cpu.h"
+#include "zsprite/dirty_region.h"
 #include "zsprite/draw_params.h"
 #include "zsprite/encodings.h"
 #include "zsprite/global.h"
