@@ -180,7 +180,7 @@ TEST_P(PasteRects, CopiesExactlyThePixelsOfPasteLayer2WinInsideTheRects) {
       if (rng() % 8 == 0)
         r = {int32_t(rng()), int32_t(rng()), int32_t(rng()), int32_t(rng())};
       else
-        r = {int32_t(rng() % 50) - 5, int32_t(rng() % 26) - 3, int32_t(rng() % 20) - 2,
+        r = {int32_t(rng() % 50) - 5, int32_t(rng() % 26) - 3, int32_t(rng() % 48) - 2,
              int32_t(rng() % 12) - 2};
     }
     const int32_t words = std::min(lw, ww) / 2, rows = std::min(lh, wh);

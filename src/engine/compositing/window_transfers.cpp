@@ -47,36 +47,24 @@ void paste_win2layer(TWin* win, TLayer* layer) {
          static_cast<std::size_t>(size.words));
 }
 
-// Each rectangle cut to the copied columns [0, 2 words) and rows [0, rows), then its rows
-// copied: a pixel before the first whole word, the words, a pixel after the last one. A layer
-// row starts on a word and so does the window's copy of it, so the words are the same pairs
-// paste_layer2win copies.
+// Each rectangle cut to the copied columns [0, 2 words) and rows [0, rows), then copied whole by
+// the level's kernel.
 void paste_layer2win_rects(TLayer* layer, TWin* win, const TClip* rects, std::size_t count) {
   if (!layer) throw ELayerException("paste_layer2win_rects: layer=nil");
   if (!win) throw ELayerException("paste_layer2win_rects: win=nil");
   TransferSize size = transfer_size(*layer, *win);
   if (size.words <= 0) throw ELayerException("paste_layer2win_rects: len=0");
   if (!rects && count > 0) throw ELayerException("paste_layer2win_rects: rects=nil");
-  auto copy = detail::level_kernels().rows.copy_dwords;
+  auto copy = detail::level_kernels().rows.rect_to_window;
   const int64_t columns = 2 * int64_t{size.words};
   for (std::size_t n = 0; n < count; ++n) {
     const TClip& r = rects[n];
-    if (r.dx <= 0 || r.dy <= 0) continue;
     const int64_t x0 = std::max<int64_t>(r.x, 0), x1 = std::min(int64_t{r.x} + r.dx, columns);
-    const int64_t y0 = std::max<int64_t>(r.y, 0), y1 = std::min<int64_t>(int64_t{r.y} + r.dy, size.rows);
+    const int64_t y0 = std::max<int64_t>(r.y, 0);
+    const int64_t y1 = std::min<int64_t>(int64_t{r.y} + r.dy, size.rows);
     if (x0 >= x1 || y0 >= y1) continue;
-    const int64_t words_from = (x0 + 1) / 2, words_to = x1 / 2;  // whole pairs inside [x0, x1)
-    for (int64_t i = y0; i < y1; ++i) {
-      const auto* from = reinterpret_cast<const uint16_t*>(layer_row(*layer, int32_t(i)));
-      uint16_t* to = win->rows[static_cast<std::size_t>(i)];
-      if (words_from >= words_to) {  // one pixel, or two across a pair's boundary
-        for (int64_t x = x0; x < x1; ++x) to[x] = from[x];
-        continue;
-      }
-      if (x0 & 1) to[x0] = from[x0];
-      copy(from + 2 * words_from, to + 2 * words_from, static_cast<std::size_t>(words_to - words_from));
-      if (x1 & 1) to[x1 - 1] = from[x1 - 1];
-    }
+    copy(reinterpret_cast<const uint16_t*>(layer_row(*layer, int32_t(y0))) + x0, layer->pitch,
+         win->rows.data() + y0, x0, static_cast<std::size_t>(x1 - x0), y1 - y0);
   }
 }
 

@@ -32,28 +32,32 @@ Box bounding(const Box& a, const Box& b) {
 
 // Sharing a pixel, or an edge of some length; rectangles that meet only at a corner are apart.
 bool overlap_or_touch(const Box& a, const Box& b) {
-  const bool columns_meet = a.x0 <= b.x1 && b.x0 <= a.x1, rows_meet = a.y0 <= b.y1 && b.y0 <= a.y1;
-  const bool columns_share = a.x0 < b.x1 && b.x0 < a.x1, rows_share = a.y0 < b.y1 && b.y0 < a.y1;
-  return (columns_meet && rows_share) || (columns_share && rows_meet);
+  if (a.x0 > b.x1 || b.x0 > a.x1 || a.y0 > b.y1 || b.y0 > a.y1) return false;  // apart
+  return (a.y0 < b.y1 && b.y0 < a.y1) || (a.x0 < b.x1 && b.x0 < a.x1);
 }
 
 // Adds b to rects (disjoint), merging it with every rectangle it overlaps or touches, and the
-// grown rectangle again with those it then reaches.
-void insert_merged(std::vector<TClip>& rects, Box b) {
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (size_t i = 0; i < rects.size();) {
-      const Box kept = box_of(rects[i]);
-      if (overlap_or_touch(b, kept)) {
-        b = bounding(b, kept);
-        rects[i] = rects.back();
-        rects.pop_back();
-        grew = true;
+// grown rectangle again with those it then reaches. The pass runs from the last rectangle
+// kept, the likeliest partner (a sprite's old box comes just before its new one), and is run
+// again only when a rectangle it found apart was checked against a rectangle that grew since.
+void insert_merged(std::vector<TClip>& rects, const Box& added) {
+  Box b = added;
+  size_t n = rects.size();
+  for (bool again = true; again;) {
+    again = false;
+    bool kept_some = false;
+    for (size_t i = n; i-- > 0;) {
+      const Box other = box_of(rects[i]);
+      if (overlap_or_touch(b, other)) {
+        b = bounding(b, other);
+        rects[i] = rects[--n];  // a rectangle this pass has kept, or rects[i] itself
+        again |= kept_some;
       } else {
-        ++i;
+        kept_some = true;
       }
     }
   }
+  rects.resize(n);
   rects.push_back(clip_of(b));
 }
 

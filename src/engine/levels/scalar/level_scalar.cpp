@@ -76,7 +76,7 @@ void fill_level_scalar(LevelKernels& k) {
                    blend8_plain<AlphaMasks555>};
 
   k.rows = {fill_words,    copy_dwords_plain, stamp_pixels,
-            merge_entries, flatten_pairs,     rows_layer2zlayer_plain};
+            merge_entries, flatten_pairs,     rows_layer2zlayer_plain, copy_rect_to_window};
 
   k.transform_spans = plain_transform_spans();
   k.grid_rows = plain_grid_rows();
