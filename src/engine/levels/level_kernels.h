@@ -17,6 +17,7 @@
 // every pointer of every level is set.
 #include "forms/form_layout.h"
 #include "levels/stream_kernels.h"
+#include "shapes/shape_spans.h"
 #include "surfaces/surface_runs.h"
 #include "transform/grid_rows.h"
 #include "transform/transform_spans.h"
@@ -43,6 +44,10 @@ struct LevelKernels {
   // Rotated and sheared draws through picture grids, a destination row at a time
   // (grid_rows.h).
   GridRowKernels grid_rows;
+
+  // Filled rectangles and lines: rows of one colour, stored or mixed at an opacity
+  // (shape_spans.h).
+  ShapeSpanKernels shape_spans;
 };
 static_assert(sizeof(LevelKernels) % sizeof(void (*)()) == 0 &&
                   alignof(LevelKernels) == alignof(void (*)()),
