@@ -3,9 +3,10 @@
 // at the first use of a kernel; the environment variable ZSPRITE_SIMD (scalar, sse2, avx2,
 // avx512 or neon) lowers it, and set_simd_level() changes it at run time, for tests and
 // benchmarks. On x86-64 the levels are scalar, sse2, avx2 and avx512, each needing the one
-// before it; avx512 needs AVX-512 F, BW and VL, and an OS that saves the 512-bit and mask
-// registers. On ARM they are scalar and neon: always on 64-bit ARM, and on 32-bit ARM where
-// the kernel reports NEON (getauxval(AT_HWCAP)).
+// before it; avx2 needs AVX2; avx512 needs AVX-512 F, BW and VL (the instructions its kernels
+// are built with), and an OS that saves the 512-bit and mask registers. On ARM they are scalar
+// and neon: always on 64-bit ARM, and on 32-bit ARM where the kernel reports NEON
+// (getauxval(AT_HWCAP)).
 #include <string_view>
 #include <vector>
 

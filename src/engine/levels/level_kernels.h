@@ -7,8 +7,8 @@
 // struct of the level below and replaces the kernels it has, so a kernel it lacks is the one
 // below. Most of them are the kernels written once in simd/, compiled by the level's file with
 // its folder's flags. Adding a level is a folder with that one file and its target header
-// (CMake gives the folder its flags), its enumerator in zsprite/cpu.h and its row in the table
-// of levels (cpu.cpp).
+// (CMake gives the folder its flags), its enumerator in zsprite/cpu.h and its Level in the
+// table of levels (cpu.cpp).
 //
 // Shared per-pixel helpers that instruction-set files include must be `static inline` (or live
 // in an anonymous namespace), so that no copy compiled with wider flags is linked into code
@@ -19,6 +19,7 @@
 // every pointer of every level is set.
 #include "forms/form_layout.h"
 #include "levels/stream_kernels.h"
+#include "shapes/shape_spans.h"
 #include "surfaces/surface_runs.h"
 #include "transform/grid_rows.h"
 #include "transform/transform_spans.h"
@@ -45,6 +46,10 @@ struct LevelKernels {
   // Rotated and sheared draws through picture grids, a destination row at a time
   // (grid_rows.h).
   GridRowKernels grid_rows;
+
+  // Filled rectangles and lines: rows of one colour, stored or mixed at an opacity
+  // (shape_spans.h).
+  ShapeSpanKernels shape_spans;
 };
 static_assert(sizeof(LevelKernels) % sizeof(void (*)()) == 0 &&
                   alignof(LevelKernels) == alignof(void (*)()),

@@ -32,7 +32,7 @@ constexpr TermTables term_tables = [] {
 namespace simd {
 namespace {
 
-// From a pixel code with room visible columns left in its row: eight pixel codes in a row go
+// From a pixel code with room visible columns left in its row: eight consecutive pixel codes go
 // to one vector step, fewer (the end of a stretch) are blended one by one. Each pixel code
 // checked proves that the next control byte exists, since the row has a column for it, so
 // nothing past the codes the scalar walk reads is read.

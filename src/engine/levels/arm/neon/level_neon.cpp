@@ -18,9 +18,11 @@
 #include "levels/level_kernels.h"
 #include "levels/simd/alpha_blends.h"
 #include "levels/simd/raw_rows.h"
+#include "levels/simd/shape_spans.h"
 #include "levels/simd/span_stores.h"
 #include "levels/simd/surface_rows.h"
 #include "levels/simd/transform_spans.h"
+#include "levels/simd/window_rows.h"
 
 namespace zsprite::detail {
 namespace {
@@ -68,7 +70,8 @@ void fill_level_neon(LevelKernels& k) {
             simd::row_layer2zlayer_call<bytes>,
             simd::row_zlayer2zlayer<bytes>,
             simd::row_zlayer2layer<bytes>,
-            simd::rows_layer2zlayer<bytes>};
+            simd::rows_layer2zlayer<bytes>,
+            simd::rect_to_window<copy_bytes>};
 
   k.transform_spans.copy_reversed = simd::copy_reversed<bytes>;
   k.transform_spans.mix565 = simd::mix_span<bytes, true>;
@@ -77,6 +80,8 @@ void fill_level_neon(LevelKernels& k) {
   k.transform_spans.modulate555 = simd::modulate_span<bytes, false>;
   k.transform_spans.modulate_lanes565 = simd::modulate_lanes<true>;
   k.transform_spans.modulate_lanes555 = simd::modulate_lanes<false>;
+
+  k.shape_spans = simd::shape_spans<bytes>();
 }
 
 }  // namespace zsprite::detail

@@ -18,8 +18,10 @@
 #include "levels/x86/avx2/grid_rows_avx2.h"
 #include "levels/simd/alpha_blends.h"
 #include "levels/simd/raw_rows.h"
+#include "levels/simd/shape_spans.h"
 #include "levels/simd/span_stores.h"
 #include "levels/simd/transform_spans.h"
+#include "levels/simd/window_rows.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
 #include "levels/x86/avx2/scaled_spans_avx2.h"
 #include "levels/x86/avx2/surface_runs_avx2.h"
@@ -63,6 +65,7 @@ void fill_level_avx2(LevelKernels& k) {
   k.rows.row_zlayer2zlayer = row_zlayer2zlayer_avx2;
   k.rows.row_zlayer2layer = row_zlayer2layer_avx2;
   k.rows.rows_layer2zlayer = rows_layer2zlayer_avx2;
+  k.rows.rect_to_window = simd::rect_to_window<bytes>;
 
   // The scaled copies are written by hand (scaled_spans_avx2.h says why).
   k.transform_spans = {simd::copy_reversed<bytes>,
@@ -75,6 +78,7 @@ void fill_level_avx2(LevelKernels& k) {
                        copy_mapped_avx2,
                        copy_halved_avx2};
   fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
+  k.shape_spans = simd::shape_spans<bytes>();
 }
 
 }  // namespace zsprite::detail

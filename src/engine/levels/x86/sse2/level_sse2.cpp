@@ -14,8 +14,10 @@
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
 #include "levels/simd/raw_rows.h"
+#include "levels/simd/shape_spans.h"
 #include "levels/simd/span_stores.h"
 #include "levels/simd/transform_spans.h"
+#include "levels/simd/window_rows.h"
 #include "levels/x86/sse2/alpha_sse2.h"
 #include "levels/x86/sse2/surface_runs_sse2.h"
 #include "levels/x86/sse2/target_sse2.h"
@@ -57,7 +59,8 @@ void fill_level_sse2(LevelKernels& k) {
   k.span_stores.key = key_span<bytes>;
 
   k.rows = {fill_dwords_sse2,       copy_dwords_library,   row_layer2zlayer_sse2,
-            row_zlayer2zlayer_sse2, row_zlayer2layer_sse2, rows_layer2zlayer_sse2};
+            row_zlayer2zlayer_sse2, row_zlayer2layer_sse2, rows_layer2zlayer_sse2,
+            simd::rect_to_window<bytes>};
 
   k.transform_spans = {simd::copy_reversed<bytes>,
                        simd::mix_span<bytes, true>,
@@ -68,6 +71,7 @@ void fill_level_sse2(LevelKernels& k) {
                        simd::modulate_lanes<false>,
                        copy_mapped_plain,
                        copy_halved_plain};
+  k.shape_spans = simd::shape_spans<bytes>();
 }
 
 }  // namespace zsprite::detail
