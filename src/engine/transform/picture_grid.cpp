@@ -173,17 +173,13 @@ void record_drawn_indices(const TPic& pic, PicGrid& out) {
 
 }  // namespace
 
-bool has_grids(uint8_t letter) {
-  return letter == 'A' || letter == 'C' || letter == 'Q' || letter == 'X';
-}
-
 size_t SetGrids::bytes() const {
   return sizeof(*this) + pics.capacity() * sizeof(PicGrid) + indices.capacity() +
          words.capacity() * sizeof(uint32_t);
 }
 
-std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set) {
-  if (!has_grids(set.pic_type)) return nullptr;
+std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set, Grammar grammar) {
+  if (grammar == Grammar::mask_runs) return nullptr;
   auto grids = std::make_unique<SetGrids>();
   grids->type = set.pic_type;
   grids->pics.resize(set.pics.size());
@@ -193,19 +189,20 @@ std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set) {
     const TPic& pic = set.pics[n];
     PicGrid& g = grids->pics[n];
     if (!pic.data || !grid_fits(pic)) continue;
-    switch (set.pic_type) {
-      case 'Q':
+    switch (grammar) {
+      case Grammar::raw_indices:
         g.indices = pic.data;
         record_drawn_indices(pic, g);
         break;
-      case 'A':
+      case Grammar::alpha_runs:
         at[n] = grids->words.size();
         append_word_grid(*grids, pic, g, row);
         break;
-      default:
+      case Grammar::palette_runs:
         at[n] = grids->indices.size();
         if (!append_index_grid(*grids, pic, g, row)) continue;
         break;
+      case Grammar::mask_runs: break;
     }
     g.data = pic.data;
     g.dx = pic.dx;
@@ -217,8 +214,8 @@ std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set) {
   for (size_t n = 0; n < grids->pics.size(); ++n) {
     PicGrid& g = grids->pics[n];
     if (!g.data) continue;
-    if (set.pic_type == 'A') g.words = grids->words.data() + at[n];
-    if (set.pic_type == 'C' || set.pic_type == 'X') g.indices = grids->indices.data() + at[n];
+    if (grammar == Grammar::alpha_runs) g.words = grids->words.data() + at[n];
+    if (grammar == Grammar::palette_runs) g.indices = grids->indices.data() + at[n];
   }
   return grids;
 }
