@@ -7,19 +7,20 @@
 #include "draw/form_transform.h"
 #include "draw/thread_scratch.h"
 #include "transform/decoded_rect.h"
+#include "transform/decoded_walks.h"
 #include "transform/pixel_effects.h"
-#include "transform/transform_walk.h"
 
 namespace zsprite::detail {
 namespace {
 
 // Records decoded at most at once: 4 MiB. A larger rectangle is drawn in bands of picture
 // rows; each destination pixel takes one picture pixel, so it is drawn by one band only.
-constexpr size_t region_budget = size_t{1} << 20;
+constexpr size_t decoded_budget = size_t{1} << 20;
 
 template <class Store>
-void walk(MatrixKind kind, const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
-          const RegionPixel* pixels, const RowExtent* extents, const Store& store) {
+void walk_decoded(MatrixKind kind, const TransformedDraw& d, const DestRect& dest,
+                  const PictureRect& r, const DecodedPixel* pixels, const DrawnExtent* extents,
+                  const Store& store) {
   switch (kind) {
     case MatrixKind::flip: walk_axis_aligned<true>(d, dest, r, pixels, extents, store); break;
     case MatrixKind::axis_aligned:
@@ -64,19 +65,18 @@ void draw_rect(const TransformedPlan& p, const PictureRect& r, const Store& stor
   DestRect dest;
   PictureRect reached;
   if (!destination_rect(d, r, dest) || !picture_rect_reached(d, dest, r, reached)) return;
-  RegionPixel* pixels = thread_scratch<RegionPixel>(size_t(reached.w) * size_t(reached.h));
-  RowExtent* extents = thread_scratch<RowExtent>(size_t(reached.h));
-  uint16_t (*const alpha_colour)(uint16_t, const void*) =
-      p.modulation.is_identity() ? plain_colour
-      : p.mode565                ? modulated_colour<true>
-                                 : modulated_colour<false>;
+  DecodedPixel* pixels = thread_scratch<DecodedPixel>(size_t(reached.w) * size_t(reached.h));
+  DrawnExtent* extents = thread_scratch<DrawnExtent>(size_t(reached.h));
+  uint16_t (*const alpha_colour)(uint16_t, const void*) = p.modulation.is_identity() ? plain_colour
+                                                          : p.mode565 ? modulated_colour<true>
+                                                                      : modulated_colour<false>;
   if (p.path == TransformedPath::decoded_forms)
     fill_picture_rect(p.forms, p.encoding.blends(), reached, alpha_colour, &p.modulation, pixels,
                       extents);
   else
     decode_picture_rect(p.encoding.encoding.grammar, p.pic.data, p.pic.dx, reached, p.colours(),
                         alpha_colour, &p.modulation, pixels, extents);
-  walk(p.matrix, d, dest, reached, pixels, extents, store);
+  walk_decoded(p.matrix, d, dest, reached, pixels, extents, store);
 }
 
 }  // namespace
@@ -88,11 +88,11 @@ void draw_decoded(const TransformedPlan& p) {
     PictureRect reached;
     if (!destination_rect(d, p.source, dest) || !picture_rect_reached(d, dest, p.source, reached))
       return;
-    if (size_t(reached.w) * size_t(reached.h) <= region_budget) {
+    if (size_t(reached.w) * size_t(reached.h) <= decoded_budget) {
       draw_rect(p, reached, store);
       return;
     }
-    const int32_t band = std::max<int32_t>(1, int32_t(region_budget / size_t(reached.w)));
+    const int32_t band = std::max<int32_t>(1, int32_t(decoded_budget / size_t(reached.w)));
     for (int32_t j = reached.j0; j < reached.j0 + reached.h; j += band) {
       const int32_t rows = std::min(band, reached.j0 + reached.h - j);
       draw_rect(p, PictureRect{reached.i0, j, reached.w, rows}, store);

@@ -40,7 +40,8 @@ void draw_pic(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_set, 
   TClip clip;
   const detail::EncodingKernels* encoding =
       detail::check_draw("draw_pic", dest_layer, pic_set, pic_id, palette, clip);
-  if (encoding) detail::draw_checked_pic(*encoding, dest_layer, x, y, *pic_set, pic_id, palette, clip);
+  if (encoding)
+    detail::draw_checked_pic(*encoding, dest_layer, x, y, *pic_set, pic_id, palette, clip);
 }
 
 }  // namespace zsprite

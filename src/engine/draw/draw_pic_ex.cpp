@@ -32,12 +32,12 @@ enum Flag : uint32_t {
   // Colours modulated as they are drawn: an encoding without a palette (a palette is
   // modulated once, before).
   modulates_words = 1u << 6,
-  whole_picture = 1u << 7,  // the source rectangle covers the picture
-  invisible = 1u << 8,      // opacity 0, an empty clip or source, or a singular matrix
-  blends = 1u << 9,         // the store rule blends ('A')
-  onto_key = 1u << 10,      // the store rule stores onto the key colour only ('C')
-  spans = 1u << 11,         // the picture's span forms, pinned
-  grid = 1u << 12,          // its picture grid
+  whole_picture = 1u << 7,      // the source rectangle covers the picture
+  invisible = 1u << 8,          // opacity 0, an empty clip or source, or a singular matrix
+  blends = 1u << 9,             // the store rule blends ('A')
+  onto_key = 1u << 10,          // the store rule stores onto the key colour only ('C')
+  spans = 1u << 11,             // the picture's span forms, pinned
+  grid = 1u << 12,              // its picture grid
   mirrored_colours = 1u << 13,  // its span colours reversed, for a mirrored copy
 };
 constexpr uint32_t held_by_forms = spans | grid | mirrored_colours;

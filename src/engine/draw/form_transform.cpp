@@ -251,7 +251,7 @@ struct RowSpans {
 // to bottom; `columns` draws the spans of that picture row onto it.
 template <class Columns>
 void for_each_destination_row(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
-                  const PicForm& pf, Columns columns) {
+                              const PicForm& pf, Columns columns) {
   int64_t top = d.clip.y0, bottom = d.clip.y1;
   if (!unit_interval(d.yy, d.y, d.oy, r.j0, r.h, top, bottom) &&
       !solve_linear(picture_coordinate(d, 0, d.yy, 0, 0), 2 * wide{d.yy},
@@ -431,13 +431,13 @@ void draw_form_spans(const TransformedPlan& p) {
 
 void fill_picture_rect(const PinnedForms& forms, bool alpha, const PictureRect& r,
                        uint16_t (*alpha_colour)(uint16_t, const void*), const void* effect,
-                       RegionPixel* out, RowExtent* extents) {
+                       DecodedPixel* out, DrawnExtent* extents) {
   const SetForm& f = *forms.form;
   const uint32_t* row_first = f.row_first.data() + forms.pic->first_row;
   const int32_t i1 = r.i0 + r.w - 1;
   for (int32_t j = 0; j < r.h; ++j) {
-    RegionPixel* row = out + size_t(j) * size_t(r.w);
-    std::fill(row, row + r.w, RegionPixel{0, 0, 0});
+    DecodedPixel* row = out + size_t(j) * size_t(r.w);
+    std::fill(row, row + r.w, DecodedPixel{0, 0, 0});
     int32_t first = r.w, last = -1;
     const FormSpan* s = f.spans.data() + row_first[r.j0 + j];
     const FormSpan* const end = f.spans.data() + row_first[r.j0 + j + 1];
@@ -445,28 +445,28 @@ void fill_picture_rect(const PinnedForms& forms, bool alpha, const PictureRect& 
       const int32_t a = std::max<int32_t>(s->x, r.i0), b = std::min<int32_t>(s->x + s->n - 1, i1);
       if (a > i1) break;
       if (a > b) continue;
-      RegionPixel* to = row - r.i0;  // to[i]: picture column i
+      DecodedPixel* to = row - r.i0;  // to[i]: picture column i
       if (!(s->at & translucent_span)) {
         const uint16_t* c = forms.colours + s->at;
         if (alpha) {
           for (int32_t i = a; i <= b; ++i)
-            to[i] = RegionPixel{alpha_colour(c[i - s->x], effect), 1, alpha_code::pixel | 8};
+            to[i] = DecodedPixel{alpha_colour(c[i - s->x], effect), 1, alpha_code::pixel | 8};
         } else {
-          for (int32_t i = a; i <= b; ++i) to[i] = RegionPixel{c[i - s->x], 1, 0};
+          for (int32_t i = a; i <= b; ++i) to[i] = DecodedPixel{c[i - s->x], 1, 0};
         }
       } else {
         const uint16_t* lanes = f.lanes.data() + (s->at & ~translucent_span);
         for (int32_t i = a; i <= b; ++i) {
           const int32_t k = i - s->x;
           const uint16_t* group = lanes + k / 8 * 16;
-          to[i] = RegionPixel{alpha_colour(group[k % 8], effect), 1,
-                              uint8_t(alpha_code::pixel | (group[8 + k % 8] & 0x0F))};
+          to[i] = DecodedPixel{alpha_colour(group[k % 8], effect), 1,
+                               uint8_t(alpha_code::pixel | (group[8 + k % 8] & 0x0F))};
         }
       }
       first = std::min(first, a - r.i0);
       last = b - r.i0;
     }
-    extents[j] = RowExtent{first, last};
+    extents[j] = DrawnExtent{first, last};
   }
 }
 

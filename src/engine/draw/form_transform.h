@@ -27,6 +27,6 @@ void draw_form_spans(const TransformedPlan& plan);
 // through alpha_colour.
 void fill_picture_rect(const PinnedForms& forms, bool alpha, const PictureRect& r,
                        uint16_t (*alpha_colour)(uint16_t, const void*), const void* effect,
-                       RegionPixel* out, RowExtent* extents);
+                       DecodedPixel* out, DrawnExtent* extents);
 
 }  // namespace zsprite::detail

@@ -105,8 +105,8 @@ void draw_grid_rows(const TransformedPlan& p) {
   GridSampling s;
   const GridKernels kernels = settle_sampling(p, s, colours);
   if (settle_in_64_bits(d, source, dest.y0, dest.y1, grid.diagonals()))
-    draw_rows(p, RowColumnsOf<int64_t>(d, source, dest.y0, dest.y1, grid.diagonals()), source,
-              dest, s, kernels);
+    draw_rows(p, RowColumnsOf<int64_t>(d, source, dest.y0, dest.y1, grid.diagonals()), source, dest,
+              s, kernels);
   else
     draw_rows(p, RowColumns(d, source, dest.y0, dest.y1, grid.diagonals()), source, dest, s,
               kernels);

@@ -22,7 +22,7 @@
 #include "draw/pinned_forms.h"
 #include "transform/picture_grid.h"
 #include "transform/pixel_effects.h"
-#include "transform/transform_walk.h"
+#include "transform/transformed_draw.h"
 #include "zsprite/pictures.h"
 
 namespace zsprite::detail {
@@ -51,9 +51,9 @@ struct TransformedPlan {
   const TPic& pic;
   MatrixKind matrix = MatrixKind::general;
   TransformedDraw draw{};
-  PictureRect source{};     // not empty, inside the picture
-  unsigned opacity = 32;    // 1..32
-  Modulation modulation;    // applied while drawing for an encoding without a palette
+  PictureRect source{};   // not empty, inside the picture
+  unsigned opacity = 32;  // 1..32
+  Modulation modulation;  // applied while drawing for an encoding without a palette
   bool mode565 = false;
   // The palette drawn: the caller's, or modulated_palette when the draw modulates it.
   const TPalette16* palette = nullptr;

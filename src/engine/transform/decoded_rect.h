@@ -18,7 +18,7 @@
 
 namespace zsprite::detail {
 
-struct RegionPixel {
+struct DecodedPixel {
   uint16_t colour;  // 'A', 'C', 'Q', 'X': the colour drawn ('A': its colour word)
   uint8_t draws;    // 0: the picture is transparent here
   uint8_t control;  // 'A': the pixel code's control byte (its opacity in the low four bits)
@@ -38,11 +38,11 @@ struct PictureDiagonals {
 
 // The records of a decoded row from its first pixel that draws to its last (first > last: none
 // draws), so that walks pass over transparent margins without visiting them.
-struct RowExtent {
+struct DrawnExtent {
   int32_t first, last;
 };
 
-namespace region_decode {
+namespace rect_decoding {
 
 // A reader keeps its place in the stream between calls: skip(n) passes over n pixels,
 // take(n, out) writes the records of the next n pixels.
@@ -67,13 +67,13 @@ struct AlphaReader {
     }
     count -= n;
   }
-  void take(int32_t n, RegionPixel* out) {
+  void take(int32_t n, DecodedPixel* out) {
     int32_t k = 0;
     while (k < n) {
       if (count == 0) {
         const uint8_t b = *s;
         if (b & alpha_code::pixel) {
-          out[k++] = RegionPixel{colour(read_le16(s + 1), effect), 1, b};
+          out[k++] = DecodedPixel{colour(read_le16(s + 1), effect), 1, b};
           s += 3;
           continue;
         }
@@ -81,7 +81,7 @@ struct AlphaReader {
         count = b ? b : alpha_code::zero_run_length;
       }
       const int32_t t = count < n - k ? static_cast<int32_t>(count) : n - k;
-      for (int32_t e = k + t; k < e; ++k) out[k] = RegionPixel{0, 0, 0};
+      for (int32_t e = k + t; k < e; ++k) out[k] = DecodedPixel{0, 0, 0};
       count -= t;
     }
   }
@@ -94,7 +94,7 @@ struct PaletteRunReader {
 
   void read_run() { run.read(s); }
   void skip(int64_t n) { run.pass_over(s, n); }
-  void take(int32_t n, RegionPixel* out) {
+  void take(int32_t n, DecodedPixel* out) {
     using Kind = PaletteRun::Kind;
     int32_t k = 0;
     while (k < n) {
@@ -102,9 +102,9 @@ struct PaletteRunReader {
       const int32_t t = run.count < n - k ? run.count : n - k;
       for (int32_t e = k + t; k < e; ++k) {
         if (run.kind == Kind::transparent)
-          out[k] = RegionPixel{0, 0, 0};
+          out[k] = DecodedPixel{0, 0, 0};
         else
-          out[k] = RegionPixel{palette[run.kind == Kind::fill ? run.fill_index : *s++], 1, 0};
+          out[k] = DecodedPixel{palette[run.kind == Kind::fill ? run.fill_index : *s++], 1, 0};
       }
       run.count -= t;
     }
@@ -128,12 +128,12 @@ struct MaskRunReader {
     }
     count -= n;
   }
-  void take(int32_t n, RegionPixel* out) {
+  void take(int32_t n, DecodedPixel* out) {
     int32_t k = 0;
     while (k < n) {
       while (count == 0) read_run();
       const int32_t t = count < n - k ? static_cast<int32_t>(count) : n - k;
-      for (int32_t e = k + t; k < e; ++k) out[k] = RegionPixel{0, uint8_t(inside), 0};
+      for (int32_t e = k + t; k < e; ++k) out[k] = DecodedPixel{0, uint8_t(inside), 0};
       count -= t;
     }
   }
@@ -144,28 +144,28 @@ struct RawIndexReader {
   const uint16_t* palette;
 
   void skip(int64_t n) { s += n; }
-  void take(int32_t n, RegionPixel* out) {
+  void take(int32_t n, DecodedPixel* out) {
     for (int32_t k = 0; k < n; ++k, ++s)
-      out[k] = *s ? RegionPixel{palette[*s], 1, 0} : RegionPixel{0, 0, 0};
+      out[k] = *s ? DecodedPixel{palette[*s], 1, 0} : DecodedPixel{0, 0, 0};
   }
 };
 
 template <class Reader>
-void decode_rows(Reader reader, int32_t dx, const PictureRect& r, RegionPixel* out,
-                 RowExtent* extents) {
+void decode_rows(Reader reader, int32_t dx, const PictureRect& r, DecodedPixel* out,
+                 DrawnExtent* extents) {
   reader.skip(int64_t{r.j0} * dx + r.i0);
   for (int32_t j = 0; j < r.h; ++j) {
     if (j != 0) reader.skip(dx - r.w);
-    RegionPixel* row = out + size_t(j) * size_t(r.w);
+    DecodedPixel* row = out + size_t(j) * size_t(r.w);
     reader.take(r.w, row);
     int32_t first = 0, last = r.w - 1;
     while (first <= last && !row[first].draws) ++first;
     while (last > first && !row[last].draws) --last;
-    extents[j] = RowExtent{first, last};
+    extents[j] = DrawnExtent{first, last};
   }
 }
 
-}  // namespace region_decode
+}  // namespace rect_decoding
 
 // Decodes rectangle r (not empty, inside the picture) of a picture dx pixels wide into out,
 // r.w records a row, and the extent of each row into extents. palette: the colours of 'C', 'Q'
@@ -173,8 +173,8 @@ void decode_rows(Reader reader, int32_t dx, const PictureRect& r, RegionPixel* o
 inline void decode_picture_rect(Grammar grammar, const uint8_t* stream, int32_t dx,
                                 const PictureRect& r, const uint16_t* palette,
                                 uint16_t (*alpha_colour)(uint16_t, const void*), const void* effect,
-                                RegionPixel* out, RowExtent* extents) {
-  using namespace region_decode;
+                                DecodedPixel* out, DrawnExtent* extents) {
+  using namespace rect_decoding;
   switch (grammar) {
     case Grammar::alpha_runs:
       decode_rows(AlphaReader{stream, 0, alpha_colour, effect}, dx, r, out, extents);

@@ -57,7 +57,7 @@ struct DrawnBounds {
 // Appends one picture's grid of palette indices (palette runs); false when every index is
 // drawn somewhere, leaving no blank one.
 bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
-                       std::vector<RegionPixel>& row) {
+                       std::vector<DecodedPixel>& row) {
   std::array<uint16_t, 256> identity;
   for (size_t k = 0; k < identity.size(); ++k) identity[k] = uint16_t(k);
   const size_t first = grids.indices.size();
@@ -66,7 +66,7 @@ bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
   std::array<bool, 256> used{};
   bool transparent = false;
   DrawnBounds bounds;
-  region_decode::PaletteRunReader reader{pic.data, identity.data(), {}};
+  rect_decoding::PaletteRunReader reader{pic.data, identity.data(), {}};
   row.resize(pic.dx);
   for (uint32_t j = 0; j < pic.dy; ++j) {
     reader.take(pic.dx, row.data());
@@ -89,7 +89,7 @@ bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
   if (transparent) {
     // A second pass marks the transparent pixels, now that the blank index is known.
     to = grids.indices.data() + first;
-    region_decode::PaletteRunReader again{pic.data, identity.data(), {}};
+    rect_decoding::PaletteRunReader again{pic.data, identity.data(), {}};
     for (uint32_t j = 0; j < pic.dy; ++j) {
       again.take(pic.dx, row.data());
       for (uint32_t i = 0; i < pic.dx; ++i, ++to)
@@ -145,12 +145,12 @@ bool blends_throughout(const uint32_t* words, uint32_t dx, uint32_t dy) {
 }
 
 void append_word_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
-                      std::vector<RegionPixel>& row) {
+                      std::vector<DecodedPixel>& row) {
   const size_t first = grids.words.size();
   grids.words.resize(first + size_t(pic.dx) * pic.dy);
   uint32_t* to = grids.words.data() + first;
   DrawnBounds bounds;
-  region_decode::AlphaReader reader{pic.data, 0, same_colour, nullptr};
+  rect_decoding::AlphaReader reader{pic.data, 0, same_colour, nullptr};
   row.resize(pic.dx);
   for (uint32_t j = 0; j < pic.dy; ++j) {
     reader.take(pic.dx, row.data());
@@ -184,7 +184,7 @@ std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set, Grammar grammar) {
   grids->type = set.pic_type;
   grids->pics.resize(set.pics.size());
   std::vector<size_t> at(set.pics.size(), 0);
-  std::vector<RegionPixel> row;
+  std::vector<DecodedPixel> row;
   for (size_t n = 0; n < set.pics.size(); ++n) {
     const TPic& pic = set.pics[n];
     PicGrid& g = grids->pics[n];
