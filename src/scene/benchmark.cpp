@@ -158,6 +158,7 @@ TLayer* Benchmark::object_layer(size_t band, size_t i) const {
 
 void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_background) {
   warnings_.clear();
+  refusal_.clear();
   screen_win = create_win(screen_bitmap);
   const int32_t width = screen_win->dx, height = screen_win->dy;
   scene_zlayer = create_zlayer(width, height);
@@ -181,9 +182,10 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
     warnings_.push_back(data_path + pic_set_file + ": encoding " +
                         encoding_letter_text(pic_set->pic_type) +
                         " is not one the engine draws (A, C, M, Q, S, X)");
-  // The run would fail at its first draw_pic ("pic_id > pic_count"), which cannot name the file.
+  // No run can draw such a set (draw_pic would refuse every picture number, in words that
+  // cannot name the file).
   if (pic_set && pic_set->pic_count == 0)
-    warnings_.push_back(data_path + pic_set_file + ": the set holds no pictures");
+    refusal_ = data_path + pic_set_file + ": the set holds no pictures";
   palette = load_palette(palette_file);
   if (!palette) warnings_.push_back(data_path + palette_file + ": cannot open the file");
 
@@ -384,6 +386,7 @@ uint64_t Benchmark::run_frames(int first, int count) {
 }
 
 std::string Benchmark::run() {
+  if (!refusal_.empty()) throw std::runtime_error(refusal_);
   if (!pic_set)
     throw std::runtime_error(std::string("run: no picture set (") + pic_set_file +
                              " was not loaded)");

@@ -60,16 +60,21 @@ class Benchmark {
   /// The set-up after the screen bitmap exists (sized and in the colour mode's format): the
   /// window surface over it, the z-layers and layers, the picture set, the palette and the
   /// background. An exception ends the set-up at that step, leaving later members null, as
-  /// the window's start-up expects. Files that are missing or refused leave a warning.
+  /// the window's start-up expects. Files that are missing or refused leave a warning; a set
+  /// that no run can draw (one of no pictures) is refused (refusal()).
   void set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_background);
 
   /// One press of the button: renders the 30 frames into the screen bitmap and returns the
   /// timing report. Throws ELayerException, EPicException, or std::runtime_error when the
-  /// picture set or palette is missing.
+  /// picture set or palette is missing, or with refusal() when set_up refused the set.
   std::string run();
 
   /// What set_up found missing or refused, one line each.
   const std::vector<std::string>& warnings() const { return warnings_; }
+
+  /// Why set_up refused the data, in one line naming the file ("DIR/arab.gmx: the set holds no
+  /// pictures"); empty when runs may go.
+  const std::string& refusal() const { return refusal_; }
 
   /// When set, called with the frame's number (1 to 30) each time a frame has reached the
   /// screen bitmap. "frame" is stopped around the call, so its own time is not counted, but
@@ -125,6 +130,7 @@ class Benchmark {
   uint64_t run_frames(int first, int count);
 
   std::vector<std::string> warnings_;
+  std::string refusal_;
   // One runner per thread count asked for, kept so that switching back costs no thread starts,
   // with its cut into bands: one band a thread, for every stage. Smaller bands would let a
   // thread that is done early take rows of another's share, and each such row's lines would

@@ -264,6 +264,10 @@ int run_bench(const BenchOptions& options, std::ostream& standard_output, std::o
     const std::vector<int32_t> counts = resolved_thread_counts(options);
     benchmark.set_threads(counts[0]);
     benchmark.set_up(screen, load_background);
+    if (!benchmark.refusal().empty()) {
+      err << "zsprite bench: " << benchmark.refusal() << "\n";
+      return exit_failure;
+    }
 
     std::string kernels = simd_level_name(simd_level());
     std::string threads = std::to_string(counts[0]);
