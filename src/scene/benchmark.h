@@ -122,6 +122,16 @@ class Benchmark {
   void paste_objects(int32_t band) const;
   void flatten(int32_t y0, int32_t dy) const;
   void transfer_to_window(int32_t y0, int32_t dy) const;
+  // The steps of a run: its checks (throwing what run() throws); the bands cut for the thread
+  // count (returning how many); the stamps of grass and object made and every band's z-layers
+  // cleared; the ground of every band, timed as "ground"; the 30 frames, timed; and after
+  // them, on several bands, the last object drawn whole and the band edges evened out.
+  void check_runnable() const;
+  int32_t cut_bands();
+  void make_stamps();
+  void lay_grounds();
+  void run_all_frames();
+  void end_run(int32_t bands);
   // Stage `stage` of the frames from `first` on (five a frame) for band `band` of split().
   void run_stage(int first, int32_t stage, int32_t band);
   // Frames first .. first + count - 1, "frame" and "grass" started before: every band goes
