@@ -71,6 +71,10 @@ class Benchmark {
 
   /// What set_up found missing or refused, one line each.
   const std::vector<std::string>& warnings() const { return warnings_; }
+  /// True when set_up found none of the data files (arab.gmx, arab.p16, ground.bmp) in the data
+  /// directory: not a damaged set-up but no data at all, which `zsprite sample DIR` makes.
+  bool no_data_files() const { return no_data_files_; }
+  static constexpr const char* data_files_text = "arab.gmx, arab.p16 and ground.bmp";
 
   /// Why set_up refused the data, in one line naming the file ("DIR/arab.gmx: the set holds no
   /// pictures"); empty when runs may go.
@@ -141,6 +145,7 @@ class Benchmark {
 
   std::vector<std::string> warnings_;
   std::string refusal_;
+  bool no_data_files_ = false;
   // One runner per thread count asked for, kept so that switching back costs no thread starts,
   // with its cut into bands: one band a thread, for every stage. Smaller bands would let a
   // thread that is done early take rows of another's share, and each such row's lines would
