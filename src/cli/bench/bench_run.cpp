@@ -17,6 +17,7 @@
 #include "cli.h"
 #include "output_file.h"
 #include "perf.h"
+#include "progress_line.h"
 #include "qimage_bitmap.h"
 #include "sample_data.h"
 #include "zsprite/cpu.h"
@@ -148,16 +149,27 @@ int compare(const BenchOptions& options, Benchmark& benchmark, std::ostream& out
             std::ostream& err) {
   const int rounds = options.rounds ? options.rounds : default_compare_rounds;
   const std::vector<int32_t> counts = resolved_thread_counts(options);
-  Comparison comparison;
-  if (counts.size() > 1) {
-    SimdLevel level = detected_simd_level();
-    simd_level_from_name(options.simd, &level);
-    comparison = compare_variants(benchmark, thread_variants(benchmark, level, counts), rounds);
+  SimdLevel level = detected_simd_level();
+  simd_level_from_name(options.simd, &level);
+  const bool threads_vary = counts.size() > 1;
+  if (!threads_vary) benchmark.set_threads(counts[0]);
+  const std::vector<Variant> variants =
+      threads_vary ? thread_variants(benchmark, level, counts) : level_variants();
+  // On a terminal, one line counts the runs that the comparison is made of.
+  ProgressLine progress(err, options.err_is_terminal);
+  const size_t total = variants.size() * static_cast<size_t>(rounds);
+  progress.update("zsprite bench: comparing, run", 0, total);
+  Comparison comparison =
+      compare_variants(benchmark, variants, rounds, [&](const Variant& variant, int round) {
+        const size_t index = static_cast<size_t>(&variant - variants.data());
+        progress.update("zsprite bench: comparing, run",
+                        static_cast<size_t>(round) * variants.size() + index + 1, total);
+      });
+  progress.clear();
+  if (threads_vary) {
     comparison.what = std::string("thread counts at ") + simd_level_name(level);
     comparison.threads_vary = true;
   } else {
-    benchmark.set_threads(counts[0]);
-    comparison = compare_variants(benchmark, level_variants(), rounds);
     comparison.what = "kernel levels on " + threads_text(counts[0]);
   }
   comparison.what += ", " + std::to_string(benchmark.screen_win->dx) + "x" +
@@ -336,13 +348,21 @@ int run_bench(const BenchOptions& options, std::ostream& standard_output, std::o
 
     std::vector<std::vector<std::pair<std::string, double>>> per_run;
     const int runs = options.runs ? options.runs : 1;
-    for (int run = 0; run < runs; ++run) {
-      const PerfSnapshot before = perf_snapshot();
-      std::string report = benchmark.run();
-      if (options.json)
-        per_run.push_back(perf_seconds_since(before));
-      else
-        out << (options.per_run ? perf_report_since(before) : report) << "\n";
+    {
+      // On a terminal, one line says which run is going, erased before each report line.
+      ProgressLine progress(err, options.err_is_terminal && runs > 1);
+      for (int run = 0; run < runs; ++run) {
+        progress.update("zsprite bench: run", static_cast<size_t>(run) + 1,
+                        static_cast<size_t>(runs));
+        const PerfSnapshot before = perf_snapshot();
+        std::string report = benchmark.run();
+        if (options.json) {
+          per_run.push_back(perf_seconds_since(before));
+        } else {
+          progress.clear();
+          out << (options.per_run ? perf_report_since(before) : report) << "\n" << std::flush;
+        }
+      }
     }
     if (options.json) write_json(out, per_run, benchmark, options.frames_dir.empty());
     return write_frame_files(options, screen, standard_output, err);

@@ -17,8 +17,8 @@ thread_local FormCounters thread_form_counters;
 namespace {
 
 // A fingerprint of a palette's contents, to find its slot without comparing every slot and
-// to count draws with one palette. Additions and rotations in four independent chains, so
-// that it stays small against the draw it goes with.
+// to count draws with one palette. Additions and rotations in four independent chains, so that
+// it costs little against the draw it goes with.
 uint64_t fingerprint(const TPalette16& palette) {
   uint64_t words[64];
   std::memcpy(words, palette.data(), sizeof words);

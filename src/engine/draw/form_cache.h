@@ -32,7 +32,7 @@
 
 namespace zsprite::detail {
 
-// Draws in a row with one palette, counted in picture pixels, before its colours are
+// Consecutive draws with one palette, counted in picture pixels, before its colours are
 // resolved: a multiple of the pixels resolving writes.
 constexpr uint64_t resolve_after = 4;
 constexpr int slot_count = 3;
@@ -65,7 +65,8 @@ class DrawingForms {
   std::atomic<uint32_t> last_hit{0};
   std::atomic<uint64_t> clock{0};
   // The fingerprint of the palette drawn from the stream lately, and the pixels drawn with it
-  // in a row. A fingerprint shared by two palettes only makes one of them resolve sooner.
+  // one draw after another. A fingerprint shared by two palettes only makes one of them
+  // resolve sooner.
   std::atomic<uint64_t> candidate_print{0};
   std::atomic<uint64_t> candidate_pixels{0};
   // The set's picture grids (picture_grid.h), made at its first rotated or sheared draw.

@@ -268,73 +268,160 @@ void for_each_destination_row(const TransformedDraw& d, const PictureRect& r, co
   }
 }
 
+// The part of a span one destination row shows: n >= 1 destination columns from column x.
+// `first` is the span's pixel the first of them shows (counted as its Order counts them; with a
+// column map, the span's pixel of the map's column 0).
+struct SpanPiece {
+  int64_t x;
+  int32_t first, n;
+};
+enum class PieceIs { shown, hidden, past };  // past: no later span of the row is shown either
+
+// Each kind of column step below gives cut (a span's piece on a row), copy (the piece as a plain
+// copy: full opacity, no key, no modulation, an opaque span) and painted (the piece through the
+// painter; none where every piece is a plain copy).
+
+// xx = 65536: X = i + shift.
+struct ForwardColumns {
+  const SpanPainter& paint;
+  SpanCopyFn copy_span;
+  int64_t shift, left, right;
+  static constexpr bool plain_only = false;
+  PieceIs cut(const FormSpan& s, SpanPiece& p) const {
+    const int64_t a = std::max<int64_t>(s.x + shift, left);
+    const int64_t b = std::min<int64_t>(s.x + s.n - 1 + shift, right);
+    if (a > right) return PieceIs::past;
+    if (a > b) return PieceIs::hidden;
+    p = SpanPiece{a, int32_t(a - shift - s.x), int32_t(b - a + 1)};
+    return PieceIs::shown;
+  }
+  void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    copy_span(row + p.x, paint.colours + s.at + p.first, p.n);
+  }
+  void painted(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    paint.span(row + p.x, s, p.first, p.n, Order::forward, nullptr, int32_t(right - p.x + 1));
+  }
+};
+
+// xx = -65536: X = mirror - i.
+struct MirroredColumns {
+  const SpanPainter& paint;
+  ReversedCopyFn copy_reversed;
+  int64_t mirror, left, right;
+  static constexpr bool plain_only = false;
+  PieceIs cut(const FormSpan& s, SpanPiece& p) const {
+    const int64_t a = std::max<int64_t>(mirror - (s.x + s.n - 1), left);
+    const int64_t b = std::min<int64_t>(mirror - s.x, right);
+    if (b < left) return PieceIs::past;
+    if (a > b) return PieceIs::hidden;
+    p = SpanPiece{a, int32_t(mirror - a - s.x), int32_t(b - a + 1)};
+    return PieceIs::shown;
+  }
+  void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    copy_reversed(row + p.x, paint.colours + s.at + (p.first - p.n + 1), p.n);
+  }
+  void painted(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    paint.span(row + p.x, s, p.first, p.n, Order::mirrored, nullptr, p.n);
+  }
+};
+
+// xx = 131072, plain copies of spans without blending only: destination column left + k takes
+// picture column i0 + c0 + 2 k, so the columns [a, b] of a span cover k from
+// ceil((a - i0 - c0) / 2) to floor((b - i0 - c0) / 2), and need no map.
+struct HalvedColumns {
+  const SpanPainter& paint;
+  HalvedCopyFn copy_halved;
+  int64_t i0, i1, c0, left, width;
+  static constexpr bool plain_only = true;
+  PieceIs cut(const FormSpan& s, SpanPiece& p) const {
+    const int64_t a = std::max<int64_t>(s.x, i0), b = std::min<int64_t>(s.x + s.n - 1, i1);
+    if (a > b) return PieceIs::hidden;
+    const int64_t k0 = std::max<int64_t>(0, (a - i0 - c0 + 1) >> 1);
+    const int64_t k1 = std::min<int64_t>(width - 1, (b - i0 - c0) >> 1);
+    if (k0 > k1) return PieceIs::hidden;
+    // first: the span's pixel of column k0.
+    p = SpanPiece{left + k0, int32_t(i0 + c0 + 2 * k0 - s.x), int32_t(k1 - k0 + 1)};
+    return PieceIs::shown;
+  }
+  void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    copy_halved(row + p.x, paint.colours + s.at + p.first, p.n, int32_t(s.n - p.first));
+  }
+};
+
+// Any other xx: the column map. column[k] is the picture column of destination column left + k,
+// minus i0; first[i - i0] is the first k whose column lies at or past picture column i in the
+// map's direction, so that columns [a, b] cover k in [first[a - i0], first[b + 1 - i0])
+// (xx > 0) or [first[b + 1 - i0], first[a - i0]) (xx < 0).
+struct MappedColumns {
+  const SpanPainter& paint;
+  MappedCopyFn copy_mapped;
+  int64_t i0, i1, left;
+  bool ascending;
+  const int32_t* column;
+  const int32_t* first;
+  static constexpr bool plain_only = false;
+  PieceIs cut(const FormSpan& s, SpanPiece& p) const {
+    const int64_t a = std::max<int64_t>(s.x, i0), b = std::min<int64_t>(s.x + s.n - 1, i1);
+    if (a > b) return PieceIs::hidden;
+    const int32_t k0 = ascending ? first[a - i0] : first[b + 1 - i0];
+    const int32_t k1 = ascending ? first[b + 1 - i0] : first[a - i0];
+    if (k0 >= k1) return PieceIs::hidden;
+    // x - left indexes the map; first: the map counts from i0.
+    p = SpanPiece{left + k0, int32_t(i0 - s.x), k1 - k0};
+    return PieceIs::shown;
+  }
+  void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    copy_mapped(row + p.x, paint.colours + s.at, p.first, column + (p.x - left), p.n, s.n);
+  }
+  void painted(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    paint.span(row + p.x, s, p.first, p.n, Order::mapped, column + (p.x - left), p.n);
+  }
+};
+
+// Every row the matrix shows, each of its spans cut to its piece and drawn: by a plain copy
+// where the painter would make no choice, through the painter otherwise.
+template <class Columns>
+void draw_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
+                 const PicForm& pf, bool plain, const Columns& columns) {
+  for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+    for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+      SpanPiece piece;
+      const PieceIs is = columns.cut(*s, piece);
+      if (is == PieceIs::past) break;
+      if (is == PieceIs::hidden) continue;
+      if constexpr (Columns::plain_only)
+        columns.copy(row, *s, piece);
+      else if (plain && !(s->at & translucent_span))
+        columns.copy(row, *s, piece);
+      else
+        columns.painted(row, *s, piece);
+    }
+  });
+}
+
 void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f, const PicForm& pf,
                 const SpanPainter& paint, int64_t left, int64_t right) {
   const int64_t i0 = r.i0, i1 = int64_t{r.i0} + r.w - 1;
   // Plain copies (full opacity, no key, no modulation) skip the painter's choices.
   const bool plain = paint.opacity == 32 && !paint.key && !paint.modulate_words;
-  const SpanCopyFn copy = paint.k.span_stores.copy;
-  const ReversedCopyFn reversed = paint.k.transform_spans.copy_reversed;
-  const MappedCopyFn mapped = paint.k.transform_spans.copy_mapped;
   if (d.xx == 65536) {
-    const int64_t shift = d.x + d.ox;  // X = i + shift
-    for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
-      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
-        const int64_t a = std::max<int64_t>(s->x + shift, left);
-        const int64_t b = std::min<int64_t>(s->x + s->n - 1 + shift, right);
-        if (a > right) break;
-        if (a > b) continue;
-        const int32_t first = int32_t(a - shift - s->x), n = int32_t(b - a + 1);
-        if (plain && !(s->at & translucent_span))
-          copy(row + a, paint.colours + s->at + first, n);
-        else
-          paint.span(row + a, *s, first, n, Order::forward, nullptr, int32_t(right - a + 1));
-      }
-    });
+    draw_pieces(d, r, f, pf, plain,
+                ForwardColumns{paint, paint.k.span_stores.copy, d.x + d.ox, left, right});
     return;
   }
   if (d.xx == -65536) {
-    const int64_t mirror = d.x - 1 - d.ox;  // X = mirror - i
-    for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
-      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
-        const int64_t a = std::max<int64_t>(mirror - (s->x + s->n - 1), left);
-        const int64_t b = std::min<int64_t>(mirror - s->x, right);
-        if (b < left) break;
-        if (a > b) continue;
-        const int32_t first = int32_t(mirror - a - s->x), n = int32_t(b - a + 1);
-        if (plain && !(s->at & translucent_span))
-          reversed(row + a, paint.colours + s->at + (first - n + 1), n);
-        else
-          paint.span(row + a, *s, first, n, Order::mirrored, nullptr, n);
-      }
-    });
+    draw_pieces(
+        d, r, f, pf, plain,
+        MirroredColumns{paint, paint.k.transform_spans.copy_reversed, d.x - 1 - d.ox, left, right});
     return;
   }
   const int64_t width = right - left + 1;
   if (d.xx == 131072 && plain && !paint.blends) {
-    // Half size: destination column left + k takes picture column i0 + c0 + 2 k, so the
-    // columns [a, b] of a span cover k from ceil((a - i0 - c0) / 2) to floor((b - i0 - c0) / 2),
-    // and need no map.
     const int64_t c0 = (int64_t(picture_coordinate(d, d.xx, 0, left, 0)) >> 17) - d.ox - i0;
-    const HalvedCopyFn halved = paint.k.transform_spans.copy_halved;
-    for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
-      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
-        const int64_t a = std::max<int64_t>(s->x, i0), b = std::min<int64_t>(s->x + s->n - 1, i1);
-        if (a > b) continue;
-        const int64_t k0 = std::max<int64_t>(0, (a - i0 - c0 + 1) >> 1);
-        const int64_t k1 = std::min<int64_t>(width - 1, (b - i0 - c0) >> 1);
-        if (k0 > k1) continue;
-        const int64_t at = i0 + c0 + 2 * k0 - s->x;  // the span's pixel of column k0
-        halved(row + left + k0, paint.colours + s->at + at, int32_t(k1 - k0 + 1),
-               int32_t(s->n - at));
-      }
-    });
+    draw_pieces(d, r, f, pf, plain,
+                HalvedColumns{paint, paint.k.transform_spans.copy_halved, i0, i1, c0, left, width});
     return;
   }
-  // The column map: column[k] is the picture column of destination column left + k, minus
-  // i0; first[i - i0] is the first k whose column lies at or past picture column i in the
-  // map's direction, so that columns [a, b] cover k in [first[a - i0], first[b + 1 - i0])
-  // (xx > 0) or [first[b + 1 - i0], first[a - i0]) (xx < 0).
   int32_t* column = thread_scratch<int32_t, 0>(size_t(width));
   int32_t* first = thread_scratch<int32_t, 1>(size_t(r.w) + 1);
   auto sx = static_cast<int64_t>(picture_coordinate(d, d.xx, 0, left, 0));
@@ -351,22 +438,9 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
       first[c] = int32_t(p);
     }
   }
-  const bool ascending = d.xx > 0;
-  for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
-    for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
-      const int64_t a = std::max<int64_t>(s->x, i0), b = std::min<int64_t>(s->x + s->n - 1, i1);
-      if (a > b) continue;
-      const int32_t k0 = ascending ? first[a - i0] : first[b + 1 - i0];
-      const int32_t k1 = ascending ? first[b + 1 - i0] : first[a - i0];
-      if (k0 >= k1) continue;
-      if (plain && !(s->at & translucent_span))
-        mapped(row + left + k0, paint.colours + s->at, int32_t(i0 - s->x), column + k0, k1 - k0,
-               s->n);
-      else
-        paint.span(row + left + k0, *s, int32_t(i0 - s->x), k1 - k0, Order::mapped, column + k0,
-                   k1 - k0);
-    }
-  });
+  draw_pieces(d, r, f, pf, plain,
+              MappedColumns{paint, paint.k.transform_spans.copy_mapped, i0, i1, left, d.xx > 0,
+                            column, first});
 }
 
 }  // namespace
