@@ -103,84 +103,47 @@ struct SpanPainter {
   template <bool Rgb565>
   void blended_span(uint16_t* dst, const uint16_t* span_lanes, int32_t first, int32_t n,
                     int32_t room, Order order, const int32_t* map) const {
-    const SpanColumns columns{first, order, map};
-    const Blend8Fn blend8 = Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555;
-    if (blend8 == nullptr) {
-      blend_pixels<Rgb565>(dst, span_lanes, n, columns);
-      return;
-    }
-    int32_t q0 = 0;
-    if (order == Order::forward && first % 8 == 0 && opacity == 32 &&
-        blend_groups_as_they_lie<Rgb565>(dst, span_lanes + first / 8 * 16, n, room, q0))
-      return;
-    blend_gathered_groups<Rgb565>(dst, span_lanes, q0, n, columns);
-  }
-
-  // The picture column of a blended span's pixel q: first + q, first - q, or first + map[q].
-  struct SpanColumns {
-    int32_t first;
-    Order order;
-    const int32_t* map;
-    int32_t operator()(int32_t q) const {
+    auto column = [&](int32_t q) {
       return order == Order::forward    ? first + q
              : order == Order::mirrored ? first - q
                                         : first + map[q];
-    }
-  };
-
-  // The scalar level's blended span, pixel by pixel.
-  template <bool Rgb565>
-  void blend_pixels(uint16_t* dst, const uint16_t* span_lanes, int32_t n,
-                    const SpanColumns& column) const {
-    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
-    for (int32_t q = 0; q < n; ++q) {
-      const int32_t c = column(q);
-      const uint16_t* group = span_lanes + c / 8 * 16;
-      uint16_t colour = group[c % 8];
-      if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
-      const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
-      dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
-    }
-  }
-
-  // A forward span at full opacity whose first column starts a group: the groups as they lie
-  // (modulated into the line first), whole ones blended straight into the destination. True
-  // when that drew the whole span; otherwise q0 is the first pixel left to draw.
-  template <bool Rgb565>
-  bool blend_groups_as_they_lie(uint16_t* dst, const uint16_t* groups, int32_t n, int32_t room,
-                                int32_t& q0) const {
+    };
     const Blend8Fn blend8 = Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555;
-    if (modulate_words) {
-      (Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555)(
-          line, groups, (n + 7) / 8, modulation);
-      groups = line;
+    if (blend8 == nullptr) {
+      blend_pixels<Rgb565>(dst, span_lanes, n, column);
+      return;
     }
-    for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
-    if (q0 == n) return true;
-    if (room - q0 >= 8) {
-      // The span ends inside this group, not cut by the clip: its lanes past the end hold
-      // colour 0 at opacity 0, which leave the pixels there as they are.
-      blend8(dst + q0, groups + 2 * q0);
-      return true;
-    }
-    if (!modulate_words) return false;
-    blend_part_group<Rgb565>(dst + q0, groups + 2 * q0, n - q0);  // already modulated
-    return true;
-  }
-
-  // Pixels q0 .. n - 1, eight at a time: each group gathered from the span's lanes (or taken
-  // as it lies where it is whole and in order), modulated, then blended.
-  template <bool Rgb565>
-  void blend_gathered_groups(uint16_t* dst, const uint16_t* span_lanes, int32_t q0, int32_t n,
-                             const SpanColumns& column) const {
     const ModulateLanesFn modulate_lanes =
         Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555;
+    const MixSpanFn mix = Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555;
+    int32_t q0 = 0;
+    if (order == Order::forward && first % 8 == 0 && opacity == 32) {
+      // The span's groups as they lie (modulated into the line first): whole ones blended
+      // straight into the destination.
+      const uint16_t* groups = span_lanes + first / 8 * 16;
+      if (modulate_words) {
+        modulate_lanes(line, groups, (n + 7) / 8, modulation);
+        groups = line;
+      }
+      for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
+      if (q0 == n) return;
+      if (room - q0 >= 8) {
+        // The span ends inside this group, not cut by the clip: its lanes past the end hold
+        // colour 0 at opacity 0, which leave the pixels there as they are.
+        blend8(dst + q0, groups + 2 * q0);
+        return;
+      }
+      if (modulate_words) {  // the last part group, already modulated
+        blend_part_group(dst + q0, groups + 2 * q0, n - q0, blend8, mix);
+        return;
+      }
+    }
     for (; q0 < n; q0 += 8) {
       const int32_t m = std::min<int32_t>(8, n - q0);
       // Lanes past the span's end: colour 0 at opacity 0, which leaves a pixel as it is.
       uint16_t group[16] = {};
       const int32_t c0 = column(q0);
-      if (column.order == Order::forward && c0 % 8 == 0 && m == 8) {
+      if (order == Order::forward && c0 % 8 == 0 && m == 8) {
         // A whole group of the form, as it lies.
         const uint16_t* from = span_lanes + c0 / 8 * 16;
         if (modulate_words)
@@ -196,20 +159,35 @@ struct SpanPainter {
         }
         if (modulate_words) modulate_lanes(group, group, 1, modulation);
       }
-      blend_part_group<Rgb565>(dst + q0, group, m);
+      blend_part_group(dst + q0, group, m, blend8, mix);
+    }
+  }
+
+  // The scalar level's blended span, pixel by pixel; column(q) is the span's column of pixel q.
+  template <bool Rgb565, class Column>
+  void blend_pixels(uint16_t* dst, const uint16_t* span_lanes, int32_t n,
+                    const Column& column) const {
+    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
+    for (int32_t q = 0; q < n; ++q) {
+      const int32_t c = column(q);
+      const uint16_t* group = span_lanes + c / 8 * 16;
+      uint16_t colour = group[c % 8];
+      if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
+      const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
+      dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
     }
   }
 
   // m <= 8 pixels from dst blended with a group of lanes, then mixed by the opacity.
-  template <bool Rgb565>
-  void blend_part_group(uint16_t* dst, const uint16_t* group, int32_t m) const {
+  void blend_part_group(uint16_t* dst, const uint16_t* group, int32_t m, Blend8Fn blend8,
+                        MixSpanFn mix) const {
     uint16_t blended[8] = {};
     copy_part_group(blended, dst, m);
-    (Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555)(blended, group);
+    blend8(blended, group);
     if (opacity == 32)
       copy_part_group(dst, blended, m);
     else
-      (Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555)(dst, blended, m, opacity);
+      mix(dst, blended, m, opacity);
   }
 
   // n pixels of span s from dst; columns counted from the span's first; `room` as for
