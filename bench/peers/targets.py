@@ -26,7 +26,8 @@ def medians(path):
 
 
 # The transformed draws: per kind of case, the peers it is measured against (the fastest one
-# counts), for the colour encodings and for 'A', the target, and why a missed target is missed.
+# counts), for the colour encodings and for 'A' (only peers that blend), the target, and why a
+# missed target is missed.
 TRANSFORMED = [
     ("flip", ["flip_x", "flip_y", "flip_xy"], "XQ", ["allegro_draw_sprite_flip16"], [], 2.0,
      "span walk per row and per call settling cost more than Allegro's flipped copy"),
@@ -35,18 +36,20 @@ TRANSFORMED = [
      [], 2.0, "on small pictures, work per picture span (its bounds, then a call to copy a few pixels) "
      "and per-call settling"),
     ("rotate", [f"rotate_{d}{s}" for s in ("", "_x1.5") for d in (10, 33, 45, 90, 137)], "XQA",
-     ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565"],
-     ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565_alpha"], 2.0,
+     ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565",
+      "sdl2_gfx_rotozoom_argb8888_blend"],
+     ["pixman_nearest_8888_over_0565_alpha", "sdl2_gfx_rotozoom_argb8888_blend_alpha"], 2.0,
      "each pixel's grid entry and colour are scalar loads put into the vector lane by lane "
      "(gathers are slower here); on the small pictures of sample about half of a draw's "
      "instructions go outside the groups of sixteen (each row's bounds and set-up, the group "
      "that ends it), and 'A' blends the groups along the pictures' rims"),
     ("opacity", ["opacity_16", "opacity_24"], "XQA",
-     ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16"],
-     ["sdl2_argb8888_blend_rle_alphamod"], 2.0,
+     ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16",
+      "pixman_8888_over_0565_solid_mask"],
+     ["sdl2_argb8888_blend_rle_alphamod", "pixman_8888_over_0565_solid_mask_alpha"], 2.0,
      "a call per span for the mix, and the per-call settling on small pictures"),
     ("modulate", ["modulate"], "XQA", ["sdl2_rgb565_colorkey_colormod", "allegro_draw_lit_sprite16"],
-     ["sdl2_argb8888_blend_colormod", "allegro_draw_lit_sprite16"], 2.0, ""),
+     ["sdl2_argb8888_blend_colormod"], 2.0, ""),
 ]
 
 
@@ -56,7 +59,7 @@ def transformed(m):
     summary = {}
     for kind, names, encodings, peers, alpha_peers, target, why in TRANSFORMED:
         for name in names:
-            for family in ("short", "sample", "mixed"):
+            for family in ("short", "sample", "mixed", "blocks"):
                 group = f"transformed_{name}_{family}"
                 for enc in encodings:
                     ours = m.get(f"{group}/zsprite_{enc}")
