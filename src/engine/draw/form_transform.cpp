@@ -44,6 +44,7 @@ struct SpanPainter {
   const uint16_t* colours;  // colour of span pixel `at`
   const uint16_t* lanes;    // 'A': blended spans (form_walk.h)
   uint16_t* line;           // room for the lanes of the widest destination span
+  uint16_t* pixels;         // room for the widest destination span, rounded up to eight
   unsigned opacity;         // 1..32
   Modulation modulation;
   bool mode565, key, blends, modulate_words;
@@ -117,13 +118,23 @@ struct SpanPainter {
         Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555;
     const MixSpanFn mix = Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555;
     int32_t q0 = 0;
-    if (order == Order::forward && first % 8 == 0 && opacity == 32) {
+    if (order == Order::forward && first % 8 == 0) {
       // The span's groups as they lie (modulated into the line first): whole ones blended
       // straight into the destination.
       const uint16_t* groups = span_lanes + first / 8 * 16;
       if (modulate_words) {
         modulate_lanes(line, groups, (n + 7) / 8, modulation);
         groups = line;
+      }
+      if (opacity < 32) {
+        // Blended in a copy of the pixels, group by group (the lanes past the span's end leave
+        // their pixels as they are), then mixed over the pixels in one pass.
+        const int32_t rounded = (n + 7) / 8 * 8;
+        std::copy_n(dst, n, pixels);
+        std::fill(pixels + n, pixels + rounded, uint16_t{0});
+        for (int32_t q = 0; q < rounded; q += 8) blend8(pixels + q, groups + 2 * q);
+        mix(dst, pixels, n, opacity);
+        return;
       }
       for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
       if (q0 == n) return;
@@ -281,6 +292,16 @@ struct ForwardColumns {
   }
 };
 
+// xx = 65536 below full opacity, where every span is opaque and stored as it is (no key, no
+// modulation, no blended spans): each piece mixed over the pixels, without the painter.
+struct ForwardMixedColumns : ForwardColumns {
+  MixSpanFn mix;
+  static constexpr bool plain_only = true;
+  void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    mix(row + p.x, paint.colours + s.at + p.first, p.n, paint.opacity);
+  }
+};
+
 // xx = -65536: X = mirror - i.
 struct MirroredColumns {
   const SpanPainter& paint;
@@ -383,8 +404,13 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
   // Plain copies (full opacity, no key, no modulation) skip the painter's choices.
   const bool plain = paint.opacity == 32 && !paint.key && !paint.modulate_words;
   if (d.xx == 65536) {
-    draw_pieces(d, r, f, pf, plain,
-                ForwardColumns{paint, paint.k.span_stores.copy, d.x + d.ox, left, right});
+    const ForwardColumns forward{paint, paint.k.span_stores.copy, d.x + d.ox, left, right};
+    if (paint.opacity < 32 && !paint.key && !paint.modulate_words && !paint.blends)
+      draw_pieces(d, r, f, pf, plain,
+                  ForwardMixedColumns{forward, paint.mode565 ? paint.k.transform_spans.mix565
+                                                             : paint.k.transform_spans.mix555});
+    else
+      draw_pieces(d, r, f, pf, plain, forward);
     return;
   }
   if (d.xx == -65536) {
@@ -457,6 +483,44 @@ void draw_form_walks(const TransformedPlan& p) {
     (p.encoding.onto_key_colour() ? k.key : k.copy)(f);
 }
 
+// With 131072 on the diagonal, destination column X takes picture column i = 2 (X - x) + 1 - ox:
+// every i has the parity p of 1 - ox, and half column (i - p) / 2 = X - x + (1 - ox - p) / 2, so
+// the halved form of parity p is drawn as a picture at x - (1 - ox - p) / 2; rows likewise.
+void draw_halved_walks(const TransformedPlan& p) {
+  ++thread_form_counters.transformed;
+  const TransformedDraw& d = p.draw;
+  const PictureRect& r = p.source;
+  const int64_t col_parity = (1 - d.ox) & 1, row_parity = (1 - d.oy) & 1;
+  const int64_t px = d.x - ((1 - d.ox - col_parity) >> 1);
+  const int64_t py = d.y - ((1 - d.oy - row_parity) >> 1);
+  // The half columns and rows of the source rectangle, cut to the clip window.
+  const int64_t left = std::max((r.i0 - col_parity + 1) >> 1, d.clip.x0 - px);
+  const int64_t right = std::min((r.i0 + r.w - 1 - col_parity) >> 1, d.clip.x1 - px);
+  const int64_t top = std::max((r.j0 - row_parity + 1) >> 1, d.clip.y0 - py);
+  const int64_t bottom = std::min((r.j0 + r.h - 1 - row_parity) >> 1, d.clip.y1 - py);
+  if (left > right || top > bottom) return;
+  const PicForm& pic = *p.forms.pic;
+  const HalvedForm& h = *p.halved;
+  FormDraw f{};
+  f.spans = h.spans.data();
+  // The rows of parity 1 follow those of parity 0.
+  f.row_first = h.row_first.data() + h.pics[size_t(p.pic_id - 1)].first_row[col_parity] +
+                (row_parity ? halved_count(pic.dy, 0) : 0);
+  f.colours = p.halved_colours;
+  f.lanes = nullptr;
+  // Within the clip window these fit 32 bits.
+  f.first_row = int32_t(top);
+  f.rows = int32_t(bottom - top + 1);
+  f.dest = d.dest + size_t(top + py) * d.pitch;
+  f.pitch = ptrdiff_t(d.pitch);
+  f.px = int32_t(px);
+  f.left = int32_t(left);
+  f.right = int32_t(right);
+  f.whole_rows = left == 0 && right == halved_count(pic.dx, col_parity) - 1;
+  const FormKernels& k = level_kernels().form_walks;
+  (p.encoding.onto_key_colour() ? k.key : k.copy)(f);
+}
+
 void draw_form_spans(const TransformedPlan& p) {
   ++thread_form_counters.transformed;
   const TransformedDraw& d = p.draw;
@@ -468,10 +532,14 @@ void draw_form_spans(const TransformedPlan& p) {
                                           first_coordinate(r.i0, d.ox),
                                           last_coordinate(r.i0, r.w, d.ox), left, right);
   if (!columns) return;
+  // The painter's line and pixels, one after the other.
+  const size_t room = size_t(right - left + 8);
+  uint16_t* line = thread_scratch<uint16_t, 2>(3 * room);
   const SpanPainter paint{level_kernels(),
                           p.forms.colours,
                           p.forms.form->lanes.data(),
-                          thread_scratch<uint16_t, 2>(2 * size_t(right - left + 8)),
+                          line,
+                          line + 2 * room,
                           p.opacity,
                           p.modulation,
                           p.mode565,

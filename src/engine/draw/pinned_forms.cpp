@@ -34,6 +34,16 @@ const uint16_t* PinnedForms::mirrored_colours() const {
   return slot_ >= 0 ? forms_->mirrored_colours(slot_, *form) : nullptr;
 }
 
+bool PinnedForms::halved(const HalvedForm** form_out, const uint16_t** colours_out) const {
+  if (slot_ < 0) return false;
+  const HalvedForm* h = forms_->get_halved(*form);
+  const uint16_t* c = h ? forms_->halved_colours(slot_, *h) : nullptr;
+  if (!c) return false;
+  *form_out = h;
+  *colours_out = c;
+  return true;
+}
+
 PinnedForms::~PinnedForms() {
   if (slot_ >= 0) forms_->unpin(slot_);
 }

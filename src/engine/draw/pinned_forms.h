@@ -10,6 +10,7 @@
 namespace zsprite::detail {
 
 class DrawingForms;
+struct HalvedForm;
 struct SetForm;
 struct PicForm;
 
@@ -32,6 +33,10 @@ class PinnedForms {
   // For an encoding that reads a palette: the colours with each span's reversed (made at the
   // first call for the slot); nullptr otherwise, or when they cannot be made.
   const uint16_t* mirrored_colours() const;
+  // For an encoding that reads a palette: the set's halved form (halved_form.h) and the
+  // slot's colours of it (each made at the first call); false otherwise, or when they cannot
+  // be made.
+  bool halved(const HalvedForm** form, const uint16_t** colours) const;
   const SetForm* form = nullptr;
   const PicForm* pic = nullptr;
   const uint16_t* colours = nullptr;  // colour of span pixel `at` (opaque spans)
