@@ -38,7 +38,7 @@ enum Flag : uint32_t {
   onto_key = 1u << 10,          // the store rule stores onto the key colour only ('C')
   spans = 1u << 11,             // the picture's span forms, pinned
   grid = 1u << 12,              // its picture grid
-  mirrored_colours = 1u << 13,  // its span colours reversed, for a mirrored copy
+  mirrored_colours = 1u << 13,  // its spans mirrored, their colours reversed
   half_steps = 1u << 14,        // xx = yy = 131072, xy = yx = 0: half size
   halved = 1u << 15,            // the set's halved form, and its colours for the palette
 };
@@ -57,7 +57,7 @@ constexpr FastPath fast_paths[] = {
   {invisible,                                                   0,                                   TransformedPath::nothing},
   {unit_steps | full_opacity | spans,                           mirrored_across | modulates_words,   TransformedPath::form_walks},
   {unit_steps | full_opacity | spans | mirrored_across | mirrored_colours,
-                                                                blends | onto_key | modulates_words, TransformedPath::form_walks},
+                                                                blends | modulates_words,            TransformedPath::form_walks},
   {half_steps | full_opacity | spans | halved,                  blends | modulates_words,            TransformedPath::halved_walks},
   {axis_aligned | spans,                                        0,                                   TransformedPath::form_spans},
   {grid,                                                        axis_aligned,                        TransformedPath::grid_rows},
@@ -117,8 +117,7 @@ uint32_t look_up_forms(TransformedPlan& p, uint32_t wanted, uint32_t flags) {
   }
   if ((wanted & spans) && p.forms.pin(p.set, p.pic_id, p.encoding, p.palette)) held |= spans;
   if ((wanted & mirrored_colours) && ((flags | held) & spans)) {
-    p.mirrored_colours = p.forms.mirrored_colours();
-    if (p.mirrored_colours) held |= mirrored_colours;
+    if (p.forms.mirrored(&p.mirrored_spans, &p.mirrored_colours)) held |= mirrored_colours;
   }
   if ((wanted & halved) && ((flags | held) & spans) &&
       p.forms.halved(&p.halved, &p.halved_colours))

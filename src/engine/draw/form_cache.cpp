@@ -69,6 +69,11 @@ const SetGrids* DrawingForms::get_grids(const TPicSet& set) {
   });
 }
 
+const MirroredSpans* DrawingForms::get_mirrored_spans(const SetForm& f) {
+  return built_once(mutex, mirrored_spans, mirrored_spans_refused, owned_mirrored_spans,
+                    [&] { return build_mirrored_spans(f); });
+}
+
 const HalvedForm* DrawingForms::get_halved(const SetForm& f) {
   return built_once(mutex, halved, halved_refused, owned_halved,
                     [&] { return build_halved_form(f); });
@@ -211,6 +216,8 @@ size_t DrawingForms::bytes() const {
       if (s.ready.load(std::memory_order_acquire)) total += f->indices.size() * 2;
       if (s.mirrored_ready.load(std::memory_order_acquire)) total += f->indices.size() * 2;
     }
+    if (const MirroredSpans* m = mirrored_spans.load(std::memory_order_acquire))
+      total += m->bytes();
     if (const HalvedForm* h = halved.load(std::memory_order_acquire)) {
       total += h->bytes();
       for (const Slot& s : slots)

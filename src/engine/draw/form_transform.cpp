@@ -44,7 +44,9 @@ struct SpanPainter {
   const uint16_t* colours;  // colour of span pixel `at`
   const uint16_t* lanes;    // 'A': blended spans (form_walk.h)
   uint16_t* line;           // room for the lanes of the widest destination span
-  uint16_t* pixels;         // room for the widest destination span, rounded up to eight
+  // Room for the widest destination span, rounded up to eight; only ever written by the
+  // painter (and zeros at first).
+  uint16_t* pixels;
   unsigned opacity;         // 1..32
   Modulation modulation;
   bool mode565, key, blends, modulate_words;
@@ -127,12 +129,12 @@ struct SpanPainter {
         groups = line;
       }
       if (opacity < 32) {
-        // Blended in a copy of the pixels, group by group (the lanes past the span's end leave
-        // their pixels as they are), then mixed over the pixels in one pass.
-        const int32_t rounded = (n + 7) / 8 * 8;
-        std::copy_n(dst, n, pixels);
-        std::fill(pixels + n, pixels + rounded, uint16_t{0});
-        for (int32_t q = 0; q < rounded; q += 8) blend8(pixels + q, groups + 2 * q);
+        // Blended in a copy of the pixels, group by group, then mixed over the pixels in one
+        // pass. The copy's last group is whole: what it holds past the span's end (what an
+        // earlier span left, or zeros) is blended with lanes of opacity 0 and not mixed back.
+        for (; q0 + 8 <= n; q0 += 8) std::memcpy(pixels + q0, dst + q0, 16);
+        copy_part_group(pixels + q0, dst + q0, n - q0);
+        for (int32_t q = 0; q < n; q += 8) blend8(pixels + q, groups + 2 * q);
         mix(dst, pixels, n, opacity);
         return;
       }
@@ -458,26 +460,26 @@ void draw_form_walks(const TransformedPlan& p) {
   unit_interval(d.yy, d.y, d.oy, p.source.j0, p.source.h, top, bottom);
   if (left > right || top > bottom) return;
   const SetForm& form = *p.forms.form;
+  const int64_t dx = p.forms.pic->dx;
   FormDraw f{};
-  f.spans = form.spans.data();
+  // Mirrored across, the mirrored spans, each copied forwards from its colours reversed.
+  f.spans = mirrored ? p.mirrored_spans->spans.data() : form.spans.data();
   f.row_first = form.row_first.data() + p.forms.pic->first_row;
-  // Mirrored across, each span is copied forwards from its colours reversed.
   f.colours = mirrored ? p.mirrored_colours : p.forms.colours;
   f.lanes = form.lanes.data();
-  // Row j lands on Y = j + y + oy, or Y = y - 1 - oy - j upside down; column i likewise.
-  // Within the clip window these fit 32 bits.
+  // Row j lands on Y = j + y + oy, or Y = y - 1 - oy - j upside down; column i on X = i + x + ox,
+  // or mirrored across X = x - 1 - ox - i, where the mirrored spans have i' = dx - 1 - i at
+  // X = i' + x - ox - dx. Within the clip window these fit 32 bits.
   f.first_row = int32_t(upside_down ? d.y - 1 - d.oy - bottom : top - d.y - d.oy);
   f.rows = int32_t(bottom - top + 1);
   f.dest = d.dest + size_t(upside_down ? bottom : top) * d.pitch;
   f.pitch = upside_down ? -ptrdiff_t(d.pitch) : ptrdiff_t(d.pitch);
-  f.px = int32_t(mirrored ? d.x - 1 - d.ox : d.x + d.ox);
-  f.left = int32_t(mirrored ? f.px - right : left - f.px);
-  f.right = int32_t(mirrored ? f.px - left : right - f.px);
-  f.whole_rows = f.left == 0 && f.right == int32_t(p.forms.pic->dx) - 1;
+  f.px = int32_t(mirrored ? d.x - d.ox - dx : d.x + d.ox);
+  f.left = int32_t(left - f.px);
+  f.right = int32_t(right - f.px);
+  f.whole_rows = f.left == 0 && f.right == int32_t(dx) - 1;
   const FormKernels& k = level_kernels().form_walks;
-  if (mirrored)
-    k.copy_mirrored(f);
-  else if (p.encoding.blends())
+  if (p.encoding.blends())
     (p.mode565 ? k.alpha565 : k.alpha555)(f);
   else
     (p.encoding.onto_key_colour() ? k.key : k.copy)(f);

@@ -8,7 +8,8 @@
 //   nothing         no pixel can change (opacity 0, an empty clip or source, a singular matrix)
 //   form_walks      flips (and the identity) at full opacity whose colours are not modulated
 //                   on the way: the level's own form walks, as draw_pic draws, the rows run
-//                   upside down through a negative pitch (form_transform.h)
+//                   upside down through a negative pitch, and mirrored across through the
+//                   set's mirrored spans (form_transform.h)
 //   halved_walks    half size (131072 on the diagonal) at full opacity, for an encoding that
 //                   reads a palette: the level's form walks over the set's halved form
 //                   (halved_form.h), as draw_pic draws a picture (form_transform.h)
@@ -64,9 +65,11 @@ struct TransformedPlan {
   TPalette16 modulated_palette;
   // What the set's drawing forms hold for the path: its spans (form_walks, halved_walks,
   // form_spans, decoded_forms), its picture grid (grid_rows), for form_walks mirrored across
-  // the colours with each span's reversed, and for halved_walks the halved form.
+  // the mirrored spans and the colours with each span's reversed, and for halved_walks the
+  // halved form and its colours.
   PinnedForms forms;
   const PicGrid* grid = nullptr;
+  const MirroredSpans* mirrored_spans = nullptr;
   const uint16_t* mirrored_colours = nullptr;
   // halved_walks: the set's halved form and the slot's colours of it.
   const HalvedForm* halved = nullptr;
