@@ -47,7 +47,7 @@ struct SpanPainter {
   // Room for the widest destination span, rounded up to eight; only ever written by the
   // painter (and zeros at first).
   uint16_t* pixels;
-  unsigned opacity;         // 1..32
+  unsigned opacity;  // 1..32
   Modulation modulation;
   bool mode565, key, blends, modulate_words;
 
@@ -400,6 +400,37 @@ void draw_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& 
   });
 }
 
+// The same for plain copies of pictures magnified down (|yy| < 65536), whose consecutive
+// destination rows often take one picture row: each row drawn after one of the same picture
+// row copies that row's pieces as they lie, with the level's span copy.
+template <class Columns>
+void draw_repeating_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
+                           const PicForm& pf, const Columns& columns, SpanCopyFn copy) {
+  const FormSpan* drawn_row = nullptr;  // the first span of the picture row drawn last
+  const uint16_t* drawn_at = nullptr;   // where it went
+  SpanPiece* pieces = nullptr;
+  int32_t count = 0;
+  for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+    if (spans.begin == drawn_row) {
+      for (int32_t k = 0; k < count; ++k)
+        copy(row + pieces[k].x, drawn_at + pieces[k].x, pieces[k].n);
+      return;
+    }
+    pieces = thread_scratch<SpanPiece, 3>(size_t(spans.end - spans.begin));
+    count = 0;
+    for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+      SpanPiece& piece = pieces[count];
+      const PieceIs is = columns.cut(*s, piece);
+      if (is == PieceIs::past) break;
+      if (is == PieceIs::hidden) continue;
+      columns.copy(row, *s, piece);
+      ++count;
+    }
+    drawn_row = spans.begin;
+    drawn_at = row;
+  });
+}
+
 void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f, const PicForm& pf,
                 const SpanPainter& paint, int64_t left, int64_t right) {
   const int64_t i0 = r.i0, i1 = int64_t{r.i0} + r.w - 1;
@@ -444,9 +475,12 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
       first[c] = int32_t(p);
     }
   }
-  draw_pieces(d, r, f, pf, plain,
-              MappedColumns{paint, paint.k.transform_spans.copy_mapped, i0, i1, left, d.xx > 0,
-                            column, first});
+  const MappedColumns mapped{
+      paint, paint.k.transform_spans.copy_mapped, i0, i1, left, d.xx > 0, column, first};
+  if (plain && !paint.blends && d.yy > -65536 && d.yy < 65536)
+    draw_repeating_pieces(d, r, f, pf, mapped, paint.k.span_stores.copy);
+  else
+    draw_pieces(d, r, f, pf, plain, mapped);
 }
 
 }  // namespace
