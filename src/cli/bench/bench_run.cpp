@@ -187,6 +187,52 @@ int compare(const BenchOptions& options, Benchmark& benchmark, std::ostream& out
   return exit_ok;
 }
 
+// The environment's level and the data directory, each checked once: exit_ok, or the status
+// after one line naming the problem.
+int check_environment_and_data(const BenchOptions& options, std::ostream& err) {
+  if (const char* variable = std::getenv("ZSPRITE_SIMD")) {
+    SimdLevel level;
+    if (!simd_level_from_name(variable, &level)) {
+      err << "zsprite bench: " << unknown_level("ZSPRITE_SIMD", variable) << "\n";
+      return exit_usage;
+    }
+  }
+  if (!options.data_dir.empty()) {
+    // one line for the directory rather than a warning for each of its three files
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.data_dir, ec)) {
+      err << "zsprite bench: " << options.data_dir << ": "
+          << (ec ? ec.message() : std::string("not a directory")) << "\n";
+      return exit_failure;
+    }
+  }
+  return exit_ok;
+}
+
+// "a, b, c compared"
+std::string compared(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text + " compared";
+}
+
+// The line that says what runs: the kernels and threads of the runs, or those compared.
+std::string what_runs(const BenchOptions& options, const Benchmark& benchmark,
+                      const std::vector<int32_t>& counts) {
+  std::string kernels = simd_level_name(simd_level());
+  std::string threads = std::to_string(counts[0]);
+  if (options.compare && counts.size() > 1) {
+    std::vector<std::string> names;
+    for (int32_t count : counts) names.push_back(std::to_string(count));
+    threads = compared(names);
+  } else if (options.compare) {
+    std::vector<std::string> names;
+    for (const Variant& variant : level_variants()) names.push_back(variant.name);
+    kernels = compared(names);
+  }
+  return status_line(benchmark, kernels, threads);
+}
+
 }  // namespace
 
 std::string bench_options_problem(const BenchOptions& options) {
@@ -254,22 +300,7 @@ bool parse_screen_size(const std::string& text, int32_t* width, int32_t* height)
 int run_bench(const BenchOptions& options, std::ostream& standard_output, std::ostream& err) {
   // With the frame on standard output, the reports go to stderr.
   std::ostream& out = options.png == "-" || options.dump_frame == "-" ? err : standard_output;
-  if (const char* variable = std::getenv("ZSPRITE_SIMD")) {
-    SimdLevel level;
-    if (!simd_level_from_name(variable, &level)) {
-      err << "zsprite bench: " << unknown_level("ZSPRITE_SIMD", variable) << "\n";
-      return exit_usage;
-    }
-  }
-  if (!options.data_dir.empty()) {
-    // one line for the directory rather than a warning for each of its three files
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.data_dir, ec)) {
-      err << "zsprite bench: " << options.data_dir << ": "
-          << (ec ? ec.message() : std::string("not a directory")) << "\n";
-      return exit_failure;
-    }
-  }
+  if (int status = check_environment_and_data(options, err); status != exit_ok) return status;
   ScopedColourMode colour_mode(options.rgb565);
   std::optional<ScopedSimdLevel> forced_level;
   if (SimdLevel level; simd_level_from_name(options.simd, &level)) forced_level.emplace(level);
@@ -282,20 +313,12 @@ int run_bench(const BenchOptions& options, std::ostream& standard_output, std::o
     const std::vector<int32_t> counts = resolved_thread_counts(options);
     benchmark.set_threads(counts[0]);
     benchmark.set_up(screen, load_background);
-
-    std::string kernels = simd_level_name(simd_level());
-    std::string threads = std::to_string(counts[0]);
-    if (options.compare && counts.size() > 1) {
-      threads.clear();
-      for (int32_t count : counts) threads += (threads.empty() ? "" : ", ") + std::to_string(count);
-      threads += " compared";
-    } else if (options.compare) {
-      kernels.clear();
-      for (const Variant& variant : level_variants())
-        kernels += (kernels.empty() ? "" : ", ") + variant.name;
-      kernels += " compared";
+    if (!benchmark.refusal().empty()) {
+      err << "zsprite bench: " << benchmark.refusal() << "\n";
+      return exit_failure;
     }
-    err << "zsprite bench: " << status_line(benchmark, kernels, threads) << "\n";
+
+    err << "zsprite bench: " << what_runs(options, benchmark, counts) << "\n";
     if (benchmark.no_data_files()) {
       err << "zsprite bench: "
           << (options.data_dir.empty() ? std::string("the current directory") : options.data_dir)

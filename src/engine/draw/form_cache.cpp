@@ -62,7 +62,11 @@ const SetForm* DrawingForms::get_form(const TPicSet& set) {
 }
 
 const SetGrids* DrawingForms::get_grids(const TPicSet& set) {
-  return built_once(mutex, grids, grids_refused, owned_grids, [&] { return build_set_grids(set); });
+  return built_once(mutex, grids, grids_refused, owned_grids, [&]() -> std::unique_ptr<SetGrids> {
+    const EncodingKernels* encoding = find_encoding_kernels(set.pic_type);
+    if (!encoding || !encoding->pixel_forms) return nullptr;
+    return build_set_grids(set, encoding->encoding.grammar);
+  });
 }
 
 int DrawingForms::pin(const TPalette16& palette, uint64_t* print) {
