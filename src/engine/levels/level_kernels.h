@@ -6,7 +6,7 @@
 // and each vector level (x86/<level>/level_<level>.cpp) receives the struct of the level
 // below and replaces the kernels it has, so a kernel it lacks is the one below. Adding a
 // level is a folder with that one file (CMake gives the folder its flags), its enumerator in
-// zsprite/cpu.h and its row in the table of levels (cpu.cpp).
+// zsprite/cpu.h and its Level in the table of levels (cpu.cpp).
 //
 // Shared per-pixel helpers that instruction-set files include must be `static inline` (or live
 // in an anonymous namespace), so that no copy compiled with wider flags is linked into code
