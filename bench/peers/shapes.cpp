@@ -256,10 +256,6 @@ void time_lines(benchmark::State& state, const Contender& c, const std::vector<L
   count(state, line_pixels(lines));
 }
 
-uint8_t r8(uint16_t c) { return red8(c); }
-uint8_t g8(uint16_t c) { return green8(c); }
-uint8_t b8(uint16_t c) { return blue8(c); }
-
 }  // namespace
 
 void register_shape_benchmarks() {
@@ -327,7 +323,7 @@ void register_shape_benchmarks() {
         {"sdl2gfx_boxRGBA", sdl_row,
          [alpha](const Rect& r) {
            boxRGBA(stage().renderer, Sint16(r.x), Sint16(r.y), Sint16(r.x + r.w - 1),
-                   Sint16(r.y + r.h - 1), r8(kColour), g8(kColour), b8(kColour), alpha);
+                   Sint16(r.y + r.h - 1), red8(kColour), green8(kColour), blue8(kColour), alpha);
          },
          nullptr, flush, false},
     };
