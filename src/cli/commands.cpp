@@ -90,7 +90,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, bool err_is_terminal) {
   std::unique_ptr<Command> commands[] = {make_bench_command(), make_sample_command(),
                                          make_pack_command(),  make_unpack_command(),
                                          make_info_command(),  make_render_command()};
@@ -136,7 +136,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   }
   for (size_t i = 0; i < apps.size(); ++i) {
     if (!apps[i]->parsed()) continue;
-    Context context{commands[i]->name(), usage_of(apps[i]), in, out, err};
+    Context context{commands[i]->name(), usage_of(apps[i]), in, out, err, err_is_terminal};
     return commands[i]->run(context);
   }
   return exit_usage;  // require_subcommand(1) leaves no other way here
