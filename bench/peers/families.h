@@ -47,6 +47,10 @@ std::vector<Family> make_families(const std::array<uint16_t, 256>& palette565);
 // Registers the transformed draws (transformed.cpp) on the families.
 void register_transformed_benchmarks(const std::array<uint16_t, 256>& palette565);
 
+// Registers the filled rectangles and lines (shapes.cpp); exits when a contender's check scene
+// does not agree with zsprite's.
+void register_shape_benchmarks();
+
 // Builds the families for zsprite and SDL2 and registers their benchmarks. Call after
 // zsprite's colour mode is 5-6-5 and before benchmark::Initialize.
 void register_family_benchmarks(const std::array<uint16_t, 256>& palette565);

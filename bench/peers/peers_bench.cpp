@@ -1,4 +1,5 @@
-// zsprite against the libraries our users would pick instead (SDL2, Allegro 4, pixman):
+// zsprite against the libraries our users would pick instead (SDL2 with SDL2_gfx, Allegro 4,
+// pixman):
 // the same generated 100 x 100 sprites, drawn 1000 times at the same seeded positions into an
 // 800 x 600 16-bit (5-6-5) destination, reported in Mpixel/s of sprite area. Whole-layer fill
 // and copy are reported in Mpixel/s of the layer.
@@ -590,6 +591,7 @@ int main(int argc, char** argv) {
     }
   peers::register_family_benchmarks(sets.palette565);
   peers::register_transformed_benchmarks(sets.palette565);
+  peers::register_shape_benchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

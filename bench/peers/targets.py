@@ -5,6 +5,8 @@ usage: targets.py RESULT.json   (peers_bench --benchmark_filter='^(family|clippe
                                  --benchmark_out=RESULT.json ...)
        targets.py RESULT.json   (peers_bench --benchmark_filter='^transformed_' ...): the
                                  transformed draws' table
+       targets.py RESULT.json   (peers_bench --benchmark_filter='^shapes_' ...): the fills' and
+                                 lines' table
        targets.py A.json B.json  figures of B replace those of A
 
 Each row: a zsprite figure, the figure it is measured against (a peer, the same encoding
@@ -92,6 +94,37 @@ def transformed(m):
               f"{sum(ok for _, ok in results)} of {len(results)} |")
 
 
+# The shapes: per group, the figures zsprite is measured against and the targets.
+SHAPES = [
+    ("fill", ["small", "large"], [("memset_rows", 0.95), ("sdl2_fillrect_rgb565", 1.5),
+                                  ("allegro_rectfill16", 1.5), ("pixman_fill", None)]),
+    ("fill16", ["small", "large"], [("allegro_rectfill_trans16", 2.0), ("sdl2gfx_boxRGBA", 2.0)]),
+    ("fill24", ["small", "large"], [("allegro_rectfill_trans16", 2.0), ("sdl2gfx_boxRGBA", 2.0)]),
+    ("line", ["short", "long", "steep"], [("allegro_line16", 2.0), ("sdl2gfx_lineColor", 2.0)]),
+]
+
+
+def shapes(m):
+    print("| case | zsprite Mpix/s | scalar kernels | against | Mpix/s | ratio | target | |")
+    print("|---|--:|--:|---|--:|--:|--:|---|")
+    for kind, families, against in SHAPES:
+        own = "zsprite_draw_line" if kind == "line" else "zsprite_fill_rect"
+        for family in families:
+            group = f"shapes_{kind}_{family}"
+            ours, scalar = m.get(f"{group}/{own}"), m.get(f"{group}/{own}_scalar")
+            if ours is None:
+                continue
+            for peer, target in against:
+                theirs = m.get(f"{group}/{peer}")
+                if theirs is None:
+                    continue
+                ratio = ours / theirs
+                verdict = "" if target is None else ("met" if ratio >= target else "missed")
+                goal = "" if target is None else f"{target:g}x"
+                print(f"| {kind} {family} | {ours:.0f} | {scalar:.0f} | {peer} | {theirs:.0f} | "
+                      f"{ratio:.2f}x | {goal} | {verdict} |")
+
+
 def main(*paths):
     # Several results: a later file's figures replace an earlier one's.
     m = {}
@@ -99,6 +132,9 @@ def main(*paths):
         m.update(medians(path))
     if any(name.startswith("transformed_") for name in m):
         transformed(m)
+        return
+    if any(name.startswith("shapes_") for name in m):
+        shapes(m)
         return
     rows = []
 

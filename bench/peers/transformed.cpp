@@ -1,7 +1,7 @@
 // Transformed draws against the peers, on the short, sample, mixed and blocks families
 // (families.cpp): flips, nearest scaling, rotation (with and without scaling), opacity and
 // colour modulation. 'A' is measured against the peers that blend only: pixman's nearest OVER
-// and SDL2_gfx's rotozoomSurface (32-bit, where installed) for rotations, SDL2's ARGB blit with
+// and SDL2_gfx's rotozoomSurface (32-bit) for rotations, SDL2's ARGB blit with
 // an alpha modulation and pixman's OVER through a solid mask for opacity, SDL2's ARGB blit with
 // a colour modulation. Every contender draws the same pictures, centred at the same seeded
 // places (each transformed picture wholly inside the 800 x 600 5-6-5 destination), 200 draws
@@ -17,9 +17,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
-#if defined(PEERS_SDL2_GFX)
 #include <SDL2_rotozoom.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -301,7 +299,6 @@ void pixman_masked_draw(pixman_image_t* image, pixman_image_t* mask, const Place
                            p.w, p.h);
 }
 
-#if defined(PEERS_SDL2_GFX)
 // SDL2_gfx's rotation of a 32-bit picture (nearest), made at each draw as its users make it,
 // blended onto the destination centred where zsprite's is, then freed.
 void rotozoom_draw(SDL_Surface* picture, const Case& c, const Placed& p) {
@@ -313,7 +310,6 @@ void rotozoom_draw(SDL_Surface* picture, const Case& c, const Placed& p) {
   SDL_BlitSurface(turned, nullptr, stage().sdl, &to);
   SDL_FreeSurface(turned);
 }
-#endif
 
 // The peers of a case; `alpha`: the peers of 'A' where they differ.
 std::vector<Contender> peer_contenders(const Case& c, bool alpha) {
@@ -366,14 +362,12 @@ std::vector<Contender> peer_contenders(const Case& c, bool alpha) {
              pixman_draw(alpha ? f.alpha[n] : f.opaque[n], m, p);
            },
            pixman_row, alpha});
-#if defined(PEERS_SDL2_GFX)
       out.push_back({alpha ? "sdl2_gfx_rotozoom_argb8888_blend_alpha"
                            : "sdl2_gfx_rotozoom_argb8888_blend",
                      [c, alpha](const Forms& f, size_t n, const Placed& p) {
                        rotozoom_draw(alpha ? f.argb_alpha[n] : f.argb_opaque[n], c, p);
                      },
                      sdl_row, alpha});
-#endif
       break;
     case Kind::opacity:
       out.push_back({alpha ? "pixman_8888_over_0565_solid_mask_alpha"

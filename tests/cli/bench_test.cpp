@@ -49,10 +49,10 @@ class Bench : public ::testing::Test {
 };
 
 TEST_F(Bench, ReportHoldsTheEightTimersInOrder) {
-  QImageBitmap screen(800, 600);
+  cli::OwnedBitmap16 screen(800, 600);
   Benchmark benchmark;
   benchmark.data_dir = sample_dir('X');
-  benchmark.set_up(screen, load_background);
+  benchmark.set_up(screen, cli::load_background);
   EXPECT_TRUE(benchmark.warnings().empty());
   std::string report = benchmark.run();
   EXPECT_EQ(shape_of(report), "ground:# frame:# grass:# obj:# draw:# copy:# z-z:# win:# ");
@@ -118,10 +118,10 @@ TEST_F(BrokenData, MissingOrRefusedFilesWarnAndTheRunFails) {
     QTemporaryDir dir;
     std::string data = broken_copy(dir, 'X', c.file, c.content);
 
-    QImageBitmap screen(800, 600);
+    cli::OwnedBitmap16 screen(800, 600);
     Benchmark benchmark;
     benchmark.data_dir = data;
-    benchmark.set_up(screen, load_background);
+    benchmark.set_up(screen, cli::load_background);
     ASSERT_EQ(benchmark.warnings().size(), 1u);
     const std::string& warning = benchmark.warnings()[0];
     EXPECT_NE(warning.find(data + "/" + c.file), std::string::npos) << warning;
@@ -319,10 +319,10 @@ TEST_F(Bench, EveryThreadCountPaintsTheFrameOfOneThread) {
 // ends with obj_layer holding the frame's last object, which the next run draws over.
 TEST_F(Bench, ObjLayerEndsHoldingTheLastObjectOnEveryThreadCount) {
   auto obj_layer_after_a_run = [](int32_t threads) {
-    QImageBitmap screen(800, 600);
+    cli::OwnedBitmap16 screen(800, 600);
     Benchmark benchmark;
     benchmark.data_dir = sample_dir('A');
-    benchmark.set_up(screen, load_background);
+    benchmark.set_up(screen, cli::load_background);
     benchmark.set_threads(threads);
     set_random_state(0);
     benchmark.run();
@@ -337,12 +337,12 @@ TEST_F(Bench, ObjLayerEndsHoldingTheLastObjectOnEveryThreadCount) {
 // A screen larger than the picture area repeats the background; a smaller one shows its
 // top-left part, as the window's 800x600 does of a larger image.
 TEST_F(Bench, LargerScreensRepeatTheBackground) {
-  QImageBitmap small(300, 200), large(1700, 1300), window(800, 600);
+  cli::OwnedBitmap16 small(300, 200), large(1700, 1300), window(800, 600);
   Benchmark benchmarks[3];
-  QImageBitmap* screens[3] = {&small, &large, &window};
+  cli::OwnedBitmap16* screens[3] = {&small, &large, &window};
   for (int i = 0; i < 3; ++i) {
     benchmarks[i].data_dir = sample_dir('X');
-    benchmarks[i].set_up(*screens[i], load_background);
+    benchmarks[i].set_up(*screens[i], cli::load_background);
     ASSERT_TRUE(benchmarks[i].ground_layer);
   }
   auto pixel = [](const TLayer& layer, int32_t x, int32_t y) {

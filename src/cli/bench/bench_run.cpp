@@ -1,7 +1,5 @@
 // zsprite bench: the window's set-up and button presses, headless; or every kernel level
 // compared in one process.
-#include <QDir>
-#include <QImageWriter>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +13,10 @@
 #include "bench_report.h"
 #include "benchmark.h"
 #include "cli.h"
+#include "image_files.h"
 #include "output_file.h"
 #include "perf.h"
 #include "progress_line.h"
-#include "qimage_bitmap.h"
 #include "sample_data.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
@@ -65,7 +63,7 @@ std::string unknown_level(const std::string& what, const std::string& name) {
   return what + " '" + name + "' is not a kernel level; allowed: " + simd_level_names;
 }
 
-std::vector<uint8_t> raw_pixels(QImageBitmap& bitmap) {
+std::vector<uint8_t> raw_pixels(Bitmap16& bitmap) {
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(bitmap.width()) * static_cast<size_t>(bitmap.height()) * 2);
   for (int32_t y = 0; y < bitmap.height(); ++y) {
@@ -99,30 +97,29 @@ void write_json(std::ostream& out,
   out << "}\n";
 }
 
-// Writes each frame as DIR/frame-NNN.png, numbered on across the runs. Light compression:
-// thirty files a run are written between timed frames, so speed counts for more than size.
+// Writes each frame as DIR/frame-NNN.png, numbered on across the runs.
 class FramesWriter {
  public:
-  FramesWriter(const std::string& dir, QImageBitmap& screen) : dir_(dir), screen_(screen) {}
+  FramesWriter(const std::string& dir, Bitmap16& screen) : dir_(dir), screen_(screen) {}
   void operator()(int) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%03d.png", ++written_);
     const std::string path = dir_ + "/" + name;
-    QImageWriter writer(QString::fromStdString(path), "png");
-    writer.setQuality(80);
-    if (!writer.write(screen_.image().convertToFormat(QImage::Format_RGB888)))
-      throw std::runtime_error(path + ": " + writer.errorString().toStdString());
+    std::vector<uint8_t> png;
+    std::string error;
+    if (!encode_image(viewable(screen_), "png", &png, &error) || !write_bytes(path, png, &error))
+      throw std::runtime_error(error.rfind(path, 0) == 0 ? error : path + ": " + error);
   }
 
  private:
   std::string dir_;
-  QImageBitmap& screen_;
+  Bitmap16& screen_;
   int written_ = 0;
 };
 
 // Both frame files are written together: when either fails, neither appears. A "-" name is
 // standard output.
-int write_frame_files(const BenchOptions& options, QImageBitmap& screen,
+int write_frame_files(const BenchOptions& options, Bitmap16& screen,
                       std::ostream& standard_output, std::ostream& err) {
   std::string error;
   std::vector<uint8_t> png, raw;
@@ -247,13 +244,13 @@ std::string bench_options_problem(const BenchOptions& options) {
            std::to_string(max_screen_side);
   if (!options.png.empty() && image_format_for(options.png).empty())
     return "--png " + options.png +
-           ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, "
-           "...)";
+           ": the extension names no image format that can be written (" +
+           writable_image_extensions + ")";
   if (!options.chart.empty() && !chart_is_svg(options.chart) &&
       image_format_for(options.chart).empty())
     return "--chart " + options.chart +
-           ": the extension names no chart format that can be written (.png, .svg, .bmp, .jpg, "
-           "...)";
+           ": the extension names no chart format that can be written (.svg, " +
+           writable_image_extensions + ")";
   if (options.png == "-" && options.dump_frame == "-")
     return "--png and --dump-frame cannot both be standard output (-)";
   if (options.compare) {
@@ -307,7 +304,7 @@ int run_bench(const BenchOptions& options, std::ostream& standard_output, std::o
   try {
     int32_t width = screen_width, height = screen_height;
     if (!options.size.empty()) parse_screen_size(options.size, &width, &height);
-    QImageBitmap screen(width, height);
+    OwnedBitmap16 screen(width, height);
     Benchmark benchmark;
     benchmark.data_dir = options.data_dir;
     const std::vector<int32_t> counts = resolved_thread_counts(options);
@@ -337,8 +334,11 @@ int run_bench(const BenchOptions& options, std::ostream& standard_output, std::o
     }
 
     if (!options.frames_dir.empty()) {
-      if (!QDir().mkpath(QString::fromStdString(options.frames_dir))) {
-        err << "zsprite bench: " << options.frames_dir << ": cannot make the directory\n";
+      std::error_code made;
+      std::filesystem::create_directories(options.frames_dir, made);
+      if (made) {
+        err << "zsprite bench: " << options.frames_dir << ": cannot make the directory: "
+            << made.message() << "\n";
         return exit_failure;
       }
       benchmark.after_frame = FramesWriter(options.frames_dir, screen);

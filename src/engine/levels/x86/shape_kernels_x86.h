@@ -1,7 +1,7 @@
 #pragma once
-// The span kernels of rectangles and lines (shapes/shape_spans.h) for x86 instruction-set
-// files: one algorithm per kernel over a vector of 16-bit lanes (Vec128, and Vec256 where AVX2
-// is on), the vector types and the channel arithmetic of transform_spans_x86.h.
+// The kernels of rectangles (shapes/shape_kernels.h) for x86 instruction-set files: one
+// algorithm per kernel over a vector of 16-bit lanes (Vec128, and Vec256 where AVX2 is on), the
+// vector types and the channel arithmetic of transform_spans_x86.h.
 //
 // Fill: a row of at least one vector is one store at its start, stores from the first vector
 // boundary after it, and one store that ends at its end; the pieces overlap, which a fill may
@@ -16,7 +16,7 @@
 
 #include "levels/x86/spans_x86.h"
 #include "levels/x86/transform_spans_x86.h"
-#include "shapes/shape_spans.h"
+#include "shapes/shape_kernels.h"
 
 namespace zsprite::detail {
 
@@ -117,9 +117,10 @@ static inline void mix_rows_vec(uint16_t* first, int64_t pitch, uint16_t colour,
   }
 }
 
+// The line is the plain walk here; a level with a vector walk sets its own.
 template <class Wide>
-static inline ShapeSpanKernels shape_spans_vec() {
-  return {fill_rows_vec<Wide>, mix_rows_vec<Wide, true>, mix_rows_vec<Wide, false>};
+static inline ShapeKernels shape_kernels_vec() {
+  return {fill_rows_vec<Wide>, mix_rows_vec<Wide, true>, mix_rows_vec<Wide, false>, line_plain};
 }
 
 }  // namespace zsprite::detail
