@@ -1,5 +1,5 @@
 #pragma once
-// The engine: surfaces and their row views, the band runner, pictures, the writer and the
+// The engine: surfaces and their row views, the band runner, pictures, the writer, text and the
 // instruction-set level. The benchmark's scene, timers and generator belong to the
 // zsprite_scene library, with their headers in src/scene.
 #include "zsprite/band_runner.h"
@@ -13,4 +13,5 @@
 #include "zsprite/row_views.h"
 #include "zsprite/set_file.h"
 #include "zsprite/surfaces.h"
+#include "zsprite/text.h"
 #include "zsprite/version.h"
