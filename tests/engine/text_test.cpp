@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/font_fixture.h"
+#include "engine/simd_levels.h"
 #include "text/utf8.h"
+#include "zsprite/cpu.h"
 #include "zsprite/draw_params.h"
 #include "zsprite/global.h"
 #include "zsprite/text.h"
@@ -142,6 +144,42 @@ TEST(DrawText, EqualsDrawPicExAtEachPenPosition) {
     }
   }
 }
+
+// draw_text settles once what its glyphs share (the set's forms, the palette's resolved
+// colours); at every level, with the colours resolved before the first glyph, not resolved, and
+// with forms off, it draws what the rule's draw_pic_ex calls draw, clipped or not.
+class DrawTextAtEveryLevel : public test::EveryLevel {};
+
+TEST_P(DrawTextAtEveryLevel, SamePixelsWithAndWithoutForms) {
+  ScopedSimdLevel level(GetParam());
+  const TPalette16 palette = test::fixture_palette();
+  const std::string text = "AVA?\xC3\xA9\xFF iB \xE2\x82\xAC\xF0\x9F\x98\x80V";
+  const std::vector<char32_t> codes = {U'A', U'V', U'A', U'?', 0xE9, R,      U' ',
+                                       U'i', U'B', U' ', 0x20AC, 0x1F600, U'V'};
+  for (char encoding : {'A', 'C', 'Q', 'X'})
+    for (int forms = 0; forms < 3; ++forms) {
+      const char* const form_names[] = {"forms off", "forms made at the first glyph", "colours resolved first"};
+      SCOPED_TRACE(std::string("encoding ") + encoding + ", " + form_names[forms]);
+      auto font = test::fixture_font(encoding);
+      set_drawing_forms(forms != 0);
+      if (forms == 2) prepare_drawing_forms(*font_pictures(font.get()), &palette);
+      for (int32_t x : {-7, 3, 40}) {
+        auto expected = create_layer(55, 19), got = create_layer(55, 19);
+        paint(*expected), paint(*got);
+        TClip clip{1, 2, 50, 15};
+        expected->clip = got->clip = &clip;
+        set_drawing_forms(false);
+        reference_draw(expected.get(), x, 12, font.get(), &palette, codes, {});
+        set_drawing_forms(forms != 0);
+        draw_text(got.get(), x, 12, font.get(), &palette, text);
+        EXPECT_EQ(pixels_of(*got), pixels_of(*expected)) << "x " << x;
+      }
+      set_drawing_forms(true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DrawTextAtEveryLevel, ::testing::ValuesIn(test::all_simd_levels()),
+                         test::level_test_name);
 
 TEST(DrawText, MissingGlyphsAndBadBytesDrawTheReplacement) {
   const TPalette16 palette = test::fixture_palette();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "draw/draw_checks.h"
+#include "text/glyph_run.h"
 #include "text/text_layout.h"
 #include "transform/pixel_effects.h"
 #include "zsprite/global.h"
@@ -134,14 +135,19 @@ int32_t draw_text(TLayer* layer, int32_t x, int32_t y, const TFont* font,
                      drawn.opacity == 32 && drawn.modulate_r == 255 && drawn.modulate_g == 255 &&
                      drawn.modulate_b == 255 && (drawn.source.dx == 0 || drawn.source.dy == 0);
 
-  const int64_t advance = walk_text(f, utf8, [&](int64_t pen, const TextUnit& u) {
-    const int64_t at = x + pen;
-    if (at < INT32_MIN || at > INT32_MAX) return;  // no pixel of the glyph is in any layer
-    if (plain)
-      draw_pic(layer, int32_t(at), y, set, u.glyph->glyph.pic_id, drawn_palette);
-    else
-      draw_pic_ex(layer, int32_t(at), y, set, u.glyph->glyph.pic_id, drawn_palette, drawn);
-  });
+  auto in_range = [x](int64_t pen) { return x + pen >= INT32_MIN && x + pen <= INT32_MAX; };
+  int64_t advance;
+  if (plain) {
+    GlyphRun run(*layer, clip, *set, *kernels, drawn_palette);
+    advance = walk_text(f, utf8, [&](int64_t pen, const TextUnit& u) {
+      if (in_range(pen)) run.draw(int32_t(x + pen), y, u.glyph->glyph.pic_id);
+    });
+  } else {
+    advance = walk_text(f, utf8, [&](int64_t pen, const TextUnit& u) {
+      if (in_range(pen))
+        draw_pic_ex(layer, int32_t(x + pen), y, set, u.glyph->glyph.pic_id, drawn_palette, drawn);
+    });
+  }
   return saturate_int32(advance);
 }
 
