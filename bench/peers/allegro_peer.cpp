@@ -75,5 +75,8 @@ void draw_lit_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int r, int g,
   ::draw_lit_sprite(dest, sprite16, x, y, level);
 }
 void blit(BITMAP* source, BITMAP* dest) { ::blit(source, dest, 0, 0, 0, 0, source->w, source->h); }
+void textout(BITMAP* dest, const char* text, int x, int y, uint16_t colour) {
+  ::textout_ex(dest, font, text, x, y, colour, -1);
+}
 
 }  // namespace peers::allegro

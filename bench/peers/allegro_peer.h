@@ -37,4 +37,7 @@ void draw_trans_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int opacity
 void draw_lit_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int r, int g, int b, int level);
 void blit(BITMAP* source, BITMAP* dest);  // the whole source at (0, 0)
 
+// textout_ex with Allegro's built-in 8x8 font, its top-left corner at (x, y), no background.
+void textout(BITMAP* dest, const char* text, int x, int y, uint16_t colour);
+
 }  // namespace peers::allegro
