@@ -13,7 +13,7 @@ string(REPLACE "\n\n" "\n.\n" licence "${licence}")
 string(REPLACE "\n" "\n " licence " ${licence}")
 string(TIMESTAMP package_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(gpl_note "")
-if(ZSPRITE_IMAGEQUANT)
+if(zsprite_links_imagequant)
   set(gpl_note "Comment: The program zsprite links libimagequant, which is under the GPL, version 3
  or later, for 'zsprite pack --make-palette'; the zsprite binary in this package
  is therefore distributed under the GPL-3+: see /usr/share/common-licenses/GPL-3.
@@ -74,6 +74,8 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME zsprite)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
+# The completion needs bash-completion's helpers, and bash-completion loads it.
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_RECOMMENDS bash-completion)
 set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION
 "16-bit sprite engine: benchmark window and picture-set tools
 zsprite is a software 2-D rendering engine for 16-bit pixels (5-5-5 and

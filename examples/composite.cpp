@@ -1,16 +1,19 @@
 // Makes a picture set in memory, draws its pictures into small layers, stamps the layers into
-// a z-layer at different depths, flattens the z-layer into a frame and writes it as a PPM.
+// a z-layer at different depths, flattens the z-layer into a frame and writes it as a BMP file.
 // Needs nothing but the engine.
 //
-//   composite [OUT.ppm]      prints the frame's size and checksum
+//   composite [OUT.bmp]      prints the frame's size and checksum
 #include <cinttypes>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <zsprite/zsprite.h>
 
-#include "ppm.h"
+#include "arguments.h"
+#include "checksum.h"
 
 namespace {
 
@@ -38,8 +41,17 @@ zsprite::IndexedPicture ring(int r) {
 
 }  // namespace
 
+constexpr example::Usage usage = {
+    "composite", "[OUT.bmp]",
+    "Draws two pictures of a set made in memory, stamps them into a z-layer at six depths,\n"
+    "flattens it into a 320x200 frame and writes the frame as a BMP file (default\n"
+    "composite.bmp); prints the frame's size and checksum.\n",
+    0, 1};
+
 int main(int argc, char** argv) {
-  const char* out = argc > 1 ? argv[1] : "composite.ppm";
+  std::vector<std::string> arguments;
+  if (int status; !example::parse_arguments(argc, argv, usage, &arguments, &status)) return status;
+  const std::string out = arguments.empty() ? "composite.bmp" : arguments[0];
   try {
     // The colour mode comes first: pictures and palettes are converted for it when loaded.
     zsprite::rgb565 = true;
@@ -76,12 +88,13 @@ int main(int argc, char** argv) {
     }
     zsprite::paste_zlayer2layer(0, 0, scene.get(), frame.get());
 
-    if (!example::write_ppm(*frame, out)) {
-      std::fprintf(stderr, "%s: cannot write\n", out);
+    std::string why;
+    if (!zsprite::write_bmp(*frame, out, &why)) {
+      std::fprintf(stderr, "composite: %s\n", why.c_str());
       return 1;
     }
-    std::printf("%s: %dx%d checksum %016" PRIx64 " (zsprite %s, %s)\n", out, frame->dx, frame->dy,
-                example::checksum(*frame), zsprite::version(),
+    std::printf("%s: %dx%d checksum %016" PRIx64 " (zsprite %s, %s)\n", out.c_str(), frame->dx,
+                frame->dy, example::checksum(*frame), zsprite::version(),
                 zsprite::simd_level_name(zsprite::simd_level()));
     return 0;
   } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
 // Loads a picture set and a palette and draws every picture into one layer, on a grid, then
-// writes the layer as a PPM.
+// writes the layer as a BMP file.
 //
-//   draw_set SET.gmx PALETTE.p16 [OUT.ppm]
+//   draw_set SET.gmx PALETTE.p16 [OUT.bmp]
 // `zsprite sample DIR` writes a set and a palette to try it with (DIR/arab.gmx, DIR/arab.p16).
 #include <algorithm>
 #include <cinttypes>
@@ -9,29 +9,36 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <zsprite/zsprite.h>
 
-#include "ppm.h"
+#include "arguments.h"
+#include "checksum.h"
+
+constexpr example::Usage usage = {
+    "draw_set", "SET.gmx PALETTE.p16 [OUT.bmp]",
+    "Draws every picture of the set, with the palette, into one layer, eight to a row, and\n"
+    "writes it as a BMP file (default draw_set.bmp); prints its size and checksum.\n"
+    "`zsprite sample DIR` writes a set and a palette to try it with.\n",
+    2, 3};
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: draw_set SET.gmx PALETTE.p16 [OUT.ppm]\n");
-    return 2;
-  }
-  const char* out = argc > 3 ? argv[3] : "draw_set.ppm";
+  std::vector<std::string> arguments;
+  if (int status; !example::parse_arguments(argc, argv, usage, &arguments, &status)) return status;
+  const std::string out = arguments.size() > 2 ? arguments[2] : "draw_set.bmp";
   try {
     zsprite::rgb565 = true;   // before loading: colours are converted for the mode when loaded
     zsprite::data_path = "";  // the loaders put data_path in front of every name
     std::string error;
-    std::unique_ptr<zsprite::TPicSet> set = zsprite::load_pics(argv[1], &error);
+    std::unique_ptr<zsprite::TPicSet> set = zsprite::load_pics(arguments[0], &error);
     if (!set) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+      std::fprintf(stderr, "draw_set: %s\n", error.c_str());
       return 1;
     }
-    std::unique_ptr<zsprite::TPalette16> palette = zsprite::load_palette(argv[2]);
+    std::unique_ptr<zsprite::TPalette16> palette = zsprite::load_palette(arguments[1]);
     if (!palette) {
-      std::fprintf(stderr, "%s: cannot open\n", argv[2]);
+      std::fprintf(stderr, "draw_set: %s: cannot open\n", arguments[1].c_str());
       return 1;
     }
 
@@ -57,12 +64,12 @@ int main(int argc, char** argv) {
       zsprite::draw_pic(layer.get(), x, y, set.get(), static_cast<uint16_t>(n), palette.get());
     }
 
-    if (!example::write_ppm(*layer, out)) {
-      std::fprintf(stderr, "%s: cannot write\n", out);
+    if (!zsprite::write_bmp(*layer, out, &error)) {
+      std::fprintf(stderr, "draw_set: %s\n", error.c_str());
       return 1;
     }
-    std::printf("%s: %d pictures of encoding '%c', %dx%d checksum %016" PRIx64 "\n", out, count,
-                set->pic_type, layer->dx, layer->dy, example::checksum(*layer));
+    std::printf("%s: %d pictures of encoding '%c', %dx%d checksum %016" PRIx64 "\n", out.c_str(),
+                count, set->pic_type, layer->dx, layer->dy, example::checksum(*layer));
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "draw_set: %s\n", e.what());

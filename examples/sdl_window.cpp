@@ -4,13 +4,14 @@
 // puts that surface on the window. The frame counter is drawn into the picture and shown in the
 // window's title.
 //
-//   sdl_window [--data DIR] [--frames N] [--out FILE.ppm] [--no-window]
+//   sdl_window [--data DIR] [--frames N] [--fps N | --uncapped] [--out FILE.bmp] [--no-window]
 //
 // DIR holds arab.gmx and arab.p16 (`zsprite sample DIR` writes them; default: the current
 // directory). --frames N stops after N frames (default: when the window is closed or Esc is
-// pressed). --out writes the last frame as a PPM, read back from the window's own surface.
-// --no-window draws the same frames into a layer without calling SDL at all and writes the last
-// one: the two files are the same picture.
+// pressed). The window shows at most 60 frames a second (--fps N another rate); --uncapped
+// draws as fast as it can. --out writes the last frame as a BMP file, read back from the
+// window's own surface. --no-window draws the same frames into a layer without calling SDL at
+// all, as fast as it can, and writes the last one: the two files are the same picture.
 #include <SDL.h>
 
 #include <algorithm>
@@ -26,7 +27,7 @@
 
 #include <zsprite/zsprite.h>
 
-#include "ppm.h"
+#include "checksum.h"
 
 namespace {
 
@@ -37,9 +38,25 @@ constexpr int32_t kPitch = (kWidth + 16) * 2;
 struct Options {
   std::string data = ".";
   long frames = -1;  // until closed
+  long fps = 60;     // the most frames a second the window shows; 0: no limit
   const char* out = nullptr;
   bool window = true;
 };
+
+constexpr const char* usage =
+    "usage: sdl_window [--data DIR] [--frames N] [--fps N | --uncapped] [--out FILE.bmp] "
+    "[--no-window]\n"
+    "       sdl_window --help\n";
+constexpr const char* about =
+    "Draws the sample set (DIR/arab.gmx and DIR/arab.p16, from `zsprite sample DIR`) moving\n"
+    "about, composited by depth, into a 640x480 SDL2 window until it is closed or Esc is\n"
+    "pressed, and prints the frames drawn and the last one's checksum.\n"
+    "  --data DIR      where the set and the palette are (default: here)\n"
+    "  --frames N      stop after N frames\n"
+    "  --fps N         show at most N frames a second (default 60)\n"
+    "  --uncapped      draw frames as fast as the machine can\n"
+    "  --out FILE.bmp  write the last frame, read back from the window, as a BMP file\n"
+    "  --no-window     draw the frames without SDL (needs --frames), for comparison\n";
 
 // The scene: a background, the set's pictures moving on their own paths, sorted by depth
 // (lower on the screen is nearer), and the frame counter on top.
@@ -136,20 +153,11 @@ class Scene {
   std::unique_ptr<zsprite::TZLayer> scene_;
 };
 
-// 5-6-5 rows, `pitch` bytes apart, as a PPM.
-bool write_rows_ppm(const unsigned char* pixels, int32_t pitch, const char* path) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
-  for (int32_t y = 0; y < kHeight; ++y)
-    for (int32_t x = 0; x < kWidth; ++x) {
-      uint16_t p;
-      std::memcpy(&p, pixels + y * pitch + 2 * x, 2);
-      unsigned char rgb[3];
-      example::to_rgb(p, rgb);
-      std::fwrite(rgb, 1, 3, f);
-    }
-  return std::fclose(f) == 0;
+// A whole number from low to high, else false.
+bool parse_count(const char* text, long low, long high, long* value) {
+  char* end = nullptr;
+  *value = std::strtol(text, &end, 10);
+  return *text && *end == '\0' && *value >= low && *value <= high;
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -159,9 +167,11 @@ bool parse(int argc, char** argv, Options& o) {
     if (a == "--data" && has_value) {
       o.data = argv[++i];
     } else if (a == "--frames" && has_value) {
-      char* end = nullptr;
-      o.frames = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || o.frames < 1) return false;
+      if (!parse_count(argv[++i], 1, 1000000000, &o.frames)) return false;
+    } else if (a == "--fps" && has_value) {
+      if (!parse_count(argv[++i], 1, 10000, &o.fps)) return false;
+    } else if (a == "--uncapped") {
+      o.fps = 0;
     } else if (a == "--out" && has_value) {
       o.out = argv[++i];
     } else if (a == "--no-window") {
@@ -196,6 +206,7 @@ int run_window(Scene& scene, const Options& o) {
 
   long shown = 0;
   const Uint64 start = SDL_GetPerformanceCounter();
+  const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
   for (bool open = true; open && (o.frames < 0 || shown < o.frames);) {
     for (SDL_Event e; SDL_PollEvent(&e);)
       if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
@@ -207,6 +218,17 @@ int run_window(Scene& scene, const Options& o) {
         SDL_UpdateWindowSurface(window) != 0)
       return fail("showing the frame");
     ++shown;
+    // The n-th frame's turn ends no sooner than n / fps seconds after the start: a steady rate
+    // that one late frame does not push back, and no processor spent on frames nobody sees.
+    if (o.fps > 0) {
+      const double due = static_cast<double>(shown) / static_cast<double>(o.fps);
+      for (;;) {
+        const double now =
+            static_cast<double>(SDL_GetPerformanceCounter() - start) / ticks_per_second;
+        if (now >= due) break;
+        SDL_Delay(static_cast<Uint32>(std::max(1.0, (due - now) * 1000)));
+      }
+    }
     if (shown % 30 == 0) {
       const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
                              static_cast<double>(SDL_GetPerformanceFrequency());
@@ -222,13 +244,15 @@ int run_window(Scene& scene, const Options& o) {
 
   int status = 0;
   if (o.out) {
-    // What the window shows, converted back to 5-6-5 by SDL.
+    // What the window shows, converted back to 5-6-5 by SDL and seen as a bitmap of its rows.
     SDL_Surface* shown_565 =
         SDL_ConvertSurfaceFormat(SDL_GetWindowSurface(window), SDL_PIXELFORMAT_RGB565, 0);
     if (!shown_565) return fail("reading the window back");
-    if (!write_rows_ppm(static_cast<const unsigned char*>(shown_565->pixels), shown_565->pitch,
-                        o.out)) {
-      std::fprintf(stderr, "sdl_window: %s: cannot write\n", o.out);
+    zsprite::MemoryBitmap16 shown_bitmap(shown_565->pixels, shown_565->w, shown_565->h,
+                                         shown_565->pitch);
+    std::string why;
+    if (!zsprite::write_bmp(shown_bitmap, o.out, &why)) {
+      std::fprintf(stderr, "sdl_window: %s\n", why.c_str());
       status = 1;
     }
     SDL_FreeSurface(shown_565);
@@ -242,11 +266,15 @@ int run_window(Scene& scene, const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf("%s%s", usage, about);
+      return 0;
+    }
+  }
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr,
-                 "usage: sdl_window [--data DIR] [--frames N] [--out FILE.ppm] [--no-window]\n"
-                 "--no-window needs --frames\n");
+    std::fprintf(stderr, "sdl_window: bad arguments (--no-window needs --frames)\n%s", usage);
     return 2;
   }
   try {
@@ -269,8 +297,8 @@ int main(int argc, char** argv) {
     for (long n = 0; n < o.frames; ++n) scene.draw(n);
     std::printf("sdl_window: %ld frames without a window, last frame checksum %016" PRIx64 "\n",
                 o.frames, example::checksum(scene.frame()));
-    if (o.out && !example::write_ppm(scene.frame(), o.out)) {
-      std::fprintf(stderr, "sdl_window: %s: cannot write\n", o.out);
+    if (std::string why; o.out && !zsprite::write_bmp(scene.frame(), o.out, &why)) {
+      std::fprintf(stderr, "sdl_window: %s\n", why.c_str());
       return 1;
     }
     return 0;

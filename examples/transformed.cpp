@@ -1,8 +1,8 @@
 // Draws one picture of a set six ways with draw_pic_ex, side by side: as stored, mirrored,
 // twice as large, turned 30 degrees, half see-through, and tinted orange; then writes the
-// layer as a PPM.
+// layer as a BMP file.
 //
-//   transformed SET.gmx PALETTE.p16 [OUT.ppm] [PIC]
+//   transformed SET.gmx PALETTE.p16 [OUT.bmp] [PIC]
 // `zsprite sample DIR` writes a set and a palette to try it with (DIR/arab.gmx, DIR/arab.p16).
 #include <algorithm>
 #include <cinttypes>
@@ -11,35 +11,52 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <zsprite/zsprite.h>
 
-#include "ppm.h"
+#include "arguments.h"
+#include "checksum.h"
+
+constexpr example::Usage usage = {
+    "transformed", "SET.gmx PALETTE.p16 [OUT.bmp] [PIC]",
+    "Draws picture PIC (default 1) of the set six ways with draw_pic_ex, side by side: as\n"
+    "stored, mirrored, twice as large, turned 30 degrees, half see-through and tinted orange;\n"
+    "writes them as a BMP file (default transformed.bmp) and prints its size and checksum.\n"
+    "`zsprite sample DIR` writes a set and a palette to try it with.\n",
+    2, 4};
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 5) {
-    std::fprintf(stderr, "usage: transformed SET.gmx PALETTE.p16 [OUT.ppm] [PIC]\n");
-    return 2;
+  std::vector<std::string> arguments;
+  if (int status; !example::parse_arguments(argc, argv, usage, &arguments, &status)) return status;
+  const std::string out = arguments.size() > 2 ? arguments[2] : "transformed.bmp";
+  long pic_id = 1;
+  if (arguments.size() > 3) {
+    char* end = nullptr;
+    pic_id = std::strtol(arguments[3].c_str(), &end, 10);
+    if (arguments[3].empty() || *end != '\0') {
+      std::fprintf(stderr, "transformed: PIC '%s' is not a picture number\n", arguments[3].c_str());
+      example::print_usage(stderr, usage);
+      return 2;
+    }
   }
-  const char* out = argc > 3 ? argv[3] : "transformed.ppm";
-  const long pic_id = argc > 4 ? std::strtol(argv[4], nullptr, 10) : 1;
   try {
     zsprite::rgb565 = true;   // before loading: colours are converted for the mode when loaded
     zsprite::data_path = "";  // the loaders put data_path in front of every name
     std::string error;
-    std::unique_ptr<zsprite::TPicSet> set = zsprite::load_pics(argv[1], &error);
+    std::unique_ptr<zsprite::TPicSet> set = zsprite::load_pics(arguments[0], &error);
     if (!set) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+      std::fprintf(stderr, "transformed: %s\n", error.c_str());
       return 1;
     }
-    std::unique_ptr<zsprite::TPalette16> palette = zsprite::load_palette(argv[2]);
+    std::unique_ptr<zsprite::TPalette16> palette = zsprite::load_palette(arguments[1]);
     if (!palette) {
-      std::fprintf(stderr, "%s: cannot open\n", argv[2]);
+      std::fprintf(stderr, "transformed: %s: cannot open\n", arguments[1].c_str());
       return 1;
     }
     if (pic_id < 1 || pic_id > set->pic_count) {
-      std::fprintf(stderr, "%s: no picture %ld (it holds %u)\n", argv[1], pic_id,
-                   unsigned{set->pic_count});
+      std::fprintf(stderr, "transformed: %s: no picture %ld (it holds %u)\n", arguments[0].c_str(),
+                   pic_id, unsigned{set->pic_count});
       return 1;
     }
     const zsprite::TPic& pic = set->pics[pic_id - 1];
@@ -77,12 +94,12 @@ int main(int argc, char** argv) {
     }
     layer->clip = nullptr;
 
-    if (!example::write_ppm(*layer, out)) {
-      std::fprintf(stderr, "%s: cannot write\n", out);
+    if (!zsprite::write_bmp(*layer, out, &error)) {
+      std::fprintf(stderr, "transformed: %s\n", error.c_str());
       return 1;
     }
-    std::printf("%s: picture %ld drawn six ways, %dx%d checksum %016" PRIx64 "\n", out, pic_id,
-                layer->dx, layer->dy, example::checksum(*layer));
+    std::printf("%s: picture %ld drawn six ways, %dx%d checksum %016" PRIx64 "\n", out.c_str(),
+                pic_id, layer->dx, layer->dy, example::checksum(*layer));
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "transformed: %s\n", e.what());

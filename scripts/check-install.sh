@@ -3,7 +3,8 @@
 #  1. configure, build and install to a temporary prefix with the window and libimagequant
 #     off; the command still packs with -p and refuses --make-palette;
 #  2. build the examples out of tree against the installed package with find_package, and
-#     composite.cpp with pkg-config; run them and check their frames;
+#     composite.cpp with pkg-config; run them and check their frames (BMP files) and that each
+#     answers --help and refuses an unknown option;
 #  3. a project that takes the checkout with add_subdirectory, GoogleTest out of reach, and
 #     builds only the engine;
 #  4. a shared engine: it exports the public API and nothing of the engine's insides, and the
@@ -60,33 +61,46 @@ quiet c++ -std=c++17 -O2 -o "$work/composite-pc" examples/composite.cpp $(pkg-co
 cd "$work"
 # A frame's checksum: the third word of the example's line.
 checksum() { sed -n 's/.*checksum \([0-9a-f]*\).*/\1/p'; }
-# A PPM of the given size: its header, and 3 bytes a pixel after it.
-check_ppm() {
-  header=$(printf 'P6\n%s %s\n255\n' "$2" "$3")
-  [ "$(head -c ${#header} "$1")" = "$header" ] || fail "$1: not a $2x$3 PPM"
-  [ "$(wc -c <"$1")" -eq $((${#header} + 1 + $2 * $3 * 3)) ] || fail "$1: not $2x$3 pixels"
+# A 24-bit BMP of the given size: the magic, the width and height fields, and its length
+# (rows of 3 bytes a pixel padded to 4, after 54 bytes of headers).
+le32() { od -An -tu4 -j "$2" -N 4 "$1" | tr -d ' '; }
+check_bmp() {
+  [ "$(head -c 2 "$1")" = "BM" ] || fail "$1: not a BMP file"
+  [ "$(le32 "$1" 18)x$(le32 "$1" 22)" = "$2x$3" ] || fail "$1: not $2x$3 pixels"
+  [ "$(wc -c <"$1")" -eq $((54 + ($2 * 3 + 3) / 4 * 4 * $3)) ] || fail "$1: not the length of $2x$3 pixels"
 }
-a=$(examples/composite a.ppm | checksum)
-b=$(ZSPRITE_SIMD=scalar examples/composite b.ppm | checksum)
-c=$(./composite-pc c.ppm | checksum)
-check_ppm a.ppm 320 200
+a=$(examples/composite a.bmp | checksum)
+b=$(ZSPRITE_SIMD=scalar examples/composite b.bmp | checksum)
+c=$(./composite-pc c.bmp | checksum)
+check_bmp a.bmp 320 200
 [ -n "$a" ] && [ "$a" = "$b" ] && [ "$a" = "$c" ] \
   || fail "composite frames differ: find_package $a, scalar $b, pkg-config $c"
-cmp -s a.ppm c.ppm || fail "composite: the pkg-config build wrote another image"
-line=$(examples/draw_set "$data/arab.gmx" "$data/arab.p16" set.ppm)
+cmp -s a.bmp c.bmp || fail "composite: the pkg-config build wrote another image"
+line=$(examples/draw_set "$data/arab.gmx" "$data/arab.p16" set.bmp)
 size=$(echo "$line" | sed -n 's/.* \([0-9]*\)x\([0-9]*\) checksum.*/\1 \2/p')
 [ -n "$size" ] || fail "draw_set: $line"
 # shellcheck disable=SC2086
-check_ppm set.ppm $size
-[ "$(ZSPRITE_SIMD=scalar examples/draw_set "$data/arab.gmx" "$data/arab.p16" s.ppm | checksum)" = \
+check_bmp set.bmp $size
+[ "$(ZSPRITE_SIMD=scalar examples/draw_set "$data/arab.gmx" "$data/arab.p16" s.bmp | checksum)" = \
   "$(echo "$line" | checksum)" ] || fail "draw_set: the scalar level drew another frame"
-line=$(examples/transformed "$data/arab.gmx" "$data/arab.p16" turned.ppm 3)
+line=$(examples/transformed "$data/arab.gmx" "$data/arab.p16" turned.bmp 3)
 size=$(echo "$line" | sed -n 's/.* \([0-9]*\)x\([0-9]*\) checksum.*/\1 \2/p')
 [ -n "$size" ] || fail "transformed: $line"
 # shellcheck disable=SC2086
-check_ppm turned.ppm $size
-[ "$(ZSPRITE_SIMD=scalar examples/transformed "$data/arab.gmx" "$data/arab.p16" t.ppm 3 | checksum)" = \
+check_bmp turned.bmp $size
+[ "$(ZSPRITE_SIMD=scalar examples/transformed "$data/arab.gmx" "$data/arab.p16" t.bmp 3 | checksum)" = \
   "$(echo "$line" | checksum)" ] || fail "transformed: the scalar level drew another frame"
+# Every example answers --help, and refuses an option it does not know instead of taking it for
+# a file name: no file of that name appears.
+for e in composite draw_set transformed sdl_window; do
+  [ -x "examples/$e" ] || continue
+  examples/$e --help >help.txt 2>&1 || fail "$e --help: exit $?"
+  grep -q "^usage: $e " help.txt || fail "$e --help printed no usage: $(head -n 1 help.txt)"
+  status=0
+  examples/$e --bogus >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 2 ] || fail "$e --bogus: exit $status, not 2"
+  [ ! -e ./--bogus ] && [ ! -e ./--help ] || fail "$e wrote a file named after an option"
+done
 cd "$src"
 
 # 3. add_subdirectory, without GoogleTest: only the engine is built.
@@ -131,6 +145,6 @@ echo "$exported" | grep -q "^ *zsprite::detail::" && fail "shared engine exports
 quiet cmake -S examples -B "$work/shared-examples" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$work/shared-prefix" ${launcher:+"$launcher"}
 quiet cmake --build "$work/shared-examples"
-[ "$("$work/shared-examples/composite" "$work/d.ppm" | checksum)" = "$a" ] || fail "shared engine: another frame"
+[ "$("$work/shared-examples/composite" "$work/d.bmp" | checksum)" = "$a" ] || fail "shared engine: another frame"
 
 echo "check-install: installed package, examples (find_package, pkg-config), add_subdirectory and shared engine all good"

@@ -1,11 +1,13 @@
 #!/bin/sh
 # The Debian packages checked the way a user meets them, then removed again. As root:
-#  1. make them (scripts/package.sh) and install them with dpkg, their dependencies with apt-get;
+#  1. make them (scripts/package.sh), check that each holds every file it should (and that
+#     zsprite recommends bash-completion), and install them with dpkg, their dependencies
+#     with apt-get;
 #  2. the man pages (every command and option of zsprite's help is in zsprite(1)), the
 #     programs' versions from /usr/bin, and the bash completion;
 #  3. the examples built against /usr with find_package and with pkg-config, run, and their
-#     frames compared; sdl_window's frames through SDL's dummy video driver against the same
-#     frames drawn without SDL;
+#     frames compared; sdl_window's frames through SDL's dummy video driver (at most 60 a
+#     second) against the same frames drawn without SDL;
 #  4. lintian: no error, and each warning listed with its reason in docs/packages.md;
 #  5. dpkg -r of both packages, whatever failed before.
 # Refuses to start when either package is installed already, so that it removes only its own;
@@ -40,6 +42,28 @@ version=$(sed -n 's/^project(zsprite VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 arch=$(dpkg --print-architecture)
 debs="build/zsprite_${version}-1_${arch}.deb build/libzsprite-dev_${version}-1_${arch}.deb"
 for d in $debs; do [ -e "$d" ] || fail "not made: $d"; done
+
+# What each package must hold, before anything is installed: a build configured without the
+# window, or an install rule lost, would otherwise make a package that lacks part of itself.
+holds() {
+  listing=$(dpkg-deb -c "$1" | awk '{ print substr($6, 2) }')
+  shift
+  for f in "$@"; do
+    echo "$listing" | grep -qx "$f" || fail "$(basename "$deb") lacks $f"
+  done
+}
+deb=build/zsprite_${version}-1_${arch}.deb
+holds "$deb" /usr/bin/zsprite /usr/bin/zsprite-gui \
+  /usr/share/man/man1/zsprite.1.gz /usr/share/man/man1/zsprite-gui.1.gz \
+  /usr/share/bash-completion/completions/zsprite \
+  /usr/share/doc/zsprite/copyright /usr/share/doc/zsprite/changelog.Debian.gz
+dpkg-deb -f "$deb" Recommends | grep -qw bash-completion || fail "$(basename "$deb") does not recommend bash-completion"
+deb=build/libzsprite-dev_${version}-1_${arch}.deb
+# shellcheck disable=SC2046
+holds "$deb" $(for h in include/zsprite/*.h; do echo "/usr/$h"; done) /usr/include/zsprite/version.h \
+  /usr/lib/libzsprite_engine.a /usr/lib/pkgconfig/zsprite.pc \
+  /usr/lib/cmake/zsprite/zspriteConfig.cmake /usr/lib/cmake/zsprite/zspriteConfigVersion.cmake \
+  /usr/share/doc/libzsprite-dev/copyright /usr/share/doc/libzsprite-dev/changelog.Debian.gz
 
 work=$src/build-packages
 rm -rf "$work"
@@ -111,20 +135,23 @@ quiet cmake --build "$work/examples"
 quiet c++ -std=c++17 -O2 -o "$work/composite-pc" examples/composite.cpp $(pkg-config --cflags --libs zsprite)
 cd "$work"
 checksum() { sed -n 's/.*checksum \([0-9a-f]*\).*/\1/p'; }
-a=$(examples/composite a.ppm | checksum)
-b=$(./composite-pc b.ppm | checksum)
-[ -n "$a" ] && [ "$a" = "$b" ] && cmp -s a.ppm b.ppm || fail "composite: find_package $a, pkg-config $b"
-examples/draw_set "$data/arab.gmx" "$data/arab.p16" set.ppm | grep -q checksum || fail "draw_set"
+a=$(examples/composite a.bmp | checksum)
+b=$(./composite-pc b.bmp | checksum)
+[ -n "$a" ] && [ "$a" = "$b" ] && cmp -s a.bmp b.bmp || fail "composite: find_package $a, pkg-config $b"
+examples/draw_set "$data/arab.gmx" "$data/arab.p16" set.bmp | grep -q checksum || fail "draw_set"
 [ -x examples/sdl_window ] || fail "sdl_window was not built (is libsdl2-dev installed?)"
 frames=90
-window=$(SDL_VIDEODRIVER=dummy examples/sdl_window --data "$data" --frames $frames --out window.ppm) \
+window=$(SDL_VIDEODRIVER=dummy examples/sdl_window --data "$data" --frames $frames --out window.bmp) \
   || fail "sdl_window: $window"
-plain=$(examples/sdl_window --data "$data" --frames $frames --no-window --out plain.ppm)
+plain=$(examples/sdl_window --data "$data" --frames $frames --no-window --out plain.bmp)
 echo "$window" | grep -q "^sdl_window: $frames frames in" || fail "sdl_window: $window"
 [ "$(echo "$window" | checksum)" = "$(echo "$plain" | checksum)" ] || fail "sdl_window: $window / $plain"
-cmp -s window.ppm plain.ppm || fail "sdl_window: the window shows another picture than the engine drew"
-# A picture, not a blank: many colours in it.
-colours=$(tail -c +16 plain.ppm | od -An -v -tx1 -w3 | sort -u | wc -l)
+cmp -s window.bmp plain.bmp || fail "sdl_window: the window shows another picture than the engine drew"
+# The window's frames are capped at 60 a second by default.
+fps=$(echo "$window" | sed -n 's/.*(\([0-9.]*\) fps).*/\1/p')
+awk -v fps="$fps" 'BEGIN { exit !(fps > 0 && fps <= 61) }' || fail "sdl_window ran at $fps fps, not at most 60"
+# A picture, not a blank: many colours in it (640 pixels of 3 bytes fill rows without padding).
+colours=$(tail -c +55 plain.bmp | od -An -v -tx1 -w3 | sort -u | wc -l)
 [ "$colours" -gt 100 ] || fail "sdl_window: only $colours colours in the frame"
 cd "$src"
 

@@ -1,8 +1,10 @@
 #pragma once
-// The engine: surfaces and their row views, the band runner, pictures, the writer, text and the
-// instruction-set level. The benchmark's scene, timers and generator belong to the
+// The engine: surfaces and their row views, the band runner, pictures, the writers of set
+// files and of BMP images, text, and the instruction-set level. The benchmark's scene, timers
+// and generator belong to the
 // zsprite_scene library, with their headers in src/scene.
 #include "zsprite/band_runner.h"
+#include "zsprite/bmp_writer.h"
 #include "zsprite/cpu.h"
 #include "zsprite/draw_params.h"
 #include "zsprite/encodings.h"

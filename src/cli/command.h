@@ -2,6 +2,7 @@
 // One subcommand of `zsprite`: its options are declared on its own CLI11 app and bound to the
 // command's members, so the usage line, --help and the parse all come from one declaration.
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -44,6 +45,10 @@ class Command {
   // Runs after a parse that CLI11 accepted; returns the exit status.
   virtual int run(const Context& context) = 0;
 };
+
+// The check of an option that takes a count: a whole decimal number from low to high, nothing
+// else. Its refusal names the text and the range ("'abc' is not a whole number of 1 or more").
+CLI::Validator whole_number(int64_t low, int64_t high);
 
 std::unique_ptr<Command> make_bench_command();
 std::unique_ptr<Command> make_sample_command();

@@ -1,5 +1,7 @@
 // The command tree: one CLI11 app with a subcommand per command. The usage lines are made from
 // the declared options, so the top-level list and each command's own usage cannot drift apart.
+#include <charconv>
+#include <climits>
 #include <iostream>
 #include <vector>
 
@@ -64,6 +66,25 @@ class UsageFormatter : public CLI::Formatter {
 };
 
 }  // namespace
+
+CLI::Validator whole_number(int64_t low, int64_t high) {
+  return CLI::Validator(
+      [low, high](std::string& text) {
+        int64_t value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        const bool number = error != std::errc::invalid_argument && end == text.data() + text.size();
+        if (number && error == std::errc() && value >= low && value <= high) return std::string();
+        // An open-ended count names its least value only, unless it was the top that was passed.
+        const bool too_large = number && (error != std::errc() || value > high);
+        const std::string range = high == INT32_MAX && !too_large
+                                      ? std::to_string(low) + " or more"
+                                      : "one from " + std::to_string(low) + " to " +
+                                            std::to_string(high);
+        return "'" + text + (number ? "' is out of range" : "' is not a whole number") +
+               "; give " + range;
+      },
+      "");
+}
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run(args, std::cin, out, err);

@@ -22,6 +22,9 @@ constexpr const char* footer =
     "'Q' keeps index 0 for transparency and maps colours to 1..255. An option that does not\n"
     "apply to the encoding is a usage error.";
 
+// C, M, Q, S, X: pixels whose alpha is above this are opaque (inside, for M and S).
+constexpr int default_threshold = 127;
+
 struct PackOptions {
   std::string encoding_letter;
   char encoding = 0;
@@ -110,9 +113,9 @@ int pack(PackOptions& options, const Context& context) {
 
   EncodeSettings settings;
   settings.encoding = options.encoding;
-  const bool mask = find_encoding(static_cast<uint8_t>(settings.encoding))->grammar ==
-                    Grammar::mask_runs;  // inside or outside: half opaque is the natural cut
-  settings.threshold = options.threshold.value_or(mask ? 127 : 0);
+  // Alpha below half is transparent, as image tools cut alpha for formats without it: the
+  // soft edge of a picture then leaves no fringe of nearly transparent pixels drawn opaque.
+  settings.threshold = options.threshold.value_or(default_threshold);
   settings.dither = options.dither;
   IndexPalette palette;
   palette.first =
@@ -191,9 +194,9 @@ class PackCommand : public Command {
     app.add_option(
            "--threshold", o.threshold,
            "C, M, Q, S, X: pixels with alpha above T (0..254) are opaque, or inside for M and S "
-           "(default 127 for M and S, 0 for C, Q and X)")
+           "(default 127: alpha below half is transparent)")
         ->type_name("T")
-        ->check(CLI::Range(0, 254).description(""));
+        ->check(whole_number(0, 254));
     app.add_option("--offset", o.offset_text, "Every picture's ox,oy")
         ->type_name("X,Y")
         ->check(CLI::Validator(

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <utility>
 
 #include "cli.h"
 #include "colour565.h"
@@ -49,7 +51,7 @@ struct RenderOptions {
   uint16_t background = 0;
   std::string flip, scale_text, modulate_text;
   double rotate = 0;
-  int opacity = 32;
+  std::optional<int> opacity;  // 32 when not given
   TDrawParams params;  // the matrix, opacity and modulation made from the options above
 };
 
@@ -90,7 +92,7 @@ TDrawParams draw_params_of(const RenderOptions& options) {
   params.inverse = transform_flip(options.flip.find('x') != std::string::npos,
                                   options.flip.find('y') != std::string::npos) *
                    transform_scale(sx, sy) * transform_rotate(options.rotate);
-  params.opacity = static_cast<uint8_t>(options.opacity);
+  params.opacity = static_cast<uint8_t>(options.opacity.value_or(32));
   unsigned rgb = 0xFFFFFF;
   if (!options.modulate_text.empty()) parse_rgb(options.modulate_text, &rgb);
   params.modulate_r = static_cast<uint8_t>(rgb >> 16);
@@ -349,6 +351,14 @@ int render(RenderOptions& options, const Context& context) {
       return context.usage_error(error);
     if (!read_palette_file(path, context.in, &palette, &error)) return fail(error);
   }
+  // The colour effects need colours; the engine's refusal would name neither option nor set.
+  if (const Encoding* encoding = find_encoding(set->pic_type); encoding && !encoding->takes_colour)
+    for (const auto& [option, given] : {std::pair{"--opacity", options.opacity.has_value()},
+                                        std::pair{"--modulate", !options.modulate_text.empty()}})
+      if (given)
+        return fail(set_name + ": " + option +
+                    " applies to sets with colours (A, C, Q, X), and this set's encoding is '" +
+                    static_cast<char>(set->pic_type) + "'");
   if (options.pic > set->pic_count)
     return fail(set_name + ": --pic " + std::to_string(options.pic) + ", but the set holds " +
                 std::to_string(set->pic_count) + " pictures");
@@ -432,7 +442,7 @@ class RenderCommand : public Command {
             ""));
     app.add_option("--opacity", o.opacity, "Draw at N 32nds of full opacity (A, C, Q, X)")
         ->type_name("N")
-        ->check(CLI::Range(0, 32).description(""));
+        ->check(whole_number(0, 32));
     app.add_option("--modulate", o.modulate_text,
                    "Multiply each colour channel by (M + 1) / 256, M its byte here (A, C, Q, X)")
         ->type_name("RRGGBB")
@@ -444,7 +454,7 @@ class RenderCommand : public Command {
             ""));
     app.add_option("--pic", o.pic, "Only picture N, with a 6-pixel margin and no number")
         ->type_name("N")
-        ->check(CLI::Range(1, 0xFFFF).description(""));
+        ->check(whole_number(1, 0xFFFF));
     app.add_option(
            "-o,--output", o.output,
            "The image written, in the format of its extension (.png, .bmp, .jpg, .ppm, ...; PNG "

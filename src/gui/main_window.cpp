@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "perf.h"
+#include "sample_data.h"
 #include "zsprite/cpu.h"
 
 namespace zsprite::gui {
@@ -97,14 +99,21 @@ void MainWindow::set_up() {
   screen_bitmap_ = std::make_unique<QImageBitmap>(picture_area_->width(), picture_area_->height());
   picture_area_->show_image(&screen_bitmap_->image());
   benchmark_.set_up(*screen_bitmap_, load_background);
-  // Every file that failed, in one box: a user fixes them all at once.
+  // Every file that failed, in one box, under the directory they were looked for in: a user
+  // fixes them all at once.
   const std::vector<std::string>& warnings = benchmark_.warnings();
   if (warnings.empty()) return;
-  QString message;
-  if (warnings.size() > 1)
-    message = QStringLiteral("%1 data files could not be loaded:\n").arg(warnings.size());
-  for (size_t i = 0; i < warnings.size(); ++i)
-    message += (i ? "\n" : "") + QString::fromStdString(warnings[i]);
+  const QString dir = QDir::toNativeSeparators(QDir::currentPath());
+  QString message = warnings.size() == 1
+                        ? QStringLiteral("A data file in %1 could not be loaded:").arg(dir)
+                        : QStringLiteral("%1 data files in %2 could not be loaded:")
+                              .arg(QString::number(warnings.size()), dir);
+  for (const std::string& warning : warnings) message += "\n" + QString::fromStdString(warning);
+  if (benchmark_.no_data_files()) {
+    QString hint = QString::fromStdString(sample_data_hint(dir.toStdString()));
+    hint[0] = hint[0].toUpper();
+    message += "\n" + hint + QStringLiteral(" there, or start zsprite-gui with --data DIR.");
+  }
   show_error_(this, message);
 }
 
@@ -121,14 +130,20 @@ void MainWindow::run_benchmark() {
     stages_->setText(QStringLiteral("The last run stopped: ") + error);
     return;
   }
+  ++runs_;
   QStringList parts;
   for (const auto& [name, seconds] : perf_seconds_since(before))
     parts << QString::fromStdString(name) + " " + ms_text(seconds);
-  stages_->setText(QStringLiteral("Last run, %1 kernels on %2: ")
-                       .arg(QLatin1String(simd_level_name(level)),
+  // The caption's report adds up every run (the timers run on); the label holds this run alone
+  // and says which figures the caption holds.
+  const QString caption =
+      runs_ == 1 ? QStringLiteral("Caption: the same in seconds; each run adds to it.")
+                 : QStringLiteral("Caption: the totals of runs 1 to %1, in seconds.").arg(runs_);
+  stages_->setText(QStringLiteral("Run %1 alone, %2 kernels on %3: ")
+                       .arg(QString::number(runs_), QLatin1String(simd_level_name(level)),
                             threads == 1 ? QStringLiteral("1 thread")
                                          : QStringLiteral("%1 threads").arg(threads)) +
-                   parts.join(QStringLiteral(", ")));
+                   parts.join(QStringLiteral(", ")) + "\n" + caption);
 }
 
 // Enter runs the benchmark as Space does; the button only takes Enter inside a dialog.

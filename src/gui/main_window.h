@@ -1,7 +1,7 @@
 #pragma once
 // The benchmark's main window: an 800x600 picture area and one button that runs the scene;
-// below the picture, a choice of kernel level and of thread count, and the last run's stage
-// times. The window keeps
+// below the picture, a choice of kernel level and of thread count, and the stage times of the
+// run just made. The window keeps
 // the title and object names its users know (Form1, Image1, Button2).
 #include <QComboBox>
 #include <QLabel>
@@ -31,7 +31,8 @@ class MainWindow : public QWidget {
   QPushButton* run_button() const { return run_button_; }
   QComboBox* kernels() const { return kernels_; }  // the levels this processor has
   QComboBox* threads() const { return threads_; }  // 1 to the cores (at least 2)
-  QLabel* stages() const { return stages_; }       // the last run's stages, or its error
+  QLabel* stages() const { return stages_; }       // this run's own stages, or its error
+  int runs() const { return runs_; }  // runs that went through; the caption holds their totals
   Benchmark& benchmark() { return benchmark_; }
   QImageBitmap* screen_bitmap() const { return screen_bitmap_.get(); }
 
@@ -53,6 +54,7 @@ class MainWindow : public QWidget {
   QComboBox* threads_;
   QLabel* stages_;
   std::unique_ptr<QImageBitmap> screen_bitmap_;
+  int runs_ = 0;
   Benchmark benchmark_;
 };
 

@@ -2,10 +2,12 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "captured_stderr.h"
@@ -53,9 +55,14 @@ std::unique_ptr<Bitmap16> load_background(const std::string& file_name, int32_t 
   reader.setAutoTransform(false);
   std::string why;
   QImage loaded = read_image(reader, &why);
-  if (loaded.isNull())
-    throw std::runtime_error(file_name + ": " +
-                             (QFile::exists(path) ? why : std::string("cannot open the file")));
+  if (loaded.isNull()) {
+    // A file that cannot be opened gets the system's reason, in the words of the set loader.
+    errno = 0;
+    std::FILE* file = std::fopen(file_name.c_str(), "rb");
+    if (!file) throw std::runtime_error(file_name + ": cannot open: " + std::strerror(errno));
+    std::fclose(file);
+    throw std::runtime_error(file_name + ": " + why);
+  }
   return draw_on_new_bitmap(loaded, width, height);
 }
 

@@ -2,7 +2,10 @@
 #include "benchmark.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -23,6 +26,17 @@ constexpr int32_t grass_size = 24;
 constexpr int32_t obj_size = 100;
 constexpr int ground_grass_stamps = 3000;
 constexpr int grass_merges_per_frame = 20;
+
+// Why a file cannot be read, in the words the set loader uses: "cannot open: No such file or
+// directory".
+std::string open_failure(const std::string& file_name) {
+  errno = 0;
+  if (std::FILE* file = std::fopen(file_name.c_str(), "rb")) {
+    std::fclose(file);
+    return "cannot open";
+  }
+  return std::string("cannot open: ") + std::strerror(errno);
+}
 
 std::string directory_prefix(const std::string& dir) {
   if (dir.empty() || dir.back() == '/') return dir;
@@ -172,6 +186,9 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   grass_draw_layers_.clear();
 
   data_path = directory_prefix(data_dir);
+  no_data_files_ = true;
+  for (const char* file : {pic_set_file, palette_file, background_file})
+    if (std::filesystem::exists(data_path + file)) no_data_files_ = false;
   std::string error;
   pic_set = load_pics(pic_set_file, &error);
   if (!pic_set) warnings_.push_back(error);
@@ -185,7 +202,8 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
   if (pic_set && pic_set->pic_count == 0)
     warnings_.push_back(data_path + pic_set_file + ": the set holds no pictures");
   palette = load_palette(palette_file);
-  if (!palette) warnings_.push_back(data_path + palette_file + ": cannot open the file");
+  if (!palette)
+    warnings_.push_back(data_path + palette_file + ": " + open_failure(data_path + palette_file));
 
   // The background goes through a bitmap in the screen's format and a window surface over it;
   // a file that cannot be loaded leaves ground_layer null, and the run stops at its first paste.

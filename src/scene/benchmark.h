@@ -70,6 +70,10 @@ class Benchmark {
 
   /// What set_up found missing or refused, one line each.
   const std::vector<std::string>& warnings() const { return warnings_; }
+  /// True when set_up found none of the data files (arab.gmx, arab.p16, ground.bmp) in the data
+  /// directory: not a damaged set-up but no data at all, which `zsprite sample DIR` makes.
+  bool no_data_files() const { return no_data_files_; }
+  static constexpr const char* data_files_text = "arab.gmx, arab.p16 and ground.bmp";
 
   /// When set, called with the frame's number (1 to 30) each time a frame has reached the
   /// screen bitmap. "frame" is stopped around the call, so its own time is not counted, but
@@ -125,6 +129,7 @@ class Benchmark {
   uint64_t run_frames(int first, int count);
 
   std::vector<std::string> warnings_;
+  bool no_data_files_ = false;
   // One runner per thread count asked for, kept so that switching back costs no thread starts,
   // with its cut into bands: one band a thread, for every stage. Smaller bands would let a
   // thread that is done early take rows of another's share, and each such row's lines would

@@ -1,7 +1,9 @@
 #include "sample_data.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "zsprite/pic_writer.h"
@@ -527,6 +529,19 @@ SampleData make_sample_data(char encoding) {
   data.palette = write_palette(colours);
   data.background = ground_bmp();
   return data;
+}
+
+std::string sample_data_hint(const std::string& dir) {
+  std::string word = dir.empty() ? "." : dir;
+  const bool plain = std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || (c && std::strchr("_./-+,:=@%", c));
+  });
+  if (!plain) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    word = quoted + "'";
+  }
+  return "run `zsprite sample " + word + "` to make sample data";
 }
 
 }  // namespace zsprite

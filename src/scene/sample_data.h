@@ -3,6 +3,7 @@
 // objects, and a textured 800x600 ground, all drawn by code here.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zsprite {
@@ -21,5 +22,9 @@ SampleData make_sample_data(char encoding);
 
 // The 256 colours of the sample palette, 5-6-5: 16 ramps of 16 shades, dark to light.
 std::array<uint16_t, 256> sample_palette();
+
+// What a user runs to make the sample data in dir ("." when empty), as one line to type:
+// "run `zsprite sample DIR` to make sample data", DIR quoted for the shell when it needs it.
+std::string sample_data_hint(const std::string& dir);
 
 }  // namespace zsprite

@@ -188,6 +188,72 @@ TEST_F(BadInputTest, EveryCommandAnswersWithItsStatusAndNamesTheCulprit) {
   }
 }
 
+// Messages that tell the user what to do: the whole of stderr (after bench's status line, and
+// up to the usage line of a usage error).
+TEST_F(BadInputTest, MessagesNameTheOptionAndWhatToDo) {
+  struct Case {
+    std::vector<std::string> args;  // "@" stands for the scratch directory
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"bench", "--data", "@/empty"},
+       1,
+       "zsprite bench: @/empty holds none of arab.gmx, arab.p16 and ground.bmp: run `zsprite "
+       "sample @/empty` to make sample data\n"},
+      // the files that are missing are worded one way
+      {{"bench", "--data", "@/set-only"},
+       1,
+       "zsprite bench: warning: @/set-only/arab.p16: cannot open: No such file or directory\n"
+       "zsprite bench: warning: @/set-only/ground.bmp: cannot open: No such file or directory\n"
+       "zsprite bench: run: no palette (arab.p16 was not loaded) for a palette-indexed picture "
+       "set\n"},
+      {{"bench", "--runs", "abc"}, 2, "zsprite bench: --runs: 'abc' is not a whole number; give 1 or more\n"},
+      {{"bench", "--runs", "0"}, 2, "zsprite bench: --runs: '0' is out of range; give 1 or more\n"},
+      {{"bench", "--runs", "3000000000"},
+       2,
+       "zsprite bench: --runs: '3000000000' is out of range; give one from 1 to 2147483647\n"},
+      {{"render", "@/arab.gmx", "--opacity", "33", "-o", "@/o.png"},
+       2,
+       "zsprite render: --opacity: '33' is out of range; give one from 0 to 32\n"},
+      {{"render", "@/arab.gmx", "--pic", "one", "-o", "@/o.png"},
+       2,
+       "zsprite render: --pic: 'one' is not a whole number; give one from 1 to 65535\n"},
+      {{"pack", "-e", "M", "--threshold", "x", "-o", "@/o.gmx", "@/img.png"},
+       2,
+       "zsprite pack: --threshold: 'x' is not a whole number; give one from 0 to 254\n"},
+      {{"render", "@/shadows.gmx", "--opacity", "16", "-o", "@/o.png"},
+       1,
+       "zsprite render: @/shadows.gmx: --opacity applies to sets with colours (A, C, Q, X), and "
+       "this set's encoding is 'S'\n"},
+      {{"render", "@/shadows.gmx", "--modulate", "FF8000", "-o", "@/o.png"},
+       1,
+       "zsprite render: @/shadows.gmx: --modulate applies to sets with colours (A, C, Q, X), and "
+       "this set's encoding is 'S'\n"},
+      {{"bench", "--data", "@", "--compare", "--chart", "@/c.txt"},
+       2,
+       "zsprite bench: --chart @/c.txt: the extension names no chart format that can be written "
+       "(.png, .svg, .bmp, .jpg, ...)\n"},
+  };
+  QTemporaryDir dir;
+  const std::string scratch = make_scratch(dir);
+  fs::create_directory(scratch + "/empty");
+  fs::create_directory(scratch + "/set-only");
+  fs::copy_file(scratch + "/arab.gmx", scratch + "/set-only/arab.gmx");
+  fs::copy_file(sample_dir('S') + "/arab.gmx", scratch + "/shadows.gmx");
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(expand(arg, scratch));
+    SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+    CliResult r = run_cli(args);
+    EXPECT_EQ(r.status, c.status);
+    std::string err = without_status(r.err);
+    if (c.status == 2) err = err.substr(0, err.find("usage: "));
+    EXPECT_EQ(err, expand(c.message, scratch));
+    EXPECT_FALSE(fs::exists(scratch + "/o.png"));
+  }
+}
+
 // Runs a program of the build with the arguments; its exit status, or -1.
 int run_program(const std::string& name, const std::vector<std::string>& args) {
   std::string self = fs::read_symlink("/proc/self/exe");

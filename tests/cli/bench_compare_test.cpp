@@ -3,13 +3,16 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <cstdlib>
 #include <fstream>
 
 #include "bench/bench_chart.h"
+#include "bench/bench_report.h"
 #include "bench/bench_compare.h"
 #include "cli/scene_fixture.h"
 #include "perf.h"
@@ -302,12 +305,13 @@ cli::Comparison made_up_comparison() {
   c.stages = stage_names;
   const double ms[] = {1.3, 40, 0.2, 13, 12, 2.7, 0.0016, 27};
   for (int v = 0; v < 3; ++v) {
-    cli::VariantTimes times{std::string("level") + char('a' + v), {}, {0.09, 0.1, 0.11}};
+    cli::VariantTimes times{std::string("level") + char('a' + v), "", {}, {0.09, 0.1, 0.11}};
     for (double m : ms)
       times.stage_seconds.push_back(
           {m / 1000 / (v + 1), m / 1000 / (v + 1.2), m / 1000 / (v + 0.9)});
     c.variants.push_back(times);
   }
+  c.variants[2].description = "made up for the test";
   return c;
 }
 
@@ -348,6 +352,13 @@ TEST_F(BenchTools, ChartHasABarPerStageAndLevel) {
   for (size_t v = 0; v < variants.size(); ++v)
     EXPECT_EQ(bars_of_colour(levels, cli::chart_colour(v)), 8) << variants[v].name;
 
+  // Another image format by the extension, as the image outputs take it.
+  const std::string jpeg = dir.filePath("chart.jpg").toStdString();
+  ASSERT_TRUE(cli::write_chart(made_up_comparison(), "Test CPU", jpeg, &error)) << error;
+  QImageReader jpeg_reader(QString::fromStdString(jpeg));
+  EXPECT_EQ(jpeg_reader.format(), "jpeg");
+  EXPECT_EQ(jpeg_reader.size(), cli::chart_size);
+
   const std::string svg = dir.filePath("chart.svg").toStdString();
   bool written = cli::write_chart(made_up_comparison(), "Test CPU", svg, &error);
   if (cli::chart_svg_supported()) {
@@ -357,6 +368,20 @@ TEST_F(BenchTools, ChartHasABarPerStageAndLevel) {
     QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("<svg")) << text.left(200).toStdString();
     EXPECT_TRUE(text.contains("Test CPU"));
+    // Each bar carries its speed-up against the first variant (medians 1, 1/2 and 1/3 of it).
+    for (const char* ratio : {">1.00x<", ">2.00x<", ">3.00x<"})
+      EXPECT_EQ(text.count(ratio), 8) << ratio;
+    // The legend says what every stage times, and what a variant's name does not say: in the
+    // text of the drawing, its wrapped lines joined again.
+    QStringList words;
+    static const QRegularExpression between_tags(">([^<]+)<");
+    for (const QRegularExpressionMatch& m : between_tags.globalMatch(QString::fromUtf8(text)))
+      if (QString word = m.captured(1).simplified(); !word.isEmpty()) words << word;
+    const QString shown = words.join(' ');
+    for (const std::string& stage : stage_names)
+      EXPECT_TRUE(shown.contains(QString::fromStdString(stage + ": " + cli::stage_meaning(stage))))
+          << stage;
+    EXPECT_TRUE(shown.contains("levelc: made up for the test"));
   } else {
     EXPECT_FALSE(written);
     EXPECT_EQ(error.rfind(svg + ": ", 0), 0u) << error;

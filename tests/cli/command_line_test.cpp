@@ -11,6 +11,8 @@
 #include <QFile>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "cli/image_fixture.h"
@@ -132,6 +134,30 @@ TEST(CommandLine, CommonFormsWorkOnEveryCommand) {
 
 // What went to standard output is the file itself: the rendered image, and the set packed
 // from an image read from standard input.
+// docs/cli.md opens with the usage block that `zsprite --help` prints, word for word, so the
+// reference cannot drift from the options as the program declares them.
+TEST(CommandLine, TheReferencesUsageBlockIsWhatHelpPrints) {
+  std::ifstream file(std::string(ZSPRITE_SOURCE_DIR) + "/docs/cli.md");
+  ASSERT_TRUE(file) << ZSPRITE_SOURCE_DIR "/docs/cli.md";
+  const std::string doc((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const size_t open = doc.find("```\n");
+  ASSERT_NE(open, std::string::npos);
+  const size_t close = doc.find("```\n", open + 4);
+  ASSERT_NE(close, std::string::npos);
+  std::string block = doc.substr(open + 4, close - open - 4);
+#ifndef ZSPRITE_FREETYPE
+  // A build without FreeType has no `font` command, and its help no line for it.
+  const size_t font = block.find("  zsprite font ");
+  if (font != std::string::npos) block.erase(font, block.find('\n', font) + 1 - font);
+#endif
+
+  CliResult help = run_cli({"--help"});
+  ASSERT_EQ(help.status, 0);
+  const std::string usage = help.out.substr(0, help.out.find("\n\n") + 1);
+  EXPECT_EQ(block, usage) << "docs/cli.md's first block should be the usage lines of "
+                             "`build/bin/zsprite --help`";
+}
+
 TEST(CommandLine, StandardStreamsCarryTheFiles) {
   Files files;
   CliResult r = run_cli({"render", files.dir + "/set.gmx", "-o", "-"});

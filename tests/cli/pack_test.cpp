@@ -248,16 +248,19 @@ TEST(Pack, OffsetsFromTheOptionOrTheImagesHotSpot) {
   }
 }
 
-// --threshold chooses which half-transparent pixels of a palette picture become opaque.
-TEST(Pack, ThresholdCutsPalettePicturesToo) {
+// --threshold chooses which half-transparent pixels of a palette picture become opaque; without
+// it, as for masks and shadows, alpha below half (0..127) is transparent, so the soft edge of a
+// picture leaves no fringe of nearly transparent pixels drawn opaque.
+TEST(Pack, ThresholdCutsPalettePicturesAtHalfByDefault) {
   Workspace ws;
   std::array<uint16_t, 256> colours{};
   colours.fill(0x07E0);
   const std::string palette = ws.save_palette("green.p16", colours);
-  const std::string image =
-      ws.save("alpha.png", make_image(16, 1, [](int x, int) { return qRgba(0, 255, 0, x * 17); }));
+  const int alphas[16] = {0, 1, 17, 50, 100, 126, 127, 128, 129, 150, 200, 230, 250, 253, 254, 255};
+  const std::string image = ws.save(
+      "alpha.png", make_image(16, 1, [&](int x, int) { return qRgba(0, 255, 0, alphas[x]); }));
   for (const char* encoding : {"C", "Q", "X"})
-    for (int threshold : {-1, 0, 100}) {
+    for (int threshold : {-1, 0, 100, 254}) {  // -1: not given
       SCOPED_TRACE(std::string(encoding) + " threshold " + std::to_string(threshold));
       std::vector<std::string> args = {"pack",  "-e", encoding,           "-p",
                                        palette, "-o", ws.path("set.gmx"), image};
@@ -267,8 +270,9 @@ TEST(Pack, ThresholdCutsPalettePicturesToo) {
       TPalette16 p = colours;
       const uint16_t under = encoding[0] == 'C' ? 0x001F : 0x1234;
       std::vector<uint16_t> drawn = draw_back(*set, 1, &p, [&](int, int) { return under; });
+      const int cut = threshold < 0 ? 127 : threshold;
       for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(drawn[x], x * 17 > std::max(threshold, 0) ? 0x07E0 : under) << x;
+        EXPECT_EQ(drawn[x], alphas[x] > cut ? 0x07E0 : under) << "alpha " << alphas[x];
     }
 }
 

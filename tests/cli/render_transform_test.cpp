@@ -144,8 +144,9 @@ TEST(RenderTransformed, BadValuesAreUsageErrorsAndColourEffectsNeedAColourSet) {
     CliResult r = run_cli({"render", shadows.set, option, option[2] == 'o' ? "16" : "FF0000", "-o",
                            shadows.ws.path("o.png")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zsprite render: " + shadows.set +
-                         ": draw_pic_ex: opacity or modulation on a set without colours\n");
+    EXPECT_EQ(r.err, "zsprite render: " + shadows.set + ": " + option +
+                         " applies to sets with colours (A, C, Q, X), and this set's encoding is "
+                         "'S'\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(shadows.ws.path("o.png"))));
   }
   // the turns alone draw an 'S' set

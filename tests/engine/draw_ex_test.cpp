@@ -277,8 +277,9 @@ std::vector<uint16_t> probe(const Case& c, uint16_t fill) {
 
 // Exactly, in 128 bits; the same as the 64-bit sums wherever they do not overflow.
 int64_t picture_index(int32_t e1, int32_t e2, int64_t u, int64_t v, int32_t offset) {
-  const __int128 s = __int128{e1} * u + __int128{e2} * v;
-  __int128 q = s / 131072;
+  using wide = detail::wide_int;
+  const wide s = wide{e1} * u + wide{e2} * v;
+  wide q = s / 131072;
   if (s % 131072 != 0 && s < 0) --q;
   return int64_t(q) - offset;
 }

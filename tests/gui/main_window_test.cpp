@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 
 #include "main_window.h"
+#include "perf.h"
 #include "random.h"
 #include "sample_data.h"
 #include "zsprite/cpu.h"
@@ -122,17 +125,71 @@ TEST_F(MainWindowTest, ClickRendersTheRunsFrameAndShowsTheReport) {
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
 }
 
-// "Last run, avx2 kernels on 1 thread: ground 1.29 ms, frame ..." with every stage in ms.
-void expect_stages(const QString& text, SimdLevel level, const char* threads = "1 thread") {
+// "Run 1 alone, avx2 kernels on 1 thread: ground 1.29 ms, frame ...\nCaption: ..." with every
+// stage in ms; the figures, by stage name.
+std::map<std::string, double> expect_stages(const QString& text, SimdLevel level,
+                                            const char* threads = "1 thread", int run = 1) {
   static const QRegularExpression stages(
-      "^Last run, (\\w+) kernels on (\\d+ threads?): ground [0-9.]+ ms, frame [0-9.]+ ms, grass "
-      "[0-9.]+ ms, obj "
-      "[0-9.]+ ms, "
-      "draw [0-9.]+ ms, copy [0-9.]+ ms, z-z [0-9.e-]+ ms, win [0-9.]+ ms$");
+      "^Run (\\d+) alone, (\\w+) kernels on (\\d+ threads?): ground [0-9.]+ ms, frame [0-9.]+ ms, "
+      "grass [0-9.]+ ms, obj [0-9.]+ ms, draw [0-9.]+ ms, copy [0-9.]+ ms, z-z [0-9.e-]+ ms, win "
+      "[0-9.]+ ms\n(Caption: .*)$");
   QRegularExpressionMatch match = stages.match(text);
-  ASSERT_TRUE(match.hasMatch()) << text.toStdString();
-  EXPECT_EQ(match.captured(1).toStdString(), simd_level_name(level));
-  EXPECT_EQ(match.captured(2).toStdString(), threads);
+  EXPECT_TRUE(match.hasMatch()) << text.toStdString();
+  if (!match.hasMatch()) return {};
+  EXPECT_EQ(match.captured(1).toInt(), run);
+  EXPECT_EQ(match.captured(2).toStdString(), simd_level_name(level));
+  EXPECT_EQ(match.captured(3).toStdString(), threads);
+  EXPECT_EQ(match.captured(4),
+            run == 1 ? QString("Caption: the same in seconds; each run adds to it.")
+                     : QString("Caption: the totals of runs 1 to %1, in seconds.").arg(run));
+  std::map<std::string, double> ms;
+  static const QRegularExpression figure("([a-z-]+) ([0-9.e-]+) ms");
+  for (const QRegularExpressionMatch& m : figure.globalMatch(text.section('\n', 0, 0)))
+    ms[m.captured(1).toStdString()] = m.captured(2).toDouble();
+  return ms;
+}
+
+// The label shown in docs/cli.md is one the window writes.
+TEST(GuiReference, TheLabelInTheReferenceIsTheWindows) {
+  QFile doc(ZSPRITE_SOURCE_DIR "/docs/cli.md");
+  ASSERT_TRUE(doc.open(QIODevice::ReadOnly)) << doc.fileName().toStdString();
+  const QStringList lines = QString::fromUtf8(doc.readAll()).split('\n');
+  const qsizetype at = lines.indexOf(QRegularExpression("^ *Run \\d+ alone, .*"));
+  ASSERT_GE(at, 0) << "no label in docs/cli.md";
+  ASSERT_LT(at + 1, lines.size());
+  SimdLevel avx2;
+  ASSERT_TRUE(simd_level_from_name("avx2", &avx2));
+  expect_stages(lines[at].trimmed() + "\n" + lines[at + 1].trimmed(), avx2, "1 thread", 2);
+}
+
+// The caption's seconds by stage name.
+std::map<std::string, double> caption_seconds(const QString& caption) {
+  std::map<std::string, double> seconds;
+  static const QRegularExpression item("([a-z-]+):([0-9.]+) ");
+  for (const QRegularExpressionMatch& m : item.globalMatch(caption))
+    seconds[m.captured(1).toStdString()] = m.captured(2).toDouble();
+  return seconds;
+}
+
+// The label holds each run alone; the caption adds them up, as it says.
+TEST_F(MainWindowTest, LabelHoldsThisRunAndTheCaptionTheTotals) {
+  perf_reset();  // the caption's totals start with this window's runs
+  auto form = make_window();
+  form->show();
+  std::map<std::string, double> sum;
+  for (int run = 1; run <= 2; ++run) {
+    QTest::mouseClick(form->run_button(), Qt::LeftButton);
+    EXPECT_EQ(form->runs(), run);
+    for (const auto& [name, ms] :
+         expect_stages(form->stages()->text(), simd_level(), "1 thread", run))
+      sum[name] += ms / 1000;
+  }
+  const std::map<std::string, double> caption = caption_seconds(form->windowTitle());
+  ASSERT_EQ(caption.size(), 8u) << form->windowTitle().toStdString();
+  ASSERT_EQ(sum.size(), 8u);
+  for (const auto& [name, seconds] : caption)
+    EXPECT_NEAR(seconds, sum[name], 3e-7 + 0.006 * sum[name]) << name;
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("; ").toStdString();
 }
 
 TEST_F(MainWindowTest, LabelShowsTheStagesOfTheLevelChosen) {
@@ -151,7 +208,7 @@ TEST_F(MainWindowTest, LabelShowsTheStagesOfTheLevelChosen) {
     EXPECT_EQ(simd_level(), level);
     set_random_state(0);
     QTest::mouseClick(form->run_button(), Qt::LeftButton);
-    expect_stages(form->stages()->text(), level);
+    expect_stages(form->stages()->text(), level, "1 thread", kernels->count() - i);
     EXPECT_EQ(shown(*form), expected) << simd_level_name(level);
   }
   kernels->setCurrentIndex(kernels->count() - 1);
@@ -197,8 +254,16 @@ TEST_F(MainWindowTest, EveryMissingFileIsNamedInOneMessage) {
     ASSERT_TRUE(QFile::remove(dir_.filePath(name)));
   auto form = make_window();
   ASSERT_EQ(errors_.size(), 1) << errors_.join(" | ").toStdString();
-  for (const char* name : {"arab.gmx", "arab.p16", "ground.bmp"})
-    EXPECT_TRUE(errors_[0].contains(name)) << name << " in " << errors_[0].toStdString();
+  // Under the directory they were looked for in, each worded the same way, then what to do.
+  const QString dir = QDir::currentPath();
+  EXPECT_EQ(errors_[0].split('\n'),
+            QStringList({"3 data files in " + dir + " could not be loaded:",
+                         "arab.gmx: cannot open: No such file or directory",
+                         "arab.p16: cannot open: No such file or directory",
+                         "ground.bmp: cannot open: No such file or directory",
+                         "Run `zsprite sample " + dir +
+                             "` to make sample data there, or start zsprite-gui with --data DIR."}))
+      << errors_[0].toStdString();
   QTest::mouseClick(form->run_button(), Qt::LeftButton);
   ASSERT_EQ(errors_.size(), 2);
   EXPECT_EQ(form->stages()->text(), "The last run stopped: " + errors_[1]);
@@ -234,11 +299,62 @@ TEST(GuiProgram, HelpAndVersionNeedNoDisplay) {
   EXPECT_TRUE(QString::fromLocal8Bit(bogus.readAllStandardError()).contains("scalar, sse2, avx2"));
 }
 
+// Without a display the program says so in one line and ends with status 1, before the
+// calibration: no display named at all, or one named that no server answers.
+TEST(GuiProgram, WithoutADisplayOneLineAndStatusOne) {
+  const QString program = QCoreApplication::applicationDirPath() + "/zsprite-gui";
+  if (!QFile::exists(program)) GTEST_SKIP() << "zsprite-gui was not built";
+  const QString hint = "; `zsprite bench` runs the benchmark headless\n";
+  struct Case {
+    const char* display;   // nullptr: unset
+    const char* platform;  // QT_QPA_PLATFORM; nullptr: unset
+    QString expected;      // the whole of stderr, or its start when it ends in "..."
+  };
+  QString unused = ":7391";  // a display number no server has
+  while (QFile::exists("/tmp/.X11-unix/X" + unused.mid(1)))
+    unused = ":" + QString::number(unused.mid(1).toInt() + 1);
+  const QByteArray unused_bytes = unused.toLatin1();
+  const Case cases[] = {
+      {nullptr, nullptr, "zsprite-gui: no display: DISPLAY and WAYLAND_DISPLAY are unset" + hint},
+      {nullptr, "xcb", "zsprite-gui: no display: ..."},
+      {unused_bytes.constData(), nullptr,
+       "zsprite-gui: no display: could not connect to display " + unused + hint},
+  };
+  for (const Case& c : cases) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    if (c.display) environment.insert("DISPLAY", c.display);
+    if (c.platform) environment.insert("QT_QPA_PLATFORM", c.platform);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {"--data", "."});
+    ASSERT_TRUE(process.waitForFinished(20000)) << c.expected.toStdString();
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    SCOPED_TRACE(err.toStdString());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(err.count('\n'), 1);
+    if (c.expected.endsWith("...")) {
+      EXPECT_TRUE(err.startsWith(c.expected.chopped(3)));
+      EXPECT_TRUE(err.endsWith(hint));
+    } else {
+      EXPECT_EQ(err, c.expected);
+    }
+    EXPECT_LT(timer.elapsed(), 900) << "the calibration ran first";
+  }
+}
+
 TEST_F(MainWindowTest, MissingBackgroundIsShownAndTheWindowGoesOn) {
   ASSERT_TRUE(QFile::remove(dir_.filePath("ground.bmp")));
   auto form = make_window();
   ASSERT_EQ(errors_.size(), 1);
-  EXPECT_TRUE(errors_[0].contains("ground.bmp")) << errors_[0].toStdString();
+  EXPECT_EQ(errors_[0], "A data file in " + QDir::currentPath() +
+                            " could not be loaded:\nground.bmp: cannot open: No such file or "
+                            "directory");
 
   for (int press = 0; press < 2; ++press) {
     QTest::mouseClick(form->run_button(), Qt::LeftButton);

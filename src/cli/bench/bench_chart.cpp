@@ -14,6 +14,7 @@
 #include "bench_report.h"
 #include "output_file.h"
 #include "perf.h"
+#include "qimage_bitmap.h"
 
 #ifdef ZSPRITE_HAS_SVG
 #include <QSvgGenerator>
@@ -71,8 +72,8 @@ void paint_titles(QPainter& p, const ChartFrame& f, const QFont& base, const Com
   p.setFont(f.small);
   p.drawText(
       QRect(0, 36, f.width, 18), Qt::AlignCenter,
-      QStringLiteral("%1: median ms per run of %2 interleaved rounds (speed-up against %3); the "
-                     "thin line spans min to max")
+      QStringLiteral("%1: median ms per run of %2 interleaved rounds, the thin line from min to "
+                     "max; up each bar, its speed-up against %3")
           .arg(QString::fromStdString(c.what), QString::number(c.rounds),
                QString::fromStdString(c.variants.empty() ? "" : c.variants[baseline_of(c)].name)));
 }
@@ -147,8 +148,17 @@ void paint_axis(QPainter& p, const ChartFrame& f, const LogAxis& axis) {
   p.restore();
 }
 
-// One bar: the median, a whisker from min to max, and the median's figure above them, followed
-// by the speed-up against the baseline's median when there is one.
+// "2.39x": a median's speed-up against the baseline's.
+QString speedup_text(double baseline_ms, double median_ms) {
+  char ratio[32];
+  std::snprintf(ratio, sizeof ratio, "%.2fx", baseline_ms / median_ms);
+  return QString::fromLatin1(ratio);
+}
+
+// One bar: the median, a whisker from min to max, and the median's figure above them. The
+// speed-up against the baseline's median (1.00x on the baseline's own bar) is written up the
+// bar in bold, where the logarithmic axis would hide a ratio's size; a bar too short for it
+// has it after the figure instead.
 void paint_bar(QPainter& p, const ChartFrame& f, const LogAxis& axis, int x, int bar,
                const QColor& colour, const std::vector<double>& seconds, double baseline_ms) {
   Spread spread = spread_of(seconds);
@@ -158,17 +168,32 @@ void paint_bar(QPainter& p, const ChartFrame& f, const LogAxis& axis, int x, int
   const int whisker_x = x + (bar - 2) / 2, y_max = axis.y_of(spread.max * 1000);
   p.setPen(QColor(40, 40, 40));
   p.drawLine(whisker_x, axis.y_of(spread.min * 1000), whisker_x, y_max);
+  QString figure = QString::fromStdString(milliseconds_text(median, 3));
+  if (baseline_ms > 0 && median > 0) {
+    const QString ratio = speedup_text(baseline_ms, median);
+    QFont bold = f.figures;
+    bold.setBold(true);
+    const int length = QFontMetrics(bold).horizontalAdvance(ratio);
+    if (f.bottom - y >= length + 8 && bar - 2 >= QFontMetrics(bold).ascent()) {
+      // dark text on a light bar, white on a dark one
+      const double luma = 0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue();
+      p.setPen(luma > 170 ? QColor(20, 20, 20) : QColor(Qt::white));
+      p.setFont(bold);
+      p.save();
+      p.translate(x + (bar - 2 + QFontMetrics(bold).ascent()) / 2 - 1, f.bottom - 4);
+      p.rotate(-90);
+      p.drawText(0, 0, ratio);
+      p.restore();
+    } else {
+      figure += " " + ratio;
+    }
+  }
+  p.setPen(QColor(40, 40, 40));
   p.setFont(f.figures);
   p.save();
   p.translate(whisker_x + 4, std::min(y, y_max) - 3);
   p.rotate(-90);
-  std::string figure = milliseconds_text(median, 3);
-  if (baseline_ms > 0 && median > 0) {
-    char ratio[32];
-    std::snprintf(ratio, sizeof ratio, " %.2fx", baseline_ms / median);
-    figure += ratio;
-  }
-  p.drawText(0, 0, QString::fromStdString(figure));
+  p.drawText(0, 0, figure);
   p.restore();
 }
 
@@ -192,15 +217,32 @@ void paint_bars(QPainter& p, const ChartFrame& f, const LogAxis& axis, const Com
     for (int v = 0; v < variants; ++v, x += bar) {
       const auto& samples = c.variants[v].stage_seconds;
       if (s >= static_cast<int>(samples.size()) || samples[s].empty()) continue;
-      paint_bar(p, f, axis, x, bar, variant_colour(c, v), samples[s],
-                static_cast<size_t>(v) == baseline ? 0 : baseline_ms);
+      paint_bar(p, f, axis, x, bar, variant_colour(c, v), samples[s], baseline_ms);
     }
   }
 }
 
+// Under the stage names: what each stage times, and what the names of variants do not say
+// (the level without drawing forms).
+void paint_stage_legend(QPainter& p, const ChartFrame& f, const Comparison& c) {
+  QStringList stages;
+  for (const std::string& stage : c.stages)
+    if (std::string meaning = stage_meaning(stage); !meaning.empty())
+      stages << QString::fromStdString(stage + ": " + meaning);
+  QStringList notes;
+  for (const VariantTimes& v : c.variants)
+    if (!v.description.empty()) notes << QString::fromStdString(v.name + ": " + v.description);
+  QString text = stages.join(QStringLiteral("  \u00b7  "));
+  if (!notes.isEmpty()) text += "\n" + notes.join(QStringLiteral("  \u00b7  "));
+  p.setPen(QColor(60, 60, 60));
+  p.setFont(f.small);
+  p.drawText(QRect(f.left - 60, f.bottom + 30, f.right - f.left + 70, f.height - f.bottom - 34),
+             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+}
+
 void paint_chart(QPainter& p, const Comparison& c, const std::string& processor) {
   const int width = chart_size.width(), height = chart_size.height();
-  const int left = 84, right = width - 20, top = 100, bottom = height - 56;
+  const int left = 84, right = width - 20, top = 100, bottom = height - 116;
   p.fillRect(0, 0, width, height, Qt::white);
   QFont base = p.font();
   base.setFamily(QStringLiteral("DejaVu Sans"));
@@ -216,6 +258,7 @@ void paint_chart(QPainter& p, const Comparison& c, const std::string& processor)
   paint_axis(p, frame, axis);
   if (c.stages.empty() || c.variants.empty()) return;
   paint_bars(p, frame, axis, c);
+  paint_stage_legend(p, frame, c);
   p.setPen(Qt::black);
   p.drawLine(left, bottom, right, bottom);
   p.drawLine(left, top, left, bottom);
@@ -249,10 +292,14 @@ bool chart_svg_supported() {
 #endif
 }
 
+bool chart_is_svg(const std::string& file) {
+  return file.size() >= 4 && QString::fromStdString(file.substr(file.size() - 4)).toLower() == ".svg";
+}
+
 bool write_chart(const Comparison& comparison, const std::string& processor,
                  const std::string& file, std::string* error) {
   FontSupport fonts;
-  const bool svg = file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
+  const bool svg = chart_is_svg(file);
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   if (svg) {
@@ -275,7 +322,8 @@ bool write_chart(const Comparison& comparison, const std::string& processor,
       painter.setRenderHint(QPainter::TextAntialiasing);
       paint_chart(painter, comparison, processor);
     }
-    QImageWriter writer(&buffer, "png");
+    const std::string format = image_format_for(file);
+    QImageWriter writer(&buffer, QByteArray::fromStdString(format.empty() ? "png" : format));
     if (!writer.write(image)) {
       *error = file + ": " + writer.errorString().toStdString();
       return false;

@@ -25,7 +25,7 @@ class BenchCommand : public Command {
     app.add_option("--runs", options_.runs,
                    "Presses of the button (at least 1), each printing its report line")
         ->type_name("N")
-        ->check(CLI::Range(1, INT32_MAX).description(""));
+        ->check(whole_number(1, INT32_MAX));
     app.add_flag("--rgb565", options_.rgb565, "5-6-5 pixels instead of 5-5-5");
     app.add_option("--simd", options_.simd,
                    std::string("Kernel level: ") + simd_level_names +
@@ -64,9 +64,10 @@ class BenchCommand : public Command {
     app.add_option("--rounds", options_.rounds,
                    "With --compare: rounds of runs (at least 1; default 5)")
         ->type_name("K")
-        ->check(CLI::Range(1, INT32_MAX).description(""));
+        ->check(whole_number(1, INT32_MAX));
     app.add_option("--chart", options_.chart,
-                   "With --compare: a bar chart of the stages by variant")
+                   "With --compare: a bar chart of the stages by variant, SVG by the .svg name, else "
+                   "an image in the format of the extension (PNG without one)")
         ->type_name("FILE.png|FILE.svg");
   }
 

@@ -57,7 +57,10 @@ std::vector<Variant> level_variants() {
                         *forms_were_on = drawing_forms();
                         set_drawing_forms(false);
                       },
-                      [forms_were_on] { set_drawing_forms(*forms_were_on); }});
+                      [forms_were_on] { set_drawing_forms(*forms_were_on); },
+                      std::string(simd_level_name(best)) +
+                          " with every picture drawn from its stream instead of its drawing "
+                          "forms: what the forms are worth"});
   return variants;
 }
 
@@ -88,7 +91,8 @@ Comparison compare_variants(Benchmark& benchmark, const std::vector<Variant>& va
   const int32_t saved_threads = benchmark.threads();
   Comparison result;
   result.rounds = rounds;
-  for (const Variant& variant : variants) result.variants.push_back({variant.name, {}, {}});
+  for (const Variant& variant : variants)
+    result.variants.push_back({variant.name, variant.description, {}, {}});
 
   for (int round = 0; round < rounds; ++round) {
     for (size_t v = 0; v < variants.size(); ++v) {

@@ -18,6 +18,7 @@ struct Variant {
   std::string name;
   std::function<void()> set_up;
   std::function<void()> tear_down = {};
+  std::string description = {};  // what a name does not say, for the chart's legend; or empty
 };
 
 // One variant per kernel level this processor has, from scalar up, then the best level with
@@ -36,6 +37,7 @@ Spread spread_of(std::vector<double> values);
 
 struct VariantTimes {
   std::string name;
+  std::string description;  // the variant's
   std::vector<std::vector<double>> stage_seconds;  // [stage][round]: that run's own seconds
   std::vector<double> run_seconds;                 // [round]: the whole run, set-up steps included
 };

@@ -79,6 +79,22 @@ double speed_up(const Row& row, size_t variant, size_t baseline) {
 
 }  // namespace
 
+std::string stage_meaning(const std::string& stage) {
+  static const std::pair<const char*, const char*> meanings[] = {
+      {"ground", "the background and 3000 grass stamps"},
+      {"frame", "the 30 frames: grass + obj + win"},
+      {"grass", "20 z-merges a frame"},
+      {"obj", "10 objects a frame, drawing included"},
+      {"draw", "the objects' pictures, 3 each"},
+      {"copy", "the scene flattened into the frame"},
+      {"z-z", "one timer start and stop"},
+      {"win", "2 copies of the frame to the screen a frame"},
+  };
+  for (const auto& [name, meaning] : meanings)
+    if (stage == name) return meaning;
+  return "";
+}
+
 std::string processor_name() {
   std::ifstream cpuinfo("/proc/cpuinfo");
   std::string line;

@@ -18,6 +18,10 @@ std::string processor_name();
 std::string status_line(const Benchmark& benchmark, const std::string& kernels,
                         const std::string& threads);
 
+// What a stage of the report times, in a few words ("20 z-merges a frame"), or "" for a name
+// that is no stage of the scene.
+std::string stage_meaning(const std::string& stage);
+
 // The variant every speed-up is taken against: the one named "scalar", else the first.
 size_t baseline_of(const Comparison& comparison);
 

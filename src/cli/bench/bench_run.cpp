@@ -18,6 +18,7 @@
 #include "output_file.h"
 #include "perf.h"
 #include "qimage_bitmap.h"
+#include "sample_data.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
 
@@ -190,6 +191,11 @@ std::string bench_options_problem(const BenchOptions& options) {
     return "--png " + options.png +
            ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, "
            "...)";
+  if (!options.chart.empty() && !chart_is_svg(options.chart) &&
+      image_format_for(options.chart).empty())
+    return "--chart " + options.chart +
+           ": the extension names no chart format that can be written (.png, .svg, .bmp, .jpg, "
+           "...)";
   if (options.png == "-" && options.dump_frame == "-")
     return "--png and --dump-frame cannot both be standard output (-)";
   if (options.compare) {
@@ -278,6 +284,13 @@ int run_bench(const BenchOptions& options, std::ostream& standard_output, std::o
       kernels += " compared";
     }
     err << "zsprite bench: " << status_line(benchmark, kernels, threads) << "\n";
+    if (benchmark.no_data_files()) {
+      err << "zsprite bench: "
+          << (options.data_dir.empty() ? std::string("the current directory") : options.data_dir)
+          << " holds none of " << Benchmark::data_files_text << ": "
+          << sample_data_hint(options.data_dir) << "\n";
+      return exit_failure;
+    }
     for (const std::string& warning : benchmark.warnings())
       err << "zsprite bench: warning: " << warning << "\n";
     // One second against a sleep, before the first timing; only bench and the window time anything.

@@ -1,3 +1,4 @@
+// The two settings every part of the engine reads (zsprite/global.h), and their defaults.
 #include "zsprite/global.h"
 
 namespace zsprite {

@@ -1,3 +1,4 @@
+// The version of the library as it was built, which version() reports at run time.
 #include "zsprite/version.h"
 
 namespace zsprite {

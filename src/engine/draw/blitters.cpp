@@ -1,8 +1,9 @@
 // Drawing a picture from its stream: the stream kernel of each encoding (the encoding table
 // names them), and the public blitters, which settle their clip window and call the level's
-// kernel. The stream layouts are at the top of alpha_runs.h ('A'), palette_runs.h ('C', 'X'),
+// kernel. The stream layouts are at the top of alpha_runs.h ('A'), palette_run_reader.h ('C', 'X'),
 // mask_runs.h ('M', 'S') and raw_indices.h ('Q').
 #include "draw/encoding_table.h"
+#include "encodings/raw_indices.h"
 #include "levels/level_kernels.h"
 #include "levels/stream_kernels.h"
 #include "zsprite/global.h"
@@ -40,15 +41,20 @@ void draw_stream_x(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const u
 
 void draw_stream_q(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const uint16_t* palette,
                    const ClipWindow& w) {
+  struct RowKernel {
+    RawRowFn draw_row;
+    uint16_t* row;
+    const uint16_t* palette;
+    void indices(int32_t c, const uint8_t* indices, int32_t n) {
+      draw_row(row + c, indices, palette, n);
+    }
+  };
   const RawRowFn draw_row = level_kernels().raw_row;
-  const int32_t width = w.right - w.left + 1;
-  stream += w.skip_first;
-  for (int32_t r = w.top; r <= w.bottom; ++r) {
-    if (r != w.top) stream += w.skip_row;
-    uint8_t* row = dest + size_t(r) * pitch;
-    draw_row(reinterpret_cast<uint16_t*>(row) + w.left, stream, palette, width);
-    stream += width;
-  }
+  RawIndexReader reader{stream};
+  for_each_window_row(reader, w, [&](int32_t r) {
+    RowKernel kernel{draw_row, reinterpret_cast<uint16_t*>(dest + size_t(r) * pitch), palette};
+    reader.take(w.left, w.right + 1, kernel);
+  });
 }
 
 namespace {

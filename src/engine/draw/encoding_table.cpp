@@ -1,3 +1,5 @@
+// The engine's table of encodings: for each encoding, the code that checks, converts, draws
+// and builds forms of its pictures (encoding_table.h).
 #include "draw/encoding_table.h"
 
 #include <array>

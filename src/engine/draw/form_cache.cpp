@@ -1,3 +1,5 @@
+// A set's drawing forms (form_cache.h): its form and grids built once, the palette slots of
+// their resolved colours pinned and resolved, and the counts of the paths draws took.
 #include "draw/form_cache.h"
 
 #include "draw/encoding_table.h"

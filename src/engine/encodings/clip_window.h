@@ -54,4 +54,16 @@ static inline bool compute_clip_window(int32_t x, int32_t y, uint16_t dx, uint16
   return true;
 }
 
+// The order in which a draw reads a stream inside its window: the reader (any of the grammar
+// readers, which pass over pixels and take them in stream order) is passed over the pixels
+// before each visible row, then draw_row(r) takes the row's right - left + 1 visible pixels.
+template <class Reader, class DrawRow>
+static inline void for_each_window_row(Reader& reader, const ClipWindow& w, DrawRow draw_row) {
+  reader.pass_over(w.skip_first);
+  for (int32_t r = w.top; r <= w.bottom; ++r) {
+    if (r != w.top) reader.pass_over(w.skip_row);
+    draw_row(r);
+  }
+}
+
 }  // namespace zsprite::detail

@@ -1,3 +1,5 @@
+// The public table of the six encodings (zsprite/encodings.h): what differs between them, one
+// row each.
 #include "zsprite/encodings.h"
 
 namespace zsprite {

@@ -1,7 +1,7 @@
 #pragma once
-// The control bytes of the three stream grammars. The tables of the
-// grammars are at the top of alpha_runs.h ('A'), palette_runs.h ('C', 'X') and mask_runs.h
-// ('S', 'M'); the decoders, the validator and the writer all spell the codes with these names.
+// The control bytes of the three run grammars. The tables of the grammars and their readers
+// are in alpha_runs.h ('A'), palette_run_reader.h ('C', 'X') and mask_runs.h ('S', 'M'); the
+// readers and the writer spell the codes with these names.
 #include <cstdint>
 
 #include "zsprite/encodings.h"

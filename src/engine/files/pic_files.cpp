@@ -12,7 +12,7 @@
 
 #include "base/byte_order.h"
 #include "draw/encoding_table.h"
-#include "encodings/stream_codes.h"
+#include "encodings/alpha_runs.h"
 #include "zsprite/global.h"
 #include "zsprite/pictures.h"
 #include "zsprite/set_file.h"
@@ -55,18 +55,16 @@ uint16_t rgb565to555(uint16_t c) {
   return static_cast<uint16_t>((c & 0x001F) | ((c & 0xFFC0) >> 1));
 }
 
+// Every code of the stream, to its end (the codes of alpha_runs.h, each checked against the
+// end before its bytes are read).
 void convert_pic_a(uint8_t* data, uint32_t size) {
-  uint32_t at = 0;
-  while (at < size) {
-    if (data[at] & detail::alpha_code::pixel) {
-      if (size - at < 3) return;  // a colour word cut short by the end is left alone
-      uint16_t c = rgb565to555(detail::read_le16(data + at + 1));
-      data[at + 1] = static_cast<uint8_t>(c);
-      data[at + 2] = static_cast<uint8_t>(c >> 8);
-      at += 3;
-    } else {
-      at += 1;
-    }
+  using namespace detail;
+  for (uint32_t at = 0; at < size; at += uint32_t(alpha_code_bytes(data[at]))) {
+    if (!is_pixel_code(data[at])) continue;
+    if (size - at < pixel_code_bytes) return;  // a colour word cut short by the end is left alone
+    const uint16_t c = rgb565to555(colour_word(data + at));
+    data[at + colour_word_offset] = static_cast<uint8_t>(c);
+    data[at + colour_word_offset + 1] = static_cast<uint8_t>(c >> 8);
   }
 }
 

@@ -1,5 +1,5 @@
 // Encoding pictures into the six streams and writing set and palette files. The streams'
-// tables are at the top of alpha_runs.h, palette_runs.h, mask_runs.h and raw_indices.h; the
+// tables are at the top of alpha_runs.h, palette_run_reader.h, mask_runs.h and raw_indices.h; the
 // container is described in zsprite/set_file.h.
 //
 // Runs are split for drawing speed: transparent stretches use the longest runs (crossed in

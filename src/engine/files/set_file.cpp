@@ -1,3 +1,5 @@
+// Reading the container of a picture-set file (its layout is in zsprite/set_file.h), up to its
+// first damage, without looking into the streams.
 #include "zsprite/set_file.h"
 
 #include "base/byte_order.h"
@@ -39,7 +41,10 @@ TSetContainer read_set_container(const uint8_t* bytes, size_t size) {
     }
     const uint16_t info_length = read_le16(bytes + cursor);
     if (info_length >= 1 && info_length <= 3)
-      problem(n, "info block of " + std::to_string(info_length) + " bytes cannot hold ox and oy");
+      // Appended, not "text" + to_string(...): GCC 12 warns falsely (-Wrestrict) about that
+      // insert on 32-bit ARM.
+      problem(n, std::string("info block of ").append(std::to_string(info_length)) +
+                     " bytes cannot hold ox and oy");
     if (cursor + 2 + info_length + 8 > file_size) {
       problem(n, "entry header runs past the end of the file");
       break;

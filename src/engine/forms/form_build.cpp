@@ -1,10 +1,13 @@
-// Building drawing forms: each picture's stream decoded once into pixels and a row index, then
-// cut into spans row by row.
+// Building drawing forms: each picture's stream decoded once by its grammar's reader into
+// pixels and a row index, then cut into spans row by row.
 #include "forms/form_build.h"
 
 #include <algorithm>
 
-#include "encodings/stream_codes.h"
+#include "encodings/alpha_runs.h"
+#include "encodings/mask_runs.h"
+#include "encodings/palette_run_reader.h"
+#include "encodings/raw_indices.h"
 
 namespace zsprite::detail {
 namespace {
@@ -26,6 +29,16 @@ void note_run(std::vector<RowStart>& starts, const TPic& pic, uint32_t offset, u
   for (uint64_t j = (p + dx - 1) / dx; j < pic.dy && j * dx < p + n; ++j)
     starts[j] = RowStart{offset, uint32_t(j * dx - p)};
 }
+
+// The sink part of a palette run or mask run reader's that notes the row index entries of every
+// run read, when the reader takes a whole picture from its first pixel.
+struct RowIndexNotes {
+  const TPic& pic;
+  std::vector<RowStart>& starts;
+  void run_starts(const uint8_t* control, int32_t k, int32_t count) {
+    if (count) note_run(starts, pic, uint32_t(control - pic.data), uint64_t(k), uint64_t(count));
+  }
+};
 
 void append_row_starts(SetForm& form, const std::vector<RowStart>& starts) {
   form.row_start.insert(form.row_start.end(), starts.begin(), starts.end());
@@ -68,8 +81,7 @@ void append_alpha_row(SetForm& form, const uint8_t* stream, const BuildPixel* ro
       end = i + opaque_from[i];
       form.spans.push_back(FormSpan{uint16_t(i), uint16_t(end - i), uint32_t(form.colours.size())});
       for (uint32_t k = i; k < end; ++k) {
-        const uint8_t* code = stream + row[k].value;
-        form.colours.push_back(uint16_t(code[1] | code[2] << 8));
+        form.colours.push_back(colour_word(stream + row[k].value));
       }
     } else {
       while (end < dx && row[end].kind != BuildPixel::none && !long_opaque(end)) ++end;
@@ -83,8 +95,8 @@ void append_alpha_row(SetForm& form, const uint8_t* stream, const BuildPixel* ro
       for (uint32_t k = i; k < end; ++k) {
         const uint8_t* code = stream + row[k].value;
         const size_t group = first + (k - i) / 8 * 16, lane = (k - i) % 8;
-        form.lanes[group + lane] = uint16_t(code[1] | code[2] << 8);
-        form.lanes[group + 8 + lane] = uint16_t((code[0] & alpha_code::opacity_bits) * 0x0101);
+        form.lanes[group + lane] = colour_word(code);
+        form.lanes[group + 8 + lane] = uint16_t(opacity_of(code[0]) * 0x0101);
       }
     }
     i = end;
@@ -100,33 +112,26 @@ size_t SetForm::bytes() const {
          lanes.capacity() * 2;
 }
 
-// The decoders below read a stream never further than a whole draw reads.
+// The builders read a stream with its grammar's reader, over the picture's pixels: never
+// further than a whole draw reads.
 
 void build_palette_runs_form(SetForm& form, const TPic& pic, FormScratch& scratch) {
   const uint64_t total = uint64_t{pic.dx} * pic.dy;
   std::vector<BuildPixel>& px = scratch.pixels;
   px.assign(total, BuildPixel{});
   scratch.starts.assign(pic.dy, RowStart{0, 0});
-  const uint8_t* s = pic.data;
-  for (uint64_t p = 0; p < total;) {
-    const uint32_t offset = uint32_t(s - pic.data);
-    const uint8_t b = *s++;
-    uint64_t n;
-    if (b < palette_code::opaque) {
-      n = b;
-    } else if (b & palette_code::literal) {
-      n = b & palette_code::count_bits;
-      const uint64_t used = std::min(n, total - p);
-      for (uint64_t k = 0; k < used; ++k) px[p + k] = {BuildPixel::index, s[k]};
-      s += used;
-    } else {
-      n = b & palette_code::count_bits;
-      const uint8_t index = *s++;
-      for (uint64_t k = 0; k < n && p + k < total; ++k) px[p + k] = {BuildPixel::index, index};
+  struct Pixels : RowIndexNotes {
+    BuildPixel* px;
+    void transparent(int32_t, int32_t) {}
+    void fill(int32_t k, uint8_t index, int32_t t) {
+      std::fill_n(px + k, t, BuildPixel{BuildPixel::index, index});
     }
-    if (n) note_run(scratch.starts, pic, offset, p, n);
-    p += n;
-  }
+    void literal(int32_t k, const uint8_t* indices, int32_t t) {
+      for (int32_t e = 0; e < t; ++e) px[k + e] = BuildPixel{BuildPixel::index, indices[e]};
+    }
+  } pixels{{pic, scratch.starts}, px.data()};
+  PaletteRunReader reader{pic.data};
+  reader.take(0, int32_t(total), pixels);
   append_row_starts(form, scratch.starts);
   append_index_spans(form, pic, px);
 }
@@ -134,13 +139,12 @@ void build_palette_runs_form(SetForm& form, const TPic& pic, FormScratch& scratc
 void build_mask_runs_form(SetForm& form, const TPic& pic, FormScratch& scratch) {
   const uint64_t total = uint64_t{pic.dx} * pic.dy;
   scratch.starts.assign(pic.dy, RowStart{0, 0});
-  const uint8_t* s = pic.data;
-  for (uint64_t p = 0; p < total;) {
-    const uint32_t offset = uint32_t(s - pic.data);
-    const uint64_t n = *s++ & mask_code::count_bits;
-    if (n) note_run(scratch.starts, pic, offset, p, n);
-    p += n;
-  }
+  struct Runs : RowIndexNotes {
+    void inside(int32_t, int32_t) {}
+    void outside(int32_t, int32_t) {}
+  } runs{{pic, scratch.starts}};
+  MaskRunReader reader{pic.data};
+  reader.take(0, int32_t(total), runs);
   append_row_starts(form, scratch.starts);
 }
 
@@ -148,21 +152,19 @@ void build_alpha_form(SetForm& form, const TPic& pic, FormScratch& scratch) {
   const uint64_t total = uint64_t{pic.dx} * pic.dy;
   std::vector<BuildPixel>& px = scratch.pixels;
   px.assign(total, BuildPixel{});
-  const uint8_t* s = pic.data;
-  for (uint64_t p = 0; p < total;) {
-    const uint32_t offset = uint32_t(s - pic.data);
-    const uint8_t b = *s++;
-    if (b & alpha_code::pixel) {
-      s += 2;
+  struct Codes {
+    const uint8_t* data;
+    BuildPixel* px;
+    int32_t pixels(int32_t k, const uint8_t* code, int32_t) {
       // Opacity 8 leaves nothing of the destination: the colour word is the pixel.
-      px[p] = BuildPixel{
-          (b & alpha_code::opacity_bits) == 8 ? BuildPixel::opaque : BuildPixel::translucent,
-          offset};
-      p += 1;
-    } else {
-      p += b ? b : alpha_code::zero_run_length;
+      px[k] = BuildPixel{opacity_of(code[0]) == 8 ? BuildPixel::opaque : BuildPixel::translucent,
+                         uint32_t(code - data)};
+      return 1;
     }
-  }
+    void transparent(int32_t, int32_t) {}
+  } codes{pic.data, px.data()};
+  AlphaRunReader reader{pic.data};
+  reader.take(0, int32_t(total), codes);
   for (uint32_t j = 0; j < pic.dy; ++j) {
     form.row_first.push_back(uint32_t(form.spans.size()));
     append_alpha_row(form, pic.data, px.data() + size_t(j) * pic.dx, pic.dx);
@@ -174,8 +176,15 @@ void build_raw_indices_form(SetForm& form, const TPic& pic, FormScratch& scratch
   const uint64_t total = uint64_t{pic.dx} * pic.dy;
   std::vector<BuildPixel>& px = scratch.pixels;
   px.assign(total, BuildPixel{});
-  for (uint64_t i = 0; i < total; ++i)
-    if (pic.data[i]) px[i] = {BuildPixel::index, pic.data[i]};
+  struct Indices {
+    BuildPixel* px;
+    void indices(int32_t k, const uint8_t* indices, int32_t n) {
+      for (int32_t e = 0; e < n; ++e)
+        if (is_drawn_index(indices[e])) px[k + e] = BuildPixel{BuildPixel::index, indices[e]};
+    }
+  } indices{px.data()};
+  RawIndexReader reader{pic.data};
+  reader.take(0, int32_t(total), indices);
   append_index_spans(form, pic, px);
 }
 

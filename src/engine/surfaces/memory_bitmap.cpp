@@ -1,3 +1,4 @@
+// MemoryBitmap16: the checks of a caller's pixel memory, and its rows.
 #include "zsprite/memory_bitmap.h"
 
 #include <cstdint>

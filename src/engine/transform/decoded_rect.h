@@ -4,16 +4,17 @@
 // draws at all and, for the colour encodings, its colour (already modulated) and for 'A' its
 // opacity nibble: what draw_pic would do at that pixel, short of the destination.
 //
-// The stream is read the way the blitters read it: passing over the pixels before the
-// rectangle and between its rows run by run, and nothing after the rectangle's last pixel.
-// The grammars are tabled in alpha_runs.h ('A'), palette_runs.h ('C', 'X') and mask_runs.h
-// ('M', 'S'); 'Q' is one palette index a pixel, 0 transparent.
+// The stream is read with its grammar's reader (alpha_runs.h, palette_run_reader.h,
+// mask_runs.h, raw_indices.h), as the draws from the stream read it: passing over the pixels
+// before the rectangle and between its rows, and nothing after the rectangle's last pixel.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
-#include "base/byte_order.h"
+#include "encodings/alpha_runs.h"
+#include "encodings/mask_runs.h"
 #include "encodings/palette_run_reader.h"
-#include "encodings/stream_codes.h"
+#include "encodings/raw_indices.h"
 #include "zsprite/encodings.h"
 
 namespace zsprite::detail {
@@ -42,130 +43,72 @@ struct RowExtent {
   int32_t first, last;
 };
 
-namespace region_decode {
+namespace {
 
-// A reader keeps its place in the stream between calls: skip(n) passes over n pixels,
-// take(n, out) writes the records of the next n pixels.
-
-struct AlphaReader {
-  const uint8_t* s;
-  int64_t count = 0;  // what is left of a pending transparent run; codes are never pending
+// What each grammar's pixels become as records, for the readers' take (sinks that write the
+// records of pixels k .. k + t - 1 into out[k ..]).
+struct AlphaRecords {
+  RegionPixel* out;
   uint16_t (*colour)(uint16_t, const void*);
   const void* effect;
-
-  void skip(int64_t n) {
-    while (n > count) {
-      n -= count;
-      count = 0;
-      const uint8_t b = *s++;
-      if (b & alpha_code::pixel) {
-        s += 2;
-        n -= 1;
-      } else {
-        count = b ? b : alpha_code::zero_run_length;
-      }
-    }
-    count -= n;
+  int32_t pixels(int32_t k, const uint8_t* code, int32_t) {
+    out[k] = RegionPixel{colour(colour_word(code), effect), 1, code[0]};
+    return 1;
   }
-  void take(int32_t n, RegionPixel* out) {
-    int32_t k = 0;
-    while (k < n) {
-      if (count == 0) {
-        const uint8_t b = *s;
-        if (b & alpha_code::pixel) {
-          out[k++] = RegionPixel{colour(read_le16(s + 1), effect), 1, b};
-          s += 3;
-          continue;
-        }
-        ++s;
-        count = b ? b : alpha_code::zero_run_length;
-      }
-      const int32_t t = count < n - k ? static_cast<int32_t>(count) : n - k;
-      for (int32_t e = k + t; k < e; ++k) out[k] = RegionPixel{0, 0, 0};
-      count -= t;
-    }
-  }
+  void transparent(int32_t k, int32_t t) { std::fill_n(out + k, t, RegionPixel{0, 0, 0}); }
 };
 
-struct PaletteRunReader {
-  const uint8_t* s;
+struct PaletteRecords {
+  RegionPixel* out;
   const uint16_t* palette;
-  PaletteRun run;
-
-  void read_run() { run.read(s); }
-  void skip(int64_t n) { run.pass_over(s, n); }
-  void take(int32_t n, RegionPixel* out) {
-    using Kind = PaletteRun::Kind;
-    int32_t k = 0;
-    while (k < n) {
-      while (run.count == 0) read_run();
-      const int32_t t = run.count < n - k ? run.count : n - k;
-      for (int32_t e = k + t; k < e; ++k) {
-        if (run.kind == Kind::transparent)
-          out[k] = RegionPixel{0, 0, 0};
-        else
-          out[k] = RegionPixel{palette[run.kind == Kind::fill ? run.fill_index : *s++], 1, 0};
-      }
-      run.count -= t;
-    }
+  void transparent(int32_t k, int32_t t) { std::fill_n(out + k, t, RegionPixel{0, 0, 0}); }
+  void fill(int32_t k, uint8_t index, int32_t t) {
+    std::fill_n(out + k, t, RegionPixel{palette[index], 1, 0});
   }
+  void literal(int32_t k, const uint8_t* indices, int32_t t) {
+    for (int32_t e = 0; e < t; ++e) out[k + e] = RegionPixel{palette[indices[e]], 1, 0};
+  }
+  void run_starts(const uint8_t*, int32_t, int32_t) {}
 };
 
-struct MaskRunReader {
-  const uint8_t* s;
-  bool inside = false;
-  int64_t count = 0;
-
-  void read_run() {
-    const uint8_t b = *s++;
-    inside = (b & mask_code::inside) != 0;
-    count = b & mask_code::count_bits;
-  }
-  void skip(int64_t n) {
-    while (n > count) {
-      n -= count;
-      read_run();
-    }
-    count -= n;
-  }
-  void take(int32_t n, RegionPixel* out) {
-    int32_t k = 0;
-    while (k < n) {
-      while (count == 0) read_run();
-      const int32_t t = count < n - k ? static_cast<int32_t>(count) : n - k;
-      for (int32_t e = k + t; k < e; ++k) out[k] = RegionPixel{0, uint8_t(inside), 0};
-      count -= t;
-    }
-  }
+struct MaskRecords {
+  RegionPixel* out;
+  void inside(int32_t k, int32_t t) { std::fill_n(out + k, t, RegionPixel{0, 1, 0}); }
+  void outside(int32_t k, int32_t t) { std::fill_n(out + k, t, RegionPixel{0, 0, 0}); }
+  void run_starts(const uint8_t*, int32_t, int32_t) {}
 };
 
-struct RawIndexReader {
-  const uint8_t* s;
+struct RawRecords {
+  RegionPixel* out;
   const uint16_t* palette;
-
-  void skip(int64_t n) { s += n; }
-  void take(int32_t n, RegionPixel* out) {
-    for (int32_t k = 0; k < n; ++k, ++s)
-      out[k] = *s ? RegionPixel{palette[*s], 1, 0} : RegionPixel{0, 0, 0};
+  void indices(int32_t k, const uint8_t* indices, int32_t n) {
+    for (int32_t e = 0; e < n; ++e)
+      out[k + e] = is_drawn_index(indices[e]) ? RegionPixel{palette[indices[e]], 1, 0}
+                                              : RegionPixel{0, 0, 0};
   }
 };
 
-template <class Reader>
-void decode_rows(Reader reader, int32_t dx, const PictureRect& r, RegionPixel* out,
+// The records of the next n pixels of `reader` into out.
+template <class Reader, class Records>
+void take_records(Reader& reader, Records records, int32_t n, RegionPixel* out) {
+  records.out = out;
+  reader.take(0, n, records);
+}
+
+template <class Reader, class Records>
+void decode_rows(Reader reader, Records records, int32_t dx, const PictureRect& r, RegionPixel* out,
                  RowExtent* extents) {
-  reader.skip(int64_t{r.j0} * dx + r.i0);
+  reader.pass_over(int64_t{r.j0} * dx + r.i0);
   for (int32_t j = 0; j < r.h; ++j) {
-    if (j != 0) reader.skip(dx - r.w);
+    if (j != 0) reader.pass_over(dx - r.w);
     RegionPixel* row = out + size_t(j) * size_t(r.w);
-    reader.take(r.w, row);
+    take_records(reader, records, r.w, row);
     int32_t first = 0, last = r.w - 1;
     while (first <= last && !row[first].draws) ++first;
     while (last > first && !row[last].draws) --last;
     extents[j] = RowExtent{first, last};
   }
 }
-
-}  // namespace region_decode
 
 // Decodes rectangle r (not empty, inside the picture) of a picture dx pixels wide into out,
 // r.w records a row, and the extent of each row into extents. palette: the colours of 'C', 'Q'
@@ -174,19 +117,22 @@ inline void decode_picture_rect(Grammar grammar, const uint8_t* stream, int32_t 
                                 const PictureRect& r, const uint16_t* palette,
                                 uint16_t (*alpha_colour)(uint16_t, const void*), const void* effect,
                                 RegionPixel* out, RowExtent* extents) {
-  using namespace region_decode;
   switch (grammar) {
     case Grammar::alpha_runs:
-      decode_rows(AlphaReader{stream, 0, alpha_colour, effect}, dx, r, out, extents);
+      decode_rows(AlphaRunReader{stream}, AlphaRecords{nullptr, alpha_colour, effect}, dx, r, out,
+                  extents);
       break;
     case Grammar::palette_runs:
-      decode_rows(PaletteRunReader{stream, palette, {}}, dx, r, out, extents);
+      decode_rows(PaletteRunReader{stream}, PaletteRecords{nullptr, palette}, dx, r, out, extents);
       break;
-    case Grammar::mask_runs: decode_rows(MaskRunReader{stream}, dx, r, out, extents); break;
+    case Grammar::mask_runs:
+      decode_rows(MaskRunReader{stream}, MaskRecords{nullptr}, dx, r, out, extents);
+      break;
     case Grammar::raw_indices:
-      decode_rows(RawIndexReader{stream, palette}, dx, r, out, extents);
+      decode_rows(RawIndexReader{stream}, RawRecords{nullptr, palette}, dx, r, out, extents);
       break;
   }
 }
 
+}  // namespace
 }  // namespace zsprite::detail

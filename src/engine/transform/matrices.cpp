@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/wide_int.h"
 #include "zsprite/draw_params.h"
 
 namespace zsprite {
@@ -22,9 +23,9 @@ int32_t saturate(long double v) {
 int32_t to_fixed(double v) { return saturate(std::round(static_cast<long double>(v) * one)); }
 
 // n / 65536 rounded to nearest, halves away from zero.
-int32_t fixed_quotient(__int128 n) {
-  const __int128 half = 32768;
-  const __int128 q = n >= 0 ? (n + half) / 65536 : -((-n + half) / 65536);
+int32_t fixed_quotient(detail::wide_int n) {
+  const detail::wide_int half = 32768;
+  const detail::wide_int q = n >= 0 ? (n + half) / 65536 : -((-n + half) / 65536);
   if (q > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (q < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(q);
@@ -69,7 +70,7 @@ TTransform transform_rotate(double degrees, double scale) {
 
 TTransform operator*(const TTransform& a, const TTransform& b) {
   auto dot = [](int32_t p, int32_t q, int32_t r, int32_t s) {
-    return fixed_quotient(__int128{p} * q + __int128{r} * s);
+    return fixed_quotient(detail::wide_int{p} * q + detail::wide_int{r} * s);
   };
   return TTransform{dot(a.xx, b.xx, a.xy, b.yx), dot(a.xx, b.xy, a.xy, b.yy),
                     dot(a.yx, b.xx, a.yy, b.yx), dot(a.yx, b.xy, a.yy, b.yy)};

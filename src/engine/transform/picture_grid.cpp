@@ -1,5 +1,5 @@
-// Building picture grids: each picture's stream read once, row by row, with the readers of
-// decoded_rect.h.
+// Building picture grids: each picture's stream read once, row by row, into the records of
+// decoded_rect.h by its grammar's reader.
 #include "transform/picture_grid.h"
 
 #include <algorithm>
@@ -66,10 +66,11 @@ bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
   std::array<bool, 256> used{};
   bool transparent = false;
   DrawnBounds bounds;
-  region_decode::PaletteRunReader reader{pic.data, identity.data(), {}};
+  const PaletteRecords indices{nullptr, identity.data()};
+  PaletteRunReader reader{pic.data};
   row.resize(pic.dx);
   for (uint32_t j = 0; j < pic.dy; ++j) {
-    reader.take(pic.dx, row.data());
+    take_records(reader, indices, pic.dx, row.data());
     for (uint32_t i = 0; i < pic.dx; ++i, ++to) {
       *to = uint8_t(row[i].colour);
       if (row[i].draws) {
@@ -89,9 +90,9 @@ bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
   if (transparent) {
     // A second pass marks the transparent pixels, now that the blank index is known.
     to = grids.indices.data() + first;
-    region_decode::PaletteRunReader again{pic.data, identity.data(), {}};
+    PaletteRunReader again{pic.data};
     for (uint32_t j = 0; j < pic.dy; ++j) {
-      again.take(pic.dx, row.data());
+      take_records(again, indices, pic.dx, row.data());
       for (uint32_t i = 0; i < pic.dx; ++i, ++to)
         if (!row[i].draws) *to = uint8_t(blank);
     }
@@ -150,10 +151,11 @@ void append_word_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
   grids.words.resize(first + size_t(pic.dx) * pic.dy);
   uint32_t* to = grids.words.data() + first;
   DrawnBounds bounds;
-  region_decode::AlphaReader reader{pic.data, 0, same_colour, nullptr};
+  const AlphaRecords words{nullptr, same_colour, nullptr};
+  AlphaRunReader reader{pic.data};
   row.resize(pic.dx);
   for (uint32_t j = 0; j < pic.dy; ++j) {
-    reader.take(pic.dx, row.data());
+    take_records(reader, words, pic.dx, row.data());
     for (uint32_t i = 0; i < pic.dx; ++i, ++to) {
       *to = row[i].draws ? alpha_grid_word(row[i].colour, row[i].control) : 0;
       if (row[i].draws) bounds.add(int32_t(i), int32_t(j));
@@ -167,7 +169,7 @@ void record_drawn_indices(const TPic& pic, PicGrid& out) {
   DrawnBounds bounds;
   for (uint32_t j = 0; j < pic.dy; ++j)
     for (uint32_t i = 0; i < pic.dx; ++i)
-      if (pic.data[size_t(j) * pic.dx + i]) bounds.add(int32_t(i), int32_t(j));
+      if (is_drawn_index(pic.data[size_t(j) * pic.dx + i])) bounds.add(int32_t(i), int32_t(j));
   bounds.record(out);
 }
 

@@ -19,12 +19,13 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "base/wide_int.h"
 #include "transform/decoded_rect.h"
 #include "transform/row_bounds.h"
 
 namespace zsprite::detail {
 
-using wide = __int128;
+using wide = wide_int;
 
 static inline wide floor_div(wide a, wide b) {
   // Most values fit 64 bits, whose division is several times faster.

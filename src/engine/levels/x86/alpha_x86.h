@@ -66,13 +66,14 @@ static inline __m128i lanes_with_bit(__m128i bits, short bit) {
   return _mm_cmpeq_epi16(_mm_and_si128(bits, b), b);
 }
 
-// Eight codes (24 stream bytes) taken apart one by one.
+// Eight pixel codes taken apart one by one.
 template <class Masks>
 static inline void blend_eight_codes_sse2(uint16_t* dst, const uint8_t* codes) {
   alignas(16) uint16_t colour[8], terms[8];
   for (int i = 0; i < 8; ++i) {
-    colour[i] = read_le16(codes + 3 * i + 1);
-    terms[i] = term_bits_of_opacity.of[codes[3 * i] & alpha_code::opacity_bits];
+    const uint8_t* code = codes + pixel_code_bytes * i;
+    colour[i] = colour_word(code);
+    terms[i] = term_bits_of_opacity.of[opacity_of(code[0])];
   }
   __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(terms));
   AlphaLaneMasks m{lanes_with_bit(t, 1), lanes_with_bit(t, 2), lanes_with_bit(t, 4),
@@ -90,14 +91,14 @@ template <class Masks, void (*blend_eight)(uint16_t*, const uint8_t*)>
 static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, int32_t room) {
   int32_t k = 1;
   if (room >= 8) {
-    while (k < 8 && (codes[3 * k] & alpha_code::pixel)) ++k;
+    while (k < 8 && is_pixel_code(codes[pixel_code_bytes * k])) ++k;
     if (k == 8) {
       blend_eight(dst, codes);
       return 8;
     }
   }
-  for (int32_t i = 0; i < k; ++i, codes += 3)
-    dst[i] = blend_alpha_pixel<Masks>(codes[0], read_le16(codes + 1), dst[i]);
+  for (int32_t i = 0; i < k; ++i, codes += pixel_code_bytes)
+    dst[i] = blend_alpha_pixel<Masks>(codes[0], colour_word(codes), dst[i]);
   return k;
 }
 

@@ -19,29 +19,49 @@ static inline __m256i table16(const uint8_t (&bytes)[16]) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
-// Within each 128-bit half: bytes 0-15 hold codes 0-4 and the control byte of code 5 (of the
-// half's eight codes), bytes 16-23 the rest (bytes 24-31 of the half are not used).
-static inline __m256i colour_words(__m256i first, __m256i rest) {
-  return _mm256_or_si256(
-      _mm256_shuffle_epi8(
-          first, _mm256_setr_epi8(1, 2, 4, 5, 7, 8, 10, 11, 13, 14, -1, -1, -1, -1, -1, -1, 1, 2, 4,
-                                  5, 7, 8, 10, 11, 13, 14, -1, -1, -1, -1, -1, -1)),
-      _mm256_shuffle_epi8(
-          rest, _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 3, 4, 6, 7, -1, -1,
-                                 -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 3, 4, 6, 7)));
+// The codes' layout, from alpha_runs.h. Each 128-bit half of a step takes eight codes: its
+// bytes 0-15 (`first`) and 16 up to the eighth code's end (`rest`, loaded to the low bytes).
+constexpr int32_t eight_codes = 8 * pixel_code_bytes;
+static_assert(eight_codes > 16 && eight_codes <= 24, "eight codes are 16 bytes and 8 more");
+
+// A byte shuffle that puts bytes low and high of code i (of a half's eight) into 16-bit lane i
+// of that half, taking them from `first` (from_rest false) or `rest` (true); -1 clears a byte
+// the other shuffle supplies.
+struct LaneShuffle {
+  int8_t bytes[32];
+};
+constexpr LaneShuffle lane_shuffle(int32_t low, int32_t high, bool from_rest) {
+  LaneShuffle s{};
+  for (int32_t half = 0; half < 2; ++half)
+    for (int32_t i = 0; i < 8; ++i)
+      for (int32_t b = 0; b < 2; ++b) {
+        const int32_t at = pixel_code_bytes * i + (b ? high : low);
+        const bool in_rest = at >= 16;
+        s.bytes[16 * half + 2 * i + b] = in_rest == from_rest ? int8_t(in_rest ? at - 16 : at) : -1;
+      }
+  return s;
+}
+constexpr LaneShuffle colour_from_first =
+    lane_shuffle(colour_word_offset, colour_word_offset + 1, false);
+constexpr LaneShuffle colour_from_rest =
+    lane_shuffle(colour_word_offset, colour_word_offset + 1, true);
+// The control byte in both bytes of its lane, so that a byte lookup yields a 16-bit lane mask.
+constexpr LaneShuffle control_from_first = lane_shuffle(0, 0, false);
+constexpr LaneShuffle control_from_rest = lane_shuffle(0, 0, true);
+
+static inline __m256i shuffle(__m256i bytes, const LaneShuffle& s) {
+  return _mm256_shuffle_epi8(bytes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.bytes)));
 }
 
-// The opacity nibble of each control byte in both bytes of its lane, so that a byte lookup
-// yields a 16-bit lane mask.
+static inline __m256i colour_words(__m256i first, __m256i rest) {
+  return _mm256_or_si256(shuffle(first, colour_from_first), shuffle(rest, colour_from_rest));
+}
+
+// The opacity nibble of each control byte in both bytes of its lane.
 static inline __m256i opacities(__m256i first, __m256i rest) {
-  __m256i control = _mm256_or_si256(
-      _mm256_shuffle_epi8(
-          first, _mm256_setr_epi8(0, 0, 3, 3, 6, 6, 9, 9, 12, 12, 15, 15, -1, -1, -1, -1, 0, 0, 3,
-                                  3, 6, 6, 9, 9, 12, 12, 15, 15, -1, -1, -1, -1)),
-      _mm256_shuffle_epi8(
-          rest, _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 2, 5, 5, -1, -1,
-                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 2, 5, 5)));
-  return _mm256_and_si256(control, _mm256_set1_epi8(0x0F));
+  __m256i control =
+      _mm256_or_si256(shuffle(first, control_from_first), shuffle(rest, control_from_rest));
+  return _mm256_and_si256(control, _mm256_set1_epi8(alpha_code::opacity_bits));
 }
 
 template <class Masks>
@@ -61,7 +81,7 @@ static inline __m256i blend_alpha16(__m256i dst, __m256i colour, __m256i opacity
   return _mm256_add_epi16(colour, sum);
 }
 
-// Eight codes (24 stream bytes, all of them pixel codes) in the low half of the same step.
+// Eight codes (all of them pixel codes) in the low half of the same step.
 template <class Masks>
 static inline void blend_eight_codes_shuffle(uint16_t* dst, const uint8_t* codes) {
   __m256i first = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes)));
@@ -74,8 +94,16 @@ static inline void blend_eight_codes_shuffle(uint16_t* dst, const uint8_t* codes
 }
 
 constexpr uintptr_t page_size = 4096;
-constexpr int32_t bytes_of_sixteen = 48;
-constexpr uint64_t control_bits = 0x249249249249;  // bits 0, 3, ..., 45
+constexpr int32_t bytes_of_sixteen = 16 * pixel_code_bytes;
+static_assert(bytes_of_sixteen == 32 + 16, "sixteen codes are one 32-byte and one 16-byte load");
+// The bits of the step's byte mask that hold the sixteen control bytes' top bits, which tell a
+// pixel code.
+static_assert(alpha_code::pixel == 0x80, "a byte mask of top bits tells the pixel codes");
+constexpr uint64_t control_bits = [] {
+  uint64_t bits = 0;
+  for (int32_t i = 0; i < 16; ++i) bits |= uint64_t{1} << (pixel_code_bytes * i);
+  return bits;
+}();
 
 template <class Masks>
 struct AlphaStretchAvx2 {
@@ -93,19 +121,22 @@ struct AlphaStretchAvx2 {
     __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 32));
     uint64_t high_bits = uint32_t(_mm256_movemask_epi8(head)) |
                          uint64_t(uint32_t(_mm_movemask_epi8(tail)) & 0xFFFF) << 32;
-    // Pixel codes in a row from the first: the control bytes sit at bits 0, 3, ..., 45 of the
-    // byte mask, so the lowest control byte with bit 7 clear, divided by three, is the count.
+    // Pixel codes in a row from the first: the lowest control byte with bit 7 clear, divided
+    // by the bytes of a code, is the count.
     uint64_t non_pixel_controls = ~high_bits & control_bits;
-    int32_t k = non_pixel_controls ? int32_t(__builtin_ctzll(non_pixel_controls)) / 3 : 16;
+    int32_t k =
+        non_pixel_controls ? int32_t(__builtin_ctzll(non_pixel_controls)) / pixel_code_bytes : 16;
 
     const __m128i* c = reinterpret_cast<const __m128i*>(codes);
-    __m256i first = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(codes + 24), c);
-    __m256i rest = _mm256_setr_m128i(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + 16)),
-                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + 40)));
+    __m256i first = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(codes + eight_codes), c);
+    __m256i rest = _mm256_setr_m128i(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + 16)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + eight_codes + 16)));
     __m256i colour = colour_words(first, rest);
     __m256i opacity = opacities(first, rest);
     __m256i* p = reinterpret_cast<__m256i*>(dst);
-    // Opaque bodies (opacity 8 everywhere) replace the destination without reading it.
+    // Opaque bodies (opacity 8 everywhere: weight 0) replace the destination without reading
+    // it.
     if (k == 16 && uint32_t(_mm256_movemask_epi8(
                        _mm256_cmpeq_epi8(opacity, _mm256_set1_epi8(8)))) == 0xFFFFFFFFu) {
       _mm256_storeu_si256(p, colour);

@@ -1,5 +1,5 @@
-// The row kernels' entry points, which call the level in force, and the library copy the
-// vector levels share.
+// The entry points of the surface kernels (surfaces/surface_runs.h), which call the level in
+// force, and the library copy the vector levels share.
 #include "surfaces/surface_runs.h"
 
 #include <cstring>
