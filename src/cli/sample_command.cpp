@@ -65,8 +65,13 @@ class SampleCommand : public Command {
  public:
   const char* name() const override { return "sample"; }
   const char* description() const override {
+#ifdef ZSPRITE_FREETYPE
     return "Writes the deterministic sample data arab.gmx, arab.p16 and ground.bmp, and the font "
            "sans.zfont with sans.gmx, into DIR";
+#else
+    return "Writes the deterministic sample data arab.gmx, arab.p16 and ground.bmp into DIR (no "
+           "font: built without FreeType)";
+#endif
   }
 
   void define(CLI::App& app) override {
