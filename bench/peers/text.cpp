@@ -3,11 +3,12 @@
 // Mpixel/s of glyph cells (8 x 8 or 8 x 16 pixels a character).
 //
 // The glyphs are Allegro's built-in 8x8 font, read back from textout_ex: zsprite's fonts are
-// made of them (one picture a character, 'X' with the text colour in the palette or white
-// modulated, 'A' white modulated), and SDL2_gfx is given them with gfxPrimitivesSetFont, so all
-// three draw the same pixels; the 8x16 family doubles every row (Allegro's built-in font has no
-// such size: zsprite and SDL2_gfx only). Before anything is timed every contender draws every
-// string and must give the pixels of zsprite's 'X' font; the program stops if one does not.
+// made of them (one picture a character: 'X' with the text colour in the palette or white
+// modulated, 'A' in the text colour or white modulated), and SDL2_gfx is given them with
+// gfxPrimitivesSetFont, so all three draw the same pixels; the 8x16 family doubles every row
+// (Allegro's built-in font has no such size: zsprite and SDL2_gfx only). Before anything is
+// timed every contender draws every string and must give the pixels of zsprite's 'X' font; the
+// program stops if one does not.
 #include "text.h"
 
 #include <SDL.h>
@@ -51,7 +52,7 @@ struct GlyphFamily {
   int height;               // 8 or 16
   std::vector<Cell> cells;  // characters kFirstCode..kLastCode
   std::vector<uint8_t> sdl_font;  // SDL2_gfx's layout: 256 characters of `height` rows
-  std::unique_ptr<zsprite::TFont> x_font, a_font;
+  std::unique_ptr<zsprite::TFont> x_font, a_font, a_yellow_font;
   bool allegro = false;  // Allegro's own font has these cells
 };
 
@@ -87,10 +88,11 @@ std::vector<Cell> allegro_cells() {
   return cells;
 }
 
-// A font of the cells in encoding 'X' (index 1 where lit) or 'A' (white, opaque, where lit),
+// A font of the cells in encoding 'X' (index 1 where lit) or 'A' (colour565, opaque, where lit),
 // the pen at the cell's bottom-left corner. Each picture holds the lit pixels' bounding box, as
 // the pictures of `zsprite font` do, with offsets that keep every pixel where the cell has it.
-std::unique_ptr<zsprite::TFont> make_font(const std::vector<Cell>& cells, int height, char encoding) {
+std::unique_ptr<zsprite::TFont> make_font(const std::vector<Cell>& cells, int height, char encoding,
+                                          uint16_t colour565 = 0xFFFF) {
   std::vector<zsprite::EncodedPicture> pics;
   zsprite::TFontFile file;
   file.pictures_file = "cells.gmx";
@@ -113,7 +115,7 @@ std::unique_ptr<zsprite::TFont> make_font(const std::vector<Cell>& cells, int he
       for (int x = left; x <= right; ++x) {
         const bool lit = cells[k][size_t(y)] & (0x80 >> x);
         indexed.index.push_back(lit ? 1 : -1);
-        colour.colour.push_back(0xFFFF);
+        colour.colour.push_back(colour565);
         colour.opacity.push_back(lit ? 8 : 0);
       }
     pic.stream = encoding == 'A' ? zsprite::encode_a(colour) : zsprite::encode_x(indexed);
@@ -147,6 +149,7 @@ GlyphFamily make_family(std::string name, const std::vector<Cell>& cells8, int h
       f.sdl_font[(kFirstCode + k) * size_t(height) + size_t(y)] = f.cells[k][size_t(y)];
   f.x_font = make_font(f.cells, height, 'X');
   f.a_font = make_font(f.cells, height, 'A');
+  f.a_yellow_font = make_font(f.cells, height, 'A', kTextColour565);
   return f;
 }
 
@@ -214,6 +217,12 @@ std::vector<Contender> contenders() {
        [](const GlyphFamily& f, const Text& t) {
          zsprite::draw_text(dest().layer.get(), t.x, t.y + f.height, f.x_font.get(), &dest().white,
                             t.chars, dest().modulated_yellow);
+       },
+       nothing, true},
+      {"zsprite_A", layer_row, none,
+       [](const GlyphFamily& f, const Text& t) {
+         zsprite::draw_text(dest().layer.get(), t.x, t.y + f.height, f.a_yellow_font.get(), nullptr,
+                            t.chars);
        },
        nothing, true},
       {"zsprite_A_modulate", layer_row, none,
@@ -286,7 +295,20 @@ bool equal_work(const std::vector<Contender>& all) {
         }
     }
   }
-  std::printf("text equal-work check: every contender draws the pixels of zsprite's 'X' font\n");
+  // What a glyph of the strings costs to draw: its lit pixels and their runs in rows (spans).
+  double spans = 0, lit = 0;
+  for (const Text& t : texts())
+    for (char c : t.chars) {
+      const Cell& cell = families().front().cells[size_t(c - kFirstCode)];
+      for (uint8_t row : cell) {
+        lit += __builtin_popcount(row);
+        spans += __builtin_popcount(uint8_t(row & ~(row >> 1)));  // a run's leftmost pixel
+      }
+    }
+  const double glyphs = double(kStrings) * kStringLength;
+  std::printf("text equal-work check: every contender draws the pixels of zsprite's 'X' font; "
+              "%d strings of %d characters, 8x8 glyphs of %.1f lit pixels in %.1f spans on average\n",
+              kStrings, kStringLength, lit / glyphs, spans / glyphs);
   return true;
 }
 
