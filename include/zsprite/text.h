@@ -107,7 +107,8 @@ struct TTextLine {
 ZSPRITE_API std::vector<TTextLine> wrap_text(const TFont* font, std::string_view utf8,
                                              int32_t width);
 /// Draws the lines of wrap_text(font, utf8, width), line k with draw_text at
-/// (x, y + k * font_line_height(font)); returns the number of lines.
+/// (x, y + k * font_line_height(font)); returns the number of lines. Allocates nothing; the
+/// arguments are checked as draw_text checks them, also for an empty string.
 ZSPRITE_API int32_t draw_text_wrapped(TLayer* layer, int32_t x, int32_t y, const TFont* font,
                                       const TPalette16* palette, std::string_view utf8,
                                       int32_t width, const TDrawParams& params = {});

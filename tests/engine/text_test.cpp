@@ -252,6 +252,8 @@ TEST(DrawText, ChecksItsArgumentsFirst) {
       {[&] { draw_text(clipped.get(), 0, 0, font.get(), &palette, "A"); }, "draw_text: crazy cliper!"},
       {[&] { draw_text(layer.get(), 0, 0, font.get(), &palette, "A", opaque33); },
        "draw_text: opacity > 32"},
+      {[&] { draw_text_wrapped(nullptr, 0, 0, font.get(), &palette, "", 10); },
+       "draw_text: dest_layer=nil"},
       {[&] { text_width(nullptr, "A"); }, "text_width: font=nil"},
       {[&] { font_replacement(nullptr); }, "font_replacement: font=nil"},
       {[&] { wrap_text(nullptr, "A", 5); }, "wrap_text: font=nil"},

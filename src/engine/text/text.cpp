@@ -25,11 +25,12 @@ const TFont& checked(const TFont* font, const char* function) {
 
 bool is_space(const detail::TextUnit& u) { return u.valid && u.code == U' '; }
 
-// The lines of one paragraph, bytes [begin, end) of text holding no U+000A.
+// Calls emit(line) for the lines of one paragraph, bytes [begin, end) of text holding no U+000A.
+template <class Emit>
 void wrap_paragraph(const TFont& font, std::string_view text, size_t begin, size_t end,
-                    int64_t width, std::vector<TTextLine>& lines) {
+                    int64_t width, Emit&& emit) {
   if (begin == end) {
-    lines.push_back({begin, 0});
+    emit(TTextLine{begin, 0});
     return;
   }
   const std::string_view paragraph = text.substr(0, end);
@@ -63,12 +64,26 @@ void wrap_paragraph(const TFont& font, std::string_view text, size_t begin, size
       }
     }
     if (!overflowed) {
-      lines.push_back({line, end - line});
+      emit(TTextLine{line, end - line});
       return;
     }
-    lines.push_back({line, cut - line});
+    emit(TTextLine{line, cut - line});
     line = resume;
     while (line < end && text[line] == ' ') ++line;
+  }
+}
+
+// Calls emit(line) for each line of wrap_text, in order, allocating nothing.
+template <class Emit>
+void for_each_line(const TFont& font, std::string_view utf8, int32_t width, Emit&& emit) {
+  if (utf8.empty()) return;
+  size_t begin = 0;
+  for (;;) {
+    const size_t newline = utf8.find('\n', begin);
+    const size_t end = newline == std::string_view::npos ? utf8.size() : newline;
+    wrap_paragraph(font, utf8, begin, end, width, emit);
+    if (newline == std::string_view::npos) return;
+    begin = newline + 1;
   }
 }
 
@@ -152,31 +167,24 @@ int32_t draw_text(TLayer* layer, int32_t x, int32_t y, const TFont* font,
 }
 
 std::vector<TTextLine> wrap_text(const TFont* font, std::string_view utf8, int32_t width) {
-  const TFont& f = checked(font, "wrap_text");
   std::vector<TTextLine> lines;
-  if (utf8.empty()) return lines;
-  size_t begin = 0;
-  for (;;) {
-    const size_t newline = utf8.find('\n', begin);
-    const size_t end = newline == std::string_view::npos ? utf8.size() : newline;
-    wrap_paragraph(f, utf8, begin, end, width, lines);
-    if (newline == std::string_view::npos) return lines;
-    begin = newline + 1;
-  }
+  for_each_line(checked(font, "wrap_text"), utf8, width,
+                [&](const TTextLine& line) { lines.push_back(line); });
+  return lines;
 }
 
 int32_t draw_text_wrapped(TLayer* layer, int32_t x, int32_t y, const TFont* font,
                           const TPalette16* palette, std::string_view utf8, int32_t width,
                           const TDrawParams& params) {
   const TFont& f = checked(font, "draw_text_wrapped");
-  const std::vector<TTextLine> lines = wrap_text(&f, utf8, width);
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const int64_t line_y = y + int64_t(k) * f.line_height;
-    if (line_y > INT32_MAX) break;
-    draw_text(layer, x, int32_t(line_y), &f, palette, utf8.substr(lines[k].begin, lines[k].length),
-              params);
-  }
-  return detail::saturate_int32(int64_t(lines.size()));
+  int64_t count = 0;
+  for_each_line(f, utf8, width, [&](const TTextLine& line) {
+    const int64_t line_y = y + count++ * f.line_height;
+    if (line_y <= INT32_MAX)
+      draw_text(layer, x, int32_t(line_y), &f, palette, utf8.substr(line.begin, line.length), params);
+  });
+  if (count == 0) draw_text(layer, x, y, &f, palette, {}, params);  // the checks, as for any string
+  return detail::saturate_int32(count);
 }
 
 }  // namespace zsprite
