@@ -2,10 +2,10 @@
 // text_layout.h, and wrapping into lines.
 //
 // draw_text checks its arguments once, as draw_pic_ex would at its first glyph, then draws each
-// glyph with the cheapest call that gives draw_pic_ex's pixels: draw_pic when the parameters
-// are the defaults (draw_pic_ex's identity is draw_pic), and for a font that reads a palette a
-// modulated palette made once per string instead of once per glyph (draw_pic_ex folds the
-// modulation into the palette the same way).
+// glyph with the cheapest call that gives draw_pic_ex's pixels: with the default parameters a
+// glyph run (glyph_run.h), which draws as draw_pic does (draw_pic_ex's identity is draw_pic),
+// and for a font that reads a palette a modulated palette made once per string instead of once
+// per glyph (draw_pic_ex folds the modulation into the palette the same way).
 #include <string>
 
 #include "draw/draw_checks.h"
@@ -129,6 +129,7 @@ int32_t draw_text(TLayer* layer, int32_t x, int32_t y, const TFont* font,
   TClip clip;
   const EncodingKernels* kernels = check_draw("draw_text", layer, set,
                                               f.glyphs[f.replacement_index].glyph.pic_id, palette, clip);
+  if (!kernels) return 0;  // a loaded font's set always has the replacement's picture
   const Encoding& encoding = kernels->encoding;
   if (params.opacity > 32) throw EPicException("draw_text: opacity > 32");
   const Modulation modulation{params.modulate_r, params.modulate_g, params.modulate_b};
