@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "allegro_peer.h"
+#include "counting.h"
 #include "families.h"
 #include "sprites.h"
 #include "text.h"
@@ -432,6 +433,7 @@ bool equal_work_check(const std::vector<SpriteContender>& sprites,
 void count_pixels(benchmark::State& state, double pixels_per_iteration) {
   state.counters["Mpix/s"] = benchmark::Counter(
       double(state.iterations()) * pixels_per_iteration / 1e6, benchmark::Counter::kIsRate);
+  counting::report_pixels(state, pixels_per_iteration);
 }
 
 void time_sprites(benchmark::State& state, const SpriteContender& c, SetId set, bool scalar) {
@@ -465,6 +467,7 @@ void time_layer(benchmark::State& state, const LayerContender& c, bool scalar) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  counting::take_count_option(&argc, argv);
   const auto& sets = sprite_sets();
   const char* why = "";
   if (!allegro::start(sets.palette565, &why)) {
@@ -577,7 +580,7 @@ int main(int argc, char** argv) {
         if (scalar && !c.zsprite) continue;
         std::string name =
             c.group + "_" + set_suffix(set) + "/" + c.name + (scalar ? "_scalar" : "");
-        benchmark::RegisterBenchmark(name.c_str(), [&c, set, scalar](benchmark::State& s) {
+        counting::add(name, [&c, set, scalar](benchmark::State& s) {
           time_sprites(s, c, set, scalar);
         });
       }
@@ -585,8 +588,7 @@ int main(int argc, char** argv) {
     for (bool scalar : {false, true}) {
       if (scalar && !c.zsprite) continue;
       std::string name = c.group + "_800x600/" + c.name + (scalar ? "_scalar" : "");
-      benchmark::RegisterBenchmark(name.c_str(),
-                                   [&c, scalar](benchmark::State& s) { time_layer(s, c, scalar); });
+      counting::add(name, [&c, scalar](benchmark::State& s) { time_layer(s, c, scalar); });
     }
   peers::register_family_benchmarks(sets.palette565);
   peers::register_transformed_benchmarks(sets.palette565);

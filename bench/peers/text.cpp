@@ -1,6 +1,7 @@
-// Text: zsprite's draw_text against Allegro 4's textout_ex and SDL2_gfx's stringRGBA, the same
-// strings at the same seeded positions into an 800 x 600 RGB565 destination, reported in
-// Mpixel/s of glyph cells (8 x 8 or 8 x 16 pixels a character).
+// Text: zsprite's draw_text against Allegro 4's textout_ex and SDL2_gfx's stringRGBA (when
+// SDL2_gfx is installed: PEERS_SDL2_GFX), the same strings at the same seeded positions into an
+// 800 x 600 RGB565 destination, reported in Mpixel/s of glyph cells (8 x 8 or 8 x 16 pixels a
+// character).
 //
 // The glyphs are Allegro's built-in 8x8 font, read back from textout_ex: zsprite's fonts are
 // made of them (one picture a character: 'X' with the text colour in the palette or white
@@ -12,8 +13,10 @@
 #include "text.h"
 
 #include <SDL.h>
-#include <SDL2_gfxPrimitives.h>
 #include <benchmark/benchmark.h>
+#ifdef PEERS_SDL2_GFX
+#include <SDL2_gfxPrimitives.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -236,6 +239,7 @@ std::vector<Contender> contenders() {
          allegro::textout(dest().allegro, t.chars.c_str(), t.x, t.y, kTextColour565);
        },
        nothing, false, true},
+#ifdef PEERS_SDL2_GFX
       {"sdl2_gfx_stringRGBA",
        [&d](int y) {
          return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.surface->pixels) +
@@ -246,6 +250,7 @@ std::vector<Contender> contenders() {
          stringRGBA(dest().renderer, Sint16(t.x), Sint16(t.y), t.chars.c_str(), 255, 255, 0, 255);
        },
        [] { SDL_RenderFlush(dest().renderer); }},
+#endif
   };
 }
 

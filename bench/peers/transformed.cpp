@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "allegro_peer.h"
+#include "counting.h"
 #include "families.h"
 #include "zsprite/draw_params.h"
 #include "zsprite/pic_writer.h"
@@ -435,6 +436,7 @@ void run(benchmark::State& state, const Timed& t) {
   }
   state.counters["Mpix/s"] = benchmark::Counter(
       double(state.iterations()) * t.places->covered / 1e6, benchmark::Counter::kIsRate);
+  counting::report_pixels(state, t.places->covered);
 }
 
 }  // namespace
@@ -505,7 +507,7 @@ void register_transformed_benchmarks(const std::array<uint16_t, 256>& palette565
   if (!ok) std::exit(1);
   std::printf("transformed equal-work check: %d contenders agree with zsprite\n", compared);
   for (const Timed& t : timed)
-    benchmark::RegisterBenchmark(t.name.c_str(), [&t](benchmark::State& st) { run(st, t); });
+    counting::add(t.name, [&t](benchmark::State& st) { run(st, t); });
 }
 
 }  // namespace peers

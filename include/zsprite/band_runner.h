@@ -12,9 +12,9 @@
 
 namespace zsprite {
 
-/// The bytes one band should touch, across all the surfaces of its work: a quarter of the
-/// smallest level-2 cache of current x86 cores (512 KiB), so that the band stays in the core's
-/// own cache from one stage of a frame to the next.
+/// The bytes one band should touch, across all the surfaces of its work: a small part of a
+/// core's level-2 cache, so that the band stays in the core's own cache from one stage of a
+/// frame to the next (docs/performance.md gives the caches it is chosen for).
 constexpr int64_t band_cache_bytes = 128 * 1024;
 
 /// Rows per band for `height` rows when each row of the work touches `bytes_per_row` bytes
@@ -67,8 +67,8 @@ class ZSPRITE_API BandRunner {
   /// captures a few pointers and numbers by value) is copied into the runner, where a worker
   /// finds it in the same cache-line transfer that tells it of the run; a larger one is read
   /// from the caller's stack. Whatever the band refers to on the caller's stack (a lambda's
-  /// captures by reference) costs a worker one transfer from the caller's core a cache line,
-  /// a few hundred nanoseconds on some machines, before it can start.
+  /// captures by reference) costs a worker one transfer from the caller's core a cache line
+  /// before it can start.
   template <class Band>
   void run(int32_t height, int32_t rows, Band&& band) {
     using Callable = std::remove_reference_t<Band>;

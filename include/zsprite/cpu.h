@@ -2,8 +2,8 @@
 // Which instruction sets the kernels may use. The best level the processor supports is chosen
 // at the first use of a kernel; the environment variable ZSPRITE_SIMD (scalar, sse2, avx2 or
 // avx512) lowers it, and set_simd_level() changes it at run time, for tests and benchmarks.
-// avx512 needs AVX-512 F, BW, VL, DQ, VBMI and VBMI2, and an OS that saves the 512-bit and
-// mask registers.
+// avx2 needs AVX2; avx512 needs AVX-512 F, BW and VL (the instructions its kernels are built
+// with), and an OS that saves the 512-bit and mask registers.
 #include <string_view>
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The six picture encodings and what differs between them. Every rule that depends on the
 // encoding letter (whether a draw reads a palette, whether the picture's offsets apply, which
-// stream grammar the pictures use) is one row of this table; callers ask it instead of
-// comparing letters.
+// stream grammar the pictures use) is a field of the encoding's Encoding in this table;
+// callers ask it instead of comparing letters.
 #include <array>
 #include <cstdint>
 

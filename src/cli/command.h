@@ -20,6 +20,7 @@ struct Context {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
+  bool err_is_terminal = false;  // long work shows a progress line on err (progress_line.h)
 
   int usage_error(const std::string& problem) const {
     err << "zsprite " << command << ": " << problem << "\n" << usage;

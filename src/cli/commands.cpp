@@ -91,7 +91,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, bool err_is_terminal) {
   std::vector<std::unique_ptr<Command>> commands;
   commands.push_back(make_bench_command());
   commands.push_back(make_sample_command());
@@ -144,7 +144,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   }
   for (size_t i = 0; i < apps.size(); ++i) {
     if (!apps[i]->parsed()) continue;
-    Context context{commands[i]->name(), usage_of(apps[i]), in, out, err};
+    Context context{commands[i]->name(), usage_of(apps[i]), in, out, err, err_is_terminal};
     return commands[i]->run(context);
   }
   return exit_usage;  // require_subcommand(1) leaves no other way here

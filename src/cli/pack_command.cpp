@@ -9,6 +9,7 @@
 #include "image_import.h"
 #include "input_file.h"
 #include "output_file.h"
+#include "progress_line.h"
 #include "quantize.h"
 #include "zsprite/encodings.h"
 #include "zsprite/pic_writer.h"
@@ -109,7 +110,12 @@ int pack(PackOptions& options, const Context& context) {
       options.output == "-" || options.palette_out == "-" ? context.err : context.out;
   std::ostream& err = context.err;
   std::string error;
-  auto fail = [&](const std::string& why) { return context.failure(why); };
+  // On a terminal, one line says how far the work is; it is erased before a failure's line.
+  ProgressLine progress(err, context.err_is_terminal);
+  auto fail = [&](const std::string& why) {
+    progress.clear();
+    return context.failure(why);
+  };
 
   EncodeSettings settings;
   settings.encoding = options.encoding;
@@ -126,16 +132,14 @@ int pack(PackOptions& options, const Context& context) {
     return fail(error);
 
   const size_t total = options.images.size();
-  const bool show_progress = total >= 20;
-  const size_t progress_step = std::max<size_t>(1, total / 10);
   std::vector<SourceImage> images(total);
   for (size_t n = 0; n < total; ++n) {
+    progress.update("zsprite pack: reading image", n + 1, total);
     if (!read_source_image(options.images[n], context.in, &images[n], &error)) return fail(error);
-    if (show_progress && ((n + 1) % progress_step == 0 || n + 1 == total))
-      err << "zsprite pack: read " << n + 1 << " of " << total << " images\n";
   }
 
   if (!options.palette_out.empty()) {
+    progress.show("zsprite pack: making the palette");
     std::vector<QImage> all;
     for (const SourceImage& image : images) all.push_back(image.pixels);
     if (!make_palette(all, palette.first, settings.threshold, &palette, &error))
@@ -144,6 +148,7 @@ int pack(PackOptions& options, const Context& context) {
 
   std::vector<EncodedPicture> pics(total);
   for (size_t n = 0; n < total; ++n) {
+    progress.update("zsprite pack: encoding picture", n + 1, total);
     const QImage& pixels = images[n].pixels;
     EncodedPicture& pic = pics[n];
     pic.dx = static_cast<uint16_t>(pixels.width());
@@ -151,6 +156,7 @@ int pack(PackOptions& options, const Context& context) {
     if (!offsets_of(images[n], options.offset, &pic, &error)) return fail(error);
     pic.stream = encode_picture(pixels, settings, palette);
   }
+  progress.clear();
 
   // The palette and the set are written together: when either fails, neither appears.
   const std::vector<uint8_t> set = write_pic_set(static_cast<uint8_t>(options.encoding), pics);

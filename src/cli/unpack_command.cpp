@@ -21,6 +21,7 @@
 #include "image_import.h"
 #include "input_file.h"
 #include "output_file.h"
+#include "progress_line.h"
 #include "qimage_bitmap.h"
 #include "zsprite/encodings.h"
 #include "zsprite/global.h"
@@ -155,23 +156,31 @@ int unpack(const UnpackOptions& options, const Context& context) {
 
   std::vector<std::vector<uint8_t>> encoded(set->pic_count);
   std::vector<Output> outputs;
+  // On a terminal, one line says how far the work is; it is erased before any other line.
+  ProgressLine progress(context.err, context.err_is_terminal);
+  auto fail = [&](const std::string& why) {
+    progress.clear();
+    return context.failure(why);
+  };
   for (uint16_t n = 1; n <= set->pic_count; ++n) {
+    progress.update("zsprite unpack: drawing picture", n, set->pic_count);
     const TPic& pic = set->pics[n - 1u];
     if (pic.dx == 0 || pic.dy == 0)
-      return context.failure(set_name + ": picture " + std::to_string(n) + " is " +
-                             std::to_string(pic.dx) + "x" + std::to_string(pic.dy) +
-                             " pixels, and an image cannot be empty");
+      return fail(set_name + ": picture " + std::to_string(n) + " is " + std::to_string(pic.dx) +
+                  "x" + std::to_string(pic.dy) + " pixels, and an image cannot be empty");
     if (!encode_image(picture_image(*set, n, indexed ? &palette : nullptr), "png", &encoded[n - 1u],
                       &error))
-      return context.failure(set_name + ": picture " + std::to_string(n) + ": " + error);
+      return fail(set_name + ": picture " + std::to_string(n) + ": " + error);
     char name[16];
     std::snprintf(name, sizeof name, "%05u.png", unsigned{n});
     outputs.push_back({(std::filesystem::path(options.dir) / name).string(), &encoded[n - 1u]});
   }
+  progress.show("zsprite unpack: writing " + std::to_string(set->pic_count) + " files");
   std::error_code ec;
   std::filesystem::create_directories(options.dir, ec);
-  if (ec) return context.failure(options.dir + ": " + ec.message());
-  if (!write_outputs(outputs, context.out, &error)) return context.failure(error);
+  if (ec) return fail(options.dir + ": " + ec.message());
+  if (!write_outputs(outputs, context.out, &error)) return fail(error);
+  progress.clear();
   context.out << "wrote " << set->pic_count << (set->pic_count == 1 ? " picture" : " pictures")
               << " of " << set_name << " to " << options.dir << "\n";
   return exit_ok;

@@ -179,18 +179,24 @@ TEST_F(BrokenData, StatusLineNamesAnUnprintableLetterAsAByte) {
   EXPECT_EQ(status.find('\x01'), std::string::npos) << status;
 }
 
-// A set of no pictures loads; set-up names the file, and the run fails at its first draw.
-TEST_F(BrokenData, EmptySetIsNamedAtSetUp) {
+// A set of no pictures loads, but no run can draw it: set-up refuses it in one line naming the
+// file, before anything runs or is compared.
+TEST_F(BrokenData, EmptySetIsRefusedAtSetUp) {
   QTemporaryDir dir;
   std::string data = broken_copy(dir, 'X', "arab.gmx", nullptr);
   const std::vector<uint8_t> empty = write_pic_set('X', {});
   std::ofstream(dir.filePath("arab.gmx").toStdString(), std::ios::binary)
       .write(reinterpret_cast<const char*>(empty.data()), std::streamsize(empty.size()));
-  CliResult r = run_cli({"bench", "--data", data});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(without_status(r.err), "zsprite bench: warning: " + data +
-                                       "/arab.gmx: the set holds no pictures\n"
-                                       "zsprite bench: draw_pic: pic_id > pic_count\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"bench", "--data", data},
+        std::vector<std::string>{"bench", "--data", data + "/", "--runs", "3"},
+        std::vector<std::string>{"bench", "--data", data, "--compare", "--rounds", "1"}}) {
+    CliResult r = run_cli(args);
+    EXPECT_EQ(r.status, 1) << args.back();
+    EXPECT_EQ(r.err, "zsprite bench: " + data + "/arab.gmx: the set holds no pictures\n")
+        << args.back();
+    EXPECT_EQ(r.out, "") << args.back();
+  }
 }
 
 TEST_F(BrokenData, PaletteIsNotNeededByAlphaPictures) {

@@ -17,7 +17,7 @@
 
 #include "engine/draw/form_cache.h"
 #include "engine/forms/form_layout.h"
-#include "engine/transform/transform_walk.h"
+#include "engine/transform/transformed_draw.h"
 #include "picture_fixtures.h"
 #include "zsprite/cpu.h"
 #include "zsprite/draw_params.h"

@@ -36,7 +36,7 @@ struct Recorder {
     for (int32_t e = 0; e < n; ++e)
       out[size_t(p + e)] = detail::is_drawn_index(indices[e]) ? indices[e] : zsprite::transparent;
   }
-  // 'A': one pixel code at a time, or, as a vector level does, every pixel code in a row up to
+  // 'A': one pixel code at a time, or, as a vector level does, all consecutive pixel codes up to
   // the room left.
   bool greedy = false;
   int32_t pixels(int32_t p, const uint8_t* code, int32_t room) {
@@ -121,7 +121,7 @@ TEST(StreamReaders, AlphaCodesInPiecesOfEverySize) {
        {0x02, 0x88, 0x34, 0x12, 0x00, 0x83, 0xFF, 0x00, 0x7F, 0x80, 0x01, 0x02},
        repeat(transparent, 2) + repeat(0x881234, 1) + repeat(transparent, 128) +
            repeat(0x8300FF, 1) + repeat(transparent, 127) + repeat(0x800201, 1)},
-      {"pixel codes in a row",
+      {"consecutive pixel codes",
        {0x01, 0x81, 1, 0, 0x8F, 2, 0, 0xC8, 3, 0, 0x01},
        repeat(transparent, 1) + std::vector<int>{0x810001, 0x8F0002, 0xC80003} +
            repeat(transparent, 1)},

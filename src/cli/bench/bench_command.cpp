@@ -74,6 +74,7 @@ class BenchCommand : public Command {
   int run(const Context& context) override {
     if (std::string problem = bench_options_problem(options_); !problem.empty())
       return context.usage_error(problem);
+    options_.err_is_terminal = context.err_is_terminal;
     return run_bench(options_, context.out, context.err);
   }
 

@@ -28,10 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 // How long a worker keeps spinning for the next run before it sleeps: the gaps between the
 // banded stages of a frame are shorter, the time after the last run of a burst is not. Long
-// enough to outlast a late band: the workers that wait for it would otherwise fall asleep, a
-// sleeping thread takes tens of microseconds to wake (more where its processor is a virtual
-// one that the host parked), so the next run is late too, more workers fall asleep, and the
-// frames stay slow.
+// enough to outlast a late band: the workers that wait for it would otherwise fall asleep,
+// waking a thread takes much longer than a hand-over to a spinning one (docs/performance.md,
+// the band runner), so the next run is late too, more workers fall asleep, and the frames stay
+// slow.
 constexpr auto worker_spin = std::chrono::microseconds(500);
 // Spinning with the pause instruction first, then giving the core away between looks, so that
 // a machine with more threads than cores still moves on.
@@ -76,13 +76,13 @@ int current_cpu() {
 #endif
 }
 
-// Keeps a worker off the processor its caller runs on. A sleeping worker that is woken may be
-// put on the waker's processor (a virtual machine's kernel counts a sibling processor as busy
-// while the host has lent it out), and then waits behind the caller, which does its bands and
-// the worker's, and then the two share the processor, both spinning, until the load balancer
-// parts them milliseconds later. So a worker about to sleep narrows the processors it may be
-// woken on to those it started with, less the caller's; and one that finds itself on the
-// caller's processor all the same (the caller moved) moves at once.
+// Keeps a worker off the processor its caller runs on. The kernel may wake a sleeping worker on
+// the waker's processor (docs/performance.md, the band runner, says when), and then it waits
+// behind the caller, which does its bands and the worker's, and then the two share the
+// processor, both spinning, until the load balancer parts them. So a worker about to sleep
+// narrows the processors it may be woken on to those it started with, less the caller's; and
+// one that finds itself on the caller's processor all the same (the caller moved) moves at
+// once.
 class CallerAvoidance {
  public:
   CallerAvoidance() {

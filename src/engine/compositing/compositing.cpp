@@ -89,7 +89,7 @@ bool shares_items(const TZLayer& a, const TZLayer& b) {
 
 // A merge whose source and destination share memory, done as if the whole source rectangle
 // were read before anything is written (what memmove is for bytes), so that every level gives
-// the same entries. Like memmove, it walks away from the items it has yet to read: when the
+// the same entries. Like memmove, it works away from the items it has yet to read: when the
 // destination lies above the source in memory, rows from the bottom and each row from its end,
 // otherwise from the top and from the start. Each piece of a row is copied aside first, so the
 // kernel never sees its source and destination overlap.

@@ -17,8 +17,8 @@ thread_local FormCounters thread_form_counters;
 namespace {
 
 // A fingerprint of a palette's contents, to find its slot without comparing every slot and
-// to count draws with one palette. Additions and rotations in four independent chains: a
-// few tens of cycles, small against the draw it goes with.
+// to count draws with one palette. Additions and rotations in four independent chains, so that
+// it costs little against the draw it goes with.
 uint64_t fingerprint(const TPalette16& palette) {
   uint64_t words[64];
   std::memcpy(words, palette.data(), sizeof words);
@@ -62,7 +62,11 @@ const SetForm* DrawingForms::get_form(const TPicSet& set) {
 }
 
 const SetGrids* DrawingForms::get_grids(const TPicSet& set) {
-  return built_once(mutex, grids, grids_refused, owned_grids, [&] { return build_set_grids(set); });
+  return built_once(mutex, grids, grids_refused, owned_grids, [&]() -> std::unique_ptr<SetGrids> {
+    const EncodingKernels* encoding = find_encoding_kernels(set.pic_type);
+    if (!encoding || !encoding->pixel_forms) return nullptr;
+    return build_set_grids(set, encoding->encoding.grammar);
+  });
 }
 
 int DrawingForms::pin(const TPalette16& palette, uint64_t* print) {

@@ -32,7 +32,7 @@
 
 namespace zsprite::detail {
 
-// Draws in a row with one palette, counted in picture pixels, before its colours are
+// Consecutive draws with one palette, counted in picture pixels, before its colours are
 // resolved: a multiple of the pixels resolving writes.
 constexpr uint64_t resolve_after = 4;
 constexpr int slot_count = 3;
@@ -65,7 +65,8 @@ class DrawingForms {
   std::atomic<uint32_t> last_hit{0};
   std::atomic<uint64_t> clock{0};
   // The fingerprint of the palette drawn from the stream lately, and the pixels drawn with it
-  // in a row. A fingerprint shared by two palettes only makes one of them resolve sooner.
+  // one draw after another. A fingerprint shared by two palettes only makes one of them
+  // resolve sooner.
   std::atomic<uint64_t> candidate_print{0};
   std::atomic<uint64_t> candidate_pixels{0};
   // The set's picture grids (picture_grid.h), made at its first rotated or sheared draw.
@@ -76,7 +77,8 @@ class DrawingForms {
   // The set's form, built now when there is none yet; nullptr when it cannot be.
   const SetForm* get_form(const TPicSet& set);
 
-  // The set's grids, built now when there are none yet; nullptr when it cannot have them.
+  // The set's grids, built now when there are none yet; nullptr when it cannot have them (its
+  // encoding keeps no pixels in its forms).
   const SetGrids* get_grids(const TPicSet& set);
 
   // Pins the slot resolved for `palette`; -1 when there is none, with *print the palette's
@@ -106,6 +108,19 @@ class DrawingForms {
 
 // The set's drawing forms, made (empty) at its first use.
 DrawingForms& forms_of(const TPicSet& set);
+
+// Picture pic_id's entry (a PicForm, a PicGrid) in what was made of `set` (its SetForm, its
+// SetGrids), or nullptr when nothing was made (made is nullptr), or nothing for that picture,
+// or what was made came from a picture other than the one the set holds now.
+template <class Made>
+auto entry_for(const Made* made, const TPicSet& set, uint16_t pic_id) -> decltype(&made->pics[0]) {
+  if (!made || made->type != set.pic_type || pic_id - 1u >= made->pics.size()) return nullptr;
+  const TPic& pic = set.pics[pic_id - 1];
+  const auto& entry = made->pics[pic_id - 1];
+  if (!entry.data || entry.data != pic.data || entry.dx != pic.dx || entry.dy != pic.dy)
+    return nullptr;
+  return &entry;
+}
 
 // The counts form_counters() reports, of this thread.
 extern thread_local FormCounters thread_form_counters;

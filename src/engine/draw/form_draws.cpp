@@ -95,17 +95,12 @@ bool draw_from_forms(const EncodingKernels& encoding, const PictureDraw& d) {
   if (!forms_enabled.load(std::memory_order_relaxed)) return false;
   DrawingForms& forms = forms_of(d.set);
   const SetForm* f = forms.get_form(d.set);
-  if (!f || f->type != d.set.pic_type || d.pic_id - 1u >= f->pics.size()) {
+  const PicForm* pf = entry_for(f, d.set, d.pic_id);
+  if (!pf) {
     ++thread_form_counters.stream;
     return false;
   }
-  const TPic& pic = d.set.pics[d.pic_id - 1];
-  const PicForm& pf = f->pics[d.pic_id - 1];
-  if (!pf.data || pf.data != pic.data || pf.dx != pic.dx || pf.dy != pic.dy) {
-    ++thread_form_counters.stream;
-    return false;
-  }
-  return encoding.draw_form(FormUse{forms, *f, pf, d});
+  return encoding.draw_form(FormUse{forms, *f, *pf, d});
 }
 
 }  // namespace detail

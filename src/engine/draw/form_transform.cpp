@@ -1,5 +1,6 @@
-// Transformed draws through drawing forms (form_transform.h): the pinned forms, the span walk
-// of flips and axis-aligned scaling, and the layout of reached pixels for other matrices.
+// Transformed draws through drawing forms (form_transform.h): the level's form walks for flips,
+// the span painter of flips and axis-aligned scaling, and the layout of reached pixels for
+// other matrices.
 //
 // A destination row Y takes picture row j = floor(sy / 2^17) - oy, sy = yy (2(Y - y) + 1); a
 // destination column X takes picture column i = floor(sx / 2^17) - ox, sx = xx (2(X - x) + 1).
@@ -17,22 +18,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "draw/form_cache.h"
+#include "draw/thread_scratch.h"
 #include "levels/level_kernels.h"
 
 namespace zsprite::detail {
 namespace {
-
-// Grown per thread when a wider draw comes; drawing allocates nothing once a thread has drawn
-// its widest.
-template <class T, int Purpose>
-T* kept(size_t count) {
-  thread_local std::vector<T> buffer;
-  if (buffer.size() < count) buffer.resize(count);
-  return buffer.data();
-}
 
 // At most eight pixels, by pieces of constant size (a call to memmove would cost more than the
 // copy).
@@ -54,7 +46,7 @@ struct SpanPainter {
   uint16_t* line;           // room for the lanes of the widest destination span
   unsigned opacity;         // 1..32
   Modulation modulation;
-  bool mode565, key, modulate_words;
+  bool mode565, key, blends, modulate_words;
 
   // n >= 1 colours from src onto dst by the encoding's store and the opacity.
   void store(uint16_t* dst, const uint16_t* src, int32_t n) const {
@@ -111,58 +103,84 @@ struct SpanPainter {
   template <bool Rgb565>
   void blended_span(uint16_t* dst, const uint16_t* span_lanes, int32_t first, int32_t n,
                     int32_t room, Order order, const int32_t* map) const {
-    auto column = [&](int32_t q) {
+    const SpanColumns columns{first, order, map};
+    const Blend8Fn blend8 = Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555;
+    if (blend8 == nullptr) {
+      blend_pixels<Rgb565>(dst, span_lanes, n, columns);
+      return;
+    }
+    int32_t q0 = 0;
+    if (order == Order::forward && first % 8 == 0 && opacity == 32 &&
+        blend_groups_as_they_lie<Rgb565>(dst, span_lanes + first / 8 * 16, n, room, q0))
+      return;
+    blend_gathered_groups<Rgb565>(dst, span_lanes, q0, n, columns);
+  }
+
+  // The picture column of a blended span's pixel q: first + q, first - q, or first + map[q].
+  struct SpanColumns {
+    int32_t first;
+    Order order;
+    const int32_t* map;
+    int32_t operator()(int32_t q) const {
       return order == Order::forward    ? first + q
              : order == Order::mirrored ? first - q
                                         : first + map[q];
-    };
-    const Blend8Fn blend8 = Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555;
-    if (blend8 == nullptr) {
-      using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
-      for (int32_t q = 0; q < n; ++q) {
-        const int32_t c = column(q);
-        const uint16_t* group = span_lanes + c / 8 * 16;
-        uint16_t colour = group[c % 8];
-        if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
-        const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
-        dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
-      }
-      return;
     }
+  };
+
+  // The scalar level's blended span, pixel by pixel.
+  template <bool Rgb565>
+  void blend_pixels(uint16_t* dst, const uint16_t* span_lanes, int32_t n,
+                    const SpanColumns& column) const {
+    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
+    for (int32_t q = 0; q < n; ++q) {
+      const int32_t c = column(q);
+      const uint16_t* group = span_lanes + c / 8 * 16;
+      uint16_t colour = group[c % 8];
+      if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
+      const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
+      dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
+    }
+  }
+
+  // A forward span at full opacity whose first column starts a group: the groups as they lie
+  // (modulated into the line first), whole ones blended straight into the destination. True
+  // when that drew the whole span; otherwise q0 is the first pixel left to draw.
+  template <bool Rgb565>
+  bool blend_groups_as_they_lie(uint16_t* dst, const uint16_t* groups, int32_t n, int32_t room,
+                                int32_t& q0) const {
+    const Blend8Fn blend8 = Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555;
+    if (modulate_words) {
+      (Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555)(
+          line, groups, (n + 7) / 8, modulation);
+      groups = line;
+    }
+    for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
+    if (q0 == n) return true;
+    if (room - q0 >= 8) {
+      // The span ends inside this group, not cut by the clip: its lanes past the end hold
+      // colour 0 at opacity 0, which leave the pixels there as they are.
+      blend8(dst + q0, groups + 2 * q0);
+      return true;
+    }
+    if (!modulate_words) return false;
+    blend_part_group<Rgb565>(dst + q0, groups + 2 * q0, n - q0);  // already modulated
+    return true;
+  }
+
+  // Pixels q0 .. n - 1, eight at a time: each group gathered from the span's lanes (or taken
+  // as it lies where it is whole and in order), modulated, then blended.
+  template <bool Rgb565>
+  void blend_gathered_groups(uint16_t* dst, const uint16_t* span_lanes, int32_t q0, int32_t n,
+                             const SpanColumns& column) const {
     const ModulateLanesFn modulate_lanes =
         Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555;
-    const MixSpanFn mix = Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555;
-    int32_t q0 = 0;
-    if (order == Order::forward && first % 8 == 0 && opacity == 32) {
-      // The span's groups as they lie (modulated into the line first): whole ones blended
-      // straight into the destination.
-      const uint16_t* groups = span_lanes + first / 8 * 16;
-      if (modulate_words) {
-        modulate_lanes(line, groups, (n + 7) / 8, modulation);
-        groups = line;
-      }
-      for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
-      if (q0 == n) return;
-      if (room - q0 >= 8) {
-        // The span ends inside this group, not cut by the clip: its lanes past the end hold
-        // colour 0 at opacity 0, which leave the pixels there as they are.
-        blend8(dst + q0, groups + 2 * q0);
-        return;
-      }
-      if (modulate_words) {  // the last part group, already modulated
-        uint16_t blended[8] = {};
-        copy_part_group(blended, dst + q0, n - q0);
-        blend8(blended, groups + 2 * q0);
-        copy_part_group(dst + q0, blended, n - q0);
-        return;
-      }
-    }
     for (; q0 < n; q0 += 8) {
       const int32_t m = std::min<int32_t>(8, n - q0);
       // Lanes past the span's end: colour 0 at opacity 0, which leaves a pixel as it is.
       uint16_t group[16] = {};
       const int32_t c0 = column(q0);
-      if (order == Order::forward && c0 % 8 == 0 && m == 8) {
+      if (column.order == Order::forward && c0 % 8 == 0 && m == 8) {
         // A whole group of the form, as it lies.
         const uint16_t* from = span_lanes + c0 / 8 * 16;
         if (modulate_words)
@@ -178,14 +196,20 @@ struct SpanPainter {
         }
         if (modulate_words) modulate_lanes(group, group, 1, modulation);
       }
-      uint16_t blended[8] = {};
-      copy_part_group(blended, dst + q0, m);
-      blend8(blended, group);
-      if (opacity == 32)
-        copy_part_group(dst + q0, blended, m);
-      else
-        mix(dst + q0, blended, m, opacity);
+      blend_part_group<Rgb565>(dst + q0, group, m);
     }
+  }
+
+  // m <= 8 pixels from dst blended with a group of lanes, then mixed by the opacity.
+  template <bool Rgb565>
+  void blend_part_group(uint16_t* dst, const uint16_t* group, int32_t m) const {
+    uint16_t blended[8] = {};
+    copy_part_group(blended, dst, m);
+    (Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555)(blended, group);
+    if (opacity == 32)
+      copy_part_group(dst, blended, m);
+    else
+      (Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555)(dst, blended, m, opacity);
   }
 
   // n pixels of span s from dst; columns counted from the span's first; `room` as for
@@ -223,11 +247,11 @@ struct RowSpans {
   const FormSpan* end;
 };
 
-// Whole rows, mapped row by row; `columns` draws the spans of one picture row onto one
-// destination row.
+// Each destination row of the clip window whose picture row lies in the source rectangle, top
+// to bottom; `columns` draws the spans of that picture row onto it.
 template <class Columns>
-void for_each_row(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
-                  const PicForm& pf, Columns columns) {
+void for_each_destination_row(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
+                              const PicForm& pf, Columns columns) {
   int64_t top = d.clip.y0, bottom = d.clip.y1;
   if (!unit_interval(d.yy, d.y, d.oy, r.j0, r.h, top, bottom) &&
       !solve_linear(picture_coordinate(d, 0, d.yy, 0, 0), 2 * wide{d.yy},
@@ -244,75 +268,162 @@ void for_each_row(const TransformedDraw& d, const PictureRect& r, const SetForm&
   }
 }
 
+// The part of a span one destination row shows: n >= 1 destination columns from column x.
+// `first` is the span's pixel the first of them shows (counted as its Order counts them; with a
+// column map, the span's pixel of the map's column 0).
+struct SpanPiece {
+  int64_t x;
+  int32_t first, n;
+};
+enum class PieceIs { shown, hidden, past };  // past: no later span of the row is shown either
+
+// Each kind of column step below gives cut (a span's piece on a row), copy (the piece as a plain
+// copy: full opacity, no key, no modulation, an opaque span) and painted (the piece through the
+// painter; none where every piece is a plain copy).
+
+// xx = 65536: X = i + shift.
+struct ForwardColumns {
+  const SpanPainter& paint;
+  SpanCopyFn copy_span;
+  int64_t shift, left, right;
+  static constexpr bool plain_only = false;
+  PieceIs cut(const FormSpan& s, SpanPiece& p) const {
+    const int64_t a = std::max<int64_t>(s.x + shift, left);
+    const int64_t b = std::min<int64_t>(s.x + s.n - 1 + shift, right);
+    if (a > right) return PieceIs::past;
+    if (a > b) return PieceIs::hidden;
+    p = SpanPiece{a, int32_t(a - shift - s.x), int32_t(b - a + 1)};
+    return PieceIs::shown;
+  }
+  void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    copy_span(row + p.x, paint.colours + s.at + p.first, p.n);
+  }
+  void painted(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    paint.span(row + p.x, s, p.first, p.n, Order::forward, nullptr, int32_t(right - p.x + 1));
+  }
+};
+
+// xx = -65536: X = mirror - i.
+struct MirroredColumns {
+  const SpanPainter& paint;
+  ReversedCopyFn copy_reversed;
+  int64_t mirror, left, right;
+  static constexpr bool plain_only = false;
+  PieceIs cut(const FormSpan& s, SpanPiece& p) const {
+    const int64_t a = std::max<int64_t>(mirror - (s.x + s.n - 1), left);
+    const int64_t b = std::min<int64_t>(mirror - s.x, right);
+    if (b < left) return PieceIs::past;
+    if (a > b) return PieceIs::hidden;
+    p = SpanPiece{a, int32_t(mirror - a - s.x), int32_t(b - a + 1)};
+    return PieceIs::shown;
+  }
+  void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    copy_reversed(row + p.x, paint.colours + s.at + (p.first - p.n + 1), p.n);
+  }
+  void painted(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    paint.span(row + p.x, s, p.first, p.n, Order::mirrored, nullptr, p.n);
+  }
+};
+
+// xx = 131072, plain copies of spans without blending only: destination column left + k takes
+// picture column i0 + c0 + 2 k, so the columns [a, b] of a span cover k from
+// ceil((a - i0 - c0) / 2) to floor((b - i0 - c0) / 2), and need no map.
+struct HalvedColumns {
+  const SpanPainter& paint;
+  HalvedCopyFn copy_halved;
+  int64_t i0, i1, c0, left, width;
+  static constexpr bool plain_only = true;
+  PieceIs cut(const FormSpan& s, SpanPiece& p) const {
+    const int64_t a = std::max<int64_t>(s.x, i0), b = std::min<int64_t>(s.x + s.n - 1, i1);
+    if (a > b) return PieceIs::hidden;
+    const int64_t k0 = std::max<int64_t>(0, (a - i0 - c0 + 1) >> 1);
+    const int64_t k1 = std::min<int64_t>(width - 1, (b - i0 - c0) >> 1);
+    if (k0 > k1) return PieceIs::hidden;
+    // first: the span's pixel of column k0.
+    p = SpanPiece{left + k0, int32_t(i0 + c0 + 2 * k0 - s.x), int32_t(k1 - k0 + 1)};
+    return PieceIs::shown;
+  }
+  void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    copy_halved(row + p.x, paint.colours + s.at + p.first, p.n, int32_t(s.n - p.first));
+  }
+};
+
+// Any other xx: the column map. column[k] is the picture column of destination column left + k,
+// minus i0; first[i - i0] is the first k whose column lies at or past picture column i in the
+// map's direction, so that columns [a, b] cover k in [first[a - i0], first[b + 1 - i0])
+// (xx > 0) or [first[b + 1 - i0], first[a - i0]) (xx < 0).
+struct MappedColumns {
+  const SpanPainter& paint;
+  MappedCopyFn copy_mapped;
+  int64_t i0, i1, left;
+  bool ascending;
+  const int32_t* column;
+  const int32_t* first;
+  static constexpr bool plain_only = false;
+  PieceIs cut(const FormSpan& s, SpanPiece& p) const {
+    const int64_t a = std::max<int64_t>(s.x, i0), b = std::min<int64_t>(s.x + s.n - 1, i1);
+    if (a > b) return PieceIs::hidden;
+    const int32_t k0 = ascending ? first[a - i0] : first[b + 1 - i0];
+    const int32_t k1 = ascending ? first[b + 1 - i0] : first[a - i0];
+    if (k0 >= k1) return PieceIs::hidden;
+    // x - left indexes the map; first: the map counts from i0.
+    p = SpanPiece{left + k0, int32_t(i0 - s.x), k1 - k0};
+    return PieceIs::shown;
+  }
+  void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    copy_mapped(row + p.x, paint.colours + s.at, p.first, column + (p.x - left), p.n, s.n);
+  }
+  void painted(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    paint.span(row + p.x, s, p.first, p.n, Order::mapped, column + (p.x - left), p.n);
+  }
+};
+
+// Every row the matrix shows, each of its spans cut to its piece and drawn: by a plain copy
+// where the painter would make no choice, through the painter otherwise.
+template <class Columns>
+void draw_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
+                 const PicForm& pf, bool plain, const Columns& columns) {
+  for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+    for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+      SpanPiece piece;
+      const PieceIs is = columns.cut(*s, piece);
+      if (is == PieceIs::past) break;
+      if (is == PieceIs::hidden) continue;
+      if constexpr (Columns::plain_only)
+        columns.copy(row, *s, piece);
+      else if (plain && !(s->at & translucent_span))
+        columns.copy(row, *s, piece);
+      else
+        columns.painted(row, *s, piece);
+    }
+  });
+}
+
 void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f, const PicForm& pf,
                 const SpanPainter& paint, int64_t left, int64_t right) {
   const int64_t i0 = r.i0, i1 = int64_t{r.i0} + r.w - 1;
   // Plain copies (full opacity, no key, no modulation) skip the painter's choices.
   const bool plain = paint.opacity == 32 && !paint.key && !paint.modulate_words;
-  const SpanCopyFn copy = paint.k.span_stores.copy;
-  const ReversedCopyFn reversed = paint.k.transform_spans.copy_reversed;
-  const MappedCopyFn mapped = paint.k.transform_spans.copy_mapped;
   if (d.xx == 65536) {
-    const int64_t shift = d.x + d.ox;  // X = i + shift
-    for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
-      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
-        const int64_t a = std::max<int64_t>(s->x + shift, left);
-        const int64_t b = std::min<int64_t>(s->x + s->n - 1 + shift, right);
-        if (a > right) break;
-        if (a > b) continue;
-        const int32_t first = int32_t(a - shift - s->x), n = int32_t(b - a + 1);
-        if (plain && !(s->at & translucent_span))
-          copy(row + a, paint.colours + s->at + first, n);
-        else
-          paint.span(row + a, *s, first, n, Order::forward, nullptr, int32_t(right - a + 1));
-      }
-    });
+    draw_pieces(d, r, f, pf, plain,
+                ForwardColumns{paint, paint.k.span_stores.copy, d.x + d.ox, left, right});
     return;
   }
   if (d.xx == -65536) {
-    const int64_t mirror = d.x - 1 - d.ox;  // X = mirror - i
-    for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
-      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
-        const int64_t a = std::max<int64_t>(mirror - (s->x + s->n - 1), left);
-        const int64_t b = std::min<int64_t>(mirror - s->x, right);
-        if (b < left) break;
-        if (a > b) continue;
-        const int32_t first = int32_t(mirror - a - s->x), n = int32_t(b - a + 1);
-        if (plain && !(s->at & translucent_span))
-          reversed(row + a, paint.colours + s->at + (first - n + 1), n);
-        else
-          paint.span(row + a, *s, first, n, Order::mirrored, nullptr, n);
-      }
-    });
+    draw_pieces(
+        d, r, f, pf, plain,
+        MirroredColumns{paint, paint.k.transform_spans.copy_reversed, d.x - 1 - d.ox, left, right});
     return;
   }
   const int64_t width = right - left + 1;
-  if (d.xx == 131072 && plain && f.type != 'A') {
-    // Half size: destination column left + k takes picture column i0 + c0 + 2 k, so the
-    // columns [a, b] of a span cover k from ceil((a - i0 - c0) / 2) to floor((b - i0 - c0) / 2),
-    // and need no map.
+  if (d.xx == 131072 && plain && !paint.blends) {
     const int64_t c0 = (int64_t(picture_coordinate(d, d.xx, 0, left, 0)) >> 17) - d.ox - i0;
-    const HalvedCopyFn halved = paint.k.transform_spans.copy_halved;
-    for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
-      for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
-        const int64_t a = std::max<int64_t>(s->x, i0), b = std::min<int64_t>(s->x + s->n - 1, i1);
-        if (a > b) continue;
-        const int64_t k0 = std::max<int64_t>(0, (a - i0 - c0 + 1) >> 1);
-        const int64_t k1 = std::min<int64_t>(width - 1, (b - i0 - c0) >> 1);
-        if (k0 > k1) continue;
-        const int64_t at = i0 + c0 + 2 * k0 - s->x;  // the span's pixel of column k0
-        halved(row + left + k0, paint.colours + s->at + at, int32_t(k1 - k0 + 1),
-               int32_t(s->n - at));
-      }
-    });
+    draw_pieces(d, r, f, pf, plain,
+                HalvedColumns{paint, paint.k.transform_spans.copy_halved, i0, i1, c0, left, width});
     return;
   }
-  // The column map: column[k] is the picture column of destination column left + k, minus
-  // i0; first[i - i0] is the first k whose column lies at or past picture column i in the
-  // map's direction, so that columns [a, b] cover k in [first[a - i0], first[b + 1 - i0])
-  // (xx > 0) or [first[b + 1 - i0], first[a - i0]) (xx < 0).
-  int32_t* column = kept<int32_t, 0>(size_t(width));
-  int32_t* first = kept<int32_t, 1>(size_t(r.w) + 1);
+  int32_t* column = thread_scratch<int32_t, 0>(size_t(width));
+  int32_t* first = thread_scratch<int32_t, 1>(size_t(r.w) + 1);
   auto sx = static_cast<int64_t>(picture_coordinate(d, d.xx, 0, left, 0));
   for (int64_t k = 0; k < width; ++k, sx += 2 * d.xx) column[k] = int32_t((sx >> 17) - d.ox - i0);
   int64_t p = 0;
@@ -327,44 +438,27 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
       first[c] = int32_t(p);
     }
   }
-  const bool ascending = d.xx > 0;
-  for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
-    for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
-      const int64_t a = std::max<int64_t>(s->x, i0), b = std::min<int64_t>(s->x + s->n - 1, i1);
-      if (a > b) continue;
-      const int32_t k0 = ascending ? first[a - i0] : first[b + 1 - i0];
-      const int32_t k1 = ascending ? first[b + 1 - i0] : first[a - i0];
-      if (k0 >= k1) continue;
-      if (plain && !(s->at & translucent_span))
-        mapped(row + left + k0, paint.colours + s->at, int32_t(i0 - s->x), column + k0, k1 - k0,
-               s->n);
-      else
-        paint.span(row + left + k0, *s, int32_t(i0 - s->x), k1 - k0, Order::mapped, column + k0,
-                   k1 - k0);
-    }
-  });
+  draw_pieces(d, r, f, pf, plain,
+              MappedColumns{paint, paint.k.transform_spans.copy_mapped, i0, i1, left, d.xx > 0,
+                            column, first});
 }
 
-// Flips (and none) at full opacity with nothing to modulate on the way: the level's own span
-// walks, as draw_pic uses them, with the rows run upside down through a negative pitch and
-// the columns through the mirrored walk. [left, right]: the destination columns whose picture
-// column lies in the source rectangle, not empty. False when the draw needs the painter.
-bool draw_flipped_from_forms(const FormTransform& t, int64_t left, int64_t right) {
-  const TransformedDraw& d = t.draw;
-  const SetForm& form = *t.forms.form;
-  const bool alpha = form.type == 'A', mirrored = d.xx < 0, upside_down = d.yy < 0;
-  if (t.opacity != 32 || (alpha && !t.modulation.is_identity())) return false;
-  if (mirrored && (alpha || t.key)) return false;
-  // Mirrored across, each span is copied forwards from its colours reversed.
-  const uint16_t* colours = mirrored ? t.forms.mirrored_colours() : t.forms.colours;
-  if (!colours) return false;
-  int64_t top = d.clip.y0, bottom = d.clip.y1;
-  if (!unit_interval(d.yy, d.y, d.oy, t.source.j0, t.source.h, top, bottom)) return false;
-  if (top > bottom) return true;
+}  // namespace
+
+void draw_form_walks(const TransformedPlan& p) {
+  ++thread_form_counters.transformed;
+  const TransformedDraw& d = p.draw;
+  const bool mirrored = d.xx < 0, upside_down = d.yy < 0;
+  int64_t left = d.clip.x0, right = d.clip.x1, top = d.clip.y0, bottom = d.clip.y1;
+  unit_interval(d.xx, d.x, d.ox, p.source.i0, p.source.w, left, right);
+  unit_interval(d.yy, d.y, d.oy, p.source.j0, p.source.h, top, bottom);
+  if (left > right || top > bottom) return;
+  const SetForm& form = *p.forms.form;
   FormDraw f{};
   f.spans = form.spans.data();
-  f.row_first = form.row_first.data() + t.forms.pic->first_row;
-  f.colours = colours;
+  f.row_first = form.row_first.data() + p.forms.pic->first_row;
+  // Mirrored across, each span is copied forwards from its colours reversed.
+  f.colours = mirrored ? p.mirrored_colours : p.forms.colours;
   f.lanes = form.lanes.data();
   // Row j lands on Y = j + y + oy, or Y = y - 1 - oy - j upside down; column i likewise.
   // Within the clip window these fit 32 bits.
@@ -375,92 +469,49 @@ bool draw_flipped_from_forms(const FormTransform& t, int64_t left, int64_t right
   f.px = int32_t(mirrored ? d.x - 1 - d.ox : d.x + d.ox);
   f.left = int32_t(mirrored ? f.px - right : left - f.px);
   f.right = int32_t(mirrored ? f.px - left : right - f.px);
-  f.whole_rows = f.left == 0 && f.right == int32_t(t.forms.pic->dx) - 1;
+  f.whole_rows = f.left == 0 && f.right == int32_t(p.forms.pic->dx) - 1;
   const FormKernels& k = level_kernels().form_walks;
   if (mirrored)
     k.copy_mirrored(f);
-  else if (alpha)
-    (t.mode565 ? k.alpha565 : k.alpha555)(f);
+  else if (p.encoding.blends())
+    (p.mode565 ? k.alpha565 : k.alpha555)(f);
   else
-    (t.key ? k.key : k.copy)(f);
-  return true;
+    (p.encoding.onto_key_colour() ? k.key : k.copy)(f);
 }
 
-}  // namespace
-
-bool has_span_forms(uint8_t letter) {
-  return letter == 'A' || letter == 'C' || letter == 'Q' || letter == 'X';
-}
-
-PinnedForms::PinnedForms(const TPicSet& set, uint16_t pic_id, const TPalette16* palette) {
-  if (!drawing_forms() || !has_span_forms(set.pic_type)) return;
-  DrawingForms& forms = forms_of(set);
-  const SetForm* f = forms.get_form(set);
-  if (!f || f->type != set.pic_type || pic_id - 1u >= f->pics.size()) return;
-  const TPic& p = set.pics[pic_id - 1];
-  const PicForm& pf = f->pics[pic_id - 1];
-  if (!pf.data || pf.data != p.data || pf.dx != p.dx || pf.dy != p.dy) return;
-  if (set.pic_type == 'A') {
-    colours = f->colours.data();
-  } else {
-    uint64_t print = 0;
-    int slot = forms.pin(*palette, &print);
-    if (slot < 0 && forms.note_miss(*f, *palette, print, uint64_t{p.dx} * p.dy))
-      slot = forms.pin(*palette, &print);
-    if (slot < 0) return;
-    colours = forms.slots[slot].colours.get();
-    forms_ = &forms;
-    slot_ = slot;
-  }
-  form = f;
-  pic = &pf;
-}
-
-const uint16_t* PinnedForms::mirrored_colours() const {
-  return slot_ >= 0 ? forms_->mirrored_colours(slot_, *form) : nullptr;
-}
-
-PinnedForms::~PinnedForms() {
-  if (slot_ >= 0) forms_->unpin(slot_);
-}
-
-void draw_axis_aligned_from_forms(const FormTransform& t) {
-  const TransformedDraw& d = t.draw;
-  int64_t left = d.clip.x0, right = d.clip.x1;
-  const PictureRect& r = t.source;
-  const bool unit = unit_interval(d.xx, d.x, d.ox, r.i0, r.w, left, right);
-  if (unit && left <= right && draw_flipped_from_forms(t, left, right)) {
-    ++thread_form_counters.transformed;
-    return;
-  }
-  if (unit ? left <= right
-           : solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
-                          first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), left,
-                          right)) {
-    const SpanPainter paint{level_kernels(),
-                            t.forms.colours,
-                            t.forms.form->lanes.data(),
-                            kept<uint16_t, 2>(2 * size_t(right - left + 8)),
-                            t.opacity,
-                            t.modulation,
-                            t.mode565,
-                            t.key,
-                            t.forms.form->type == 'A' && !t.modulation.is_identity()};
-    draw_spans(d, r, *t.forms.form, *t.forms.pic, paint, left, right);
-  }
+void draw_form_spans(const TransformedPlan& p) {
   ++thread_form_counters.transformed;
+  const TransformedDraw& d = p.draw;
+  int64_t left = d.clip.x0, right = d.clip.x1;
+  const PictureRect& r = p.source;
+  const bool columns = unit_interval(d.xx, d.x, d.ox, r.i0, r.w, left, right)
+                           ? left <= right
+                           : solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
+                                          first_coordinate(r.i0, d.ox),
+                                          last_coordinate(r.i0, r.w, d.ox), left, right);
+  if (!columns) return;
+  const SpanPainter paint{level_kernels(),
+                          p.forms.colours,
+                          p.forms.form->lanes.data(),
+                          thread_scratch<uint16_t, 2>(2 * size_t(right - left + 8)),
+                          p.opacity,
+                          p.modulation,
+                          p.mode565,
+                          p.encoding.onto_key_colour(),
+                          p.encoding.blends(),
+                          p.encoding.blends() && !p.modulation.is_identity()};
+  draw_spans(d, r, *p.forms.form, *p.forms.pic, paint, left, right);
 }
 
-void fill_picture_rect(const PinnedForms& forms, const PictureRect& r,
+void fill_picture_rect(const PinnedForms& forms, bool alpha, const PictureRect& r,
                        uint16_t (*alpha_colour)(uint16_t, const void*), const void* effect,
-                       RegionPixel* out, RowExtent* extents) {
+                       DecodedPixel* out, DrawnExtent* extents) {
   const SetForm& f = *forms.form;
   const uint32_t* row_first = f.row_first.data() + forms.pic->first_row;
-  const bool alpha = f.type == 'A';
   const int32_t i1 = r.i0 + r.w - 1;
   for (int32_t j = 0; j < r.h; ++j) {
-    RegionPixel* row = out + size_t(j) * size_t(r.w);
-    std::fill(row, row + r.w, RegionPixel{0, 0, 0});
+    DecodedPixel* row = out + size_t(j) * size_t(r.w);
+    std::fill(row, row + r.w, DecodedPixel{0, 0, 0});
     int32_t first = r.w, last = -1;
     const FormSpan* s = f.spans.data() + row_first[r.j0 + j];
     const FormSpan* const end = f.spans.data() + row_first[r.j0 + j + 1];
@@ -468,28 +519,28 @@ void fill_picture_rect(const PinnedForms& forms, const PictureRect& r,
       const int32_t a = std::max<int32_t>(s->x, r.i0), b = std::min<int32_t>(s->x + s->n - 1, i1);
       if (a > i1) break;
       if (a > b) continue;
-      RegionPixel* to = row - r.i0;  // to[i]: picture column i
+      DecodedPixel* to = row - r.i0;  // to[i]: picture column i
       if (!(s->at & translucent_span)) {
         const uint16_t* c = forms.colours + s->at;
         if (alpha) {
           for (int32_t i = a; i <= b; ++i)
-            to[i] = RegionPixel{alpha_colour(c[i - s->x], effect), 1, alpha_code::pixel | 8};
+            to[i] = DecodedPixel{alpha_colour(c[i - s->x], effect), 1, alpha_code::pixel | 8};
         } else {
-          for (int32_t i = a; i <= b; ++i) to[i] = RegionPixel{c[i - s->x], 1, 0};
+          for (int32_t i = a; i <= b; ++i) to[i] = DecodedPixel{c[i - s->x], 1, 0};
         }
       } else {
         const uint16_t* lanes = f.lanes.data() + (s->at & ~translucent_span);
         for (int32_t i = a; i <= b; ++i) {
           const int32_t k = i - s->x;
           const uint16_t* group = lanes + k / 8 * 16;
-          to[i] = RegionPixel{alpha_colour(group[k % 8], effect), 1,
-                              uint8_t(alpha_code::pixel | (group[8 + k % 8] & 0x0F))};
+          to[i] = DecodedPixel{alpha_colour(group[k % 8], effect), 1,
+                               uint8_t(alpha_code::pixel | (group[8 + k % 8] & 0x0F))};
         }
       }
       first = std::min(first, a - r.i0);
       last = b - r.i0;
     }
-    extents[j] = RowExtent{first, last};
+    extents[j] = DrawnExtent{first, last};
   }
 }
 

@@ -1,5 +1,5 @@
-// The public table of the six encodings (zsprite/encodings.h): what differs between them, one
-// row each.
+// The public table of the six encodings (zsprite/encodings.h): an Encoding each, with what
+// differs between them.
 #include "zsprite/encodings.h"
 
 namespace zsprite {

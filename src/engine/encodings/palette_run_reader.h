@@ -64,6 +64,8 @@ struct PaletteRunReader {
   //   sink.literal(p, indices, t)  indices[0 .. t - 1]
   //   sink.run_starts(control, p, count)  a run's control byte read here, its first pixel p
   //                                       (any count, 0 included; before the run's pixels)
+  // It tests the control byte as the table reads, the transparent kind first, rather than
+  // through palette_run_of, so that each kind keeps a branch of its own in the draws' loops.
   template <class Sink>
   void take(int32_t from, int32_t end, Sink& sink) {
     int32_t p = from;

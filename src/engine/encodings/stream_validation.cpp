@@ -1,6 +1,6 @@
-// Walks a picture's stream once with the codes of its grammar (alpha_runs.h,
+// Reads a picture's stream once with the codes of its grammar (alpha_runs.h,
 // palette_run_reader.h, mask_runs.h and raw_indices.h) and tells whether the bytes hold every
-// pixel the picture claims. The grammars' readers have no bounds tests, so this walk checks
+// pixel the picture claims. The grammars' readers have no bounds tests, so this check tests
 // each code against the stream's end before it reads the code's bytes.
 // The readers read a stream only up to the code holding the last visible pixel; a stream
 // accepted here has all such codes inside its bytes, so the draws need no bounds tests.

@@ -18,8 +18,8 @@ namespace {
 // last column lands, and the fifth argument is not room but the span's pixels right of the
 // piece (where the piece starts in the span read backwards).
 // ReadsDest: the spans read the destination ('C', 'A'), whose rows lie far apart; a later row
-// is asked for early. A row of spans takes a few tens of nanoseconds, so the row asked for
-// lies far enough ahead to arrive from memory in time.
+// is asked for early, a few rows ahead: a row of spans takes much less time than a load from
+// memory, and the row must arrive before its spans are drawn.
 constexpr int32_t prefetch_rows_ahead = 4;
 template <bool ReadsDest, class SpanFn, bool Mirrored = false>
 static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {

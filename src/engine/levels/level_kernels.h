@@ -6,7 +6,7 @@
 // and each vector level (x86/<level>/level_<level>.cpp) receives the struct of the level
 // below and replaces the kernels it has, so a kernel it lacks is the one below. Adding a
 // level is a folder with that one file (CMake gives the folder its flags), its enumerator in
-// zsprite/cpu.h and its row in the table of levels (cpu.cpp).
+// zsprite/cpu.h and its Level in the table of levels (cpu.cpp).
 //
 // Shared per-pixel helpers that instruction-set files include must be `static inline` (or live
 // in an anonymous namespace), so that no copy compiled with wider flags is linked into code
@@ -17,6 +17,7 @@
 // every pointer of every level is set.
 #include "forms/form_layout.h"
 #include "levels/stream_kernels.h"
+#include "shapes/shape_spans.h"
 #include "surfaces/surface_runs.h"
 #include "transform/grid_rows.h"
 #include "transform/transform_spans.h"
@@ -43,6 +44,10 @@ struct LevelKernels {
   // Rotated and sheared draws through picture grids, a destination row at a time
   // (grid_rows.h).
   GridRowKernels grid_rows;
+
+  // Filled rectangles and lines: rows of one colour, stored or mixed at an opacity
+  // (shape_spans.h).
+  ShapeSpanKernels shape_spans;
 };
 static_assert(sizeof(LevelKernels) % sizeof(void (*)()) == 0 &&
                   alignof(LevelKernels) == alignof(void (*)()),

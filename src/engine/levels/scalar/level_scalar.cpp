@@ -11,6 +11,7 @@
 #include "encodings/raw_indices.h"
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
+#include "shapes/shape_spans.h"
 #include "levels/level_kernels.h"
 #include "transform/grid_rows.h"
 #include "transform/transform_spans.h"
@@ -75,10 +76,11 @@ void fill_level_scalar(LevelKernels& k) {
                    blend8_plain<AlphaMasks555>};
 
   k.rows = {fill_words,    copy_dwords_plain, stamp_pixels,
-            merge_entries, flatten_pairs,     rows_layer2zlayer_plain};
+            merge_entries, flatten_pairs,     rows_layer2zlayer_plain, copy_rect_to_window};
 
   k.transform_spans = plain_transform_spans();
   k.grid_rows = plain_grid_rows();
+  k.shape_spans = plain_shape_spans();
 }
 
 }  // namespace zsprite::detail

@@ -83,7 +83,7 @@ static inline void blend_eight_codes_sse2(uint16_t* dst, const uint8_t* codes) {
   _mm_storeu_si128(p, blend_alpha8<Masks>(_mm_loadu_si128(p), c, m));
 }
 
-// From a pixel code with room visible columns left in its row: eight pixel codes in a row go
+// From a pixel code with room visible columns left in its row: eight consecutive pixel codes go
 // to one vector step, fewer (the end of a stretch) are blended one by one. Each pixel code
 // checked proves that the next control byte exists, since the row has a column for it, so
 // nothing past the codes the scalar walk reads is read.

@@ -6,7 +6,7 @@
 // How many of the next sixteen codes are pixel codes is read from those same 48 bytes at
 // once, so the load may reach past the last code of the stream. It is made only when the 48
 // bytes lie in the page of the first code (a load inside a mapped page cannot fault), and
-// bytes past the first non-pixel code never reach a pixel. Near a page end the walk takes
+// bytes past the first non-pixel code never reach a pixel. Near a page end the kernel takes
 // eight codes at a time, checking each control byte before reading the next.
 #include <cstdint>
 
@@ -121,7 +121,7 @@ struct AlphaStretchAvx2 {
     __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 32));
     uint64_t high_bits = uint32_t(_mm256_movemask_epi8(head)) |
                          uint64_t(uint32_t(_mm_movemask_epi8(tail)) & 0xFFFF) << 32;
-    // Pixel codes in a row from the first: the lowest control byte with bit 7 clear, divided
+    // Consecutive pixel codes from the first: the lowest control byte with bit 7 clear, divided
     // by the bytes of a code, is the count.
     uint64_t non_pixel_controls = ~high_bits & control_bits;
     int32_t k =

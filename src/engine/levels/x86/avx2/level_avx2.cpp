@@ -20,7 +20,9 @@
 #include "levels/x86/avx2/raw_indices_avx2.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
 #include "levels/x86/avx2/surface_runs_avx2.h"
+#include "levels/x86/copy_rows_x86.h"
 #include "levels/x86/form_spans_x86.h"
+#include "levels/x86/shape_spans_x86.h"
 #include "levels/x86/spans_x86.h"
 #include "levels/x86/transform_spans_x86.h"
 
@@ -56,12 +58,14 @@ void fill_level_avx2(LevelKernels& k) {
   k.rows.row_zlayer2zlayer = row_zlayer2zlayer_avx2;
   k.rows.row_zlayer2layer = row_zlayer2layer_avx2;
   k.rows.rows_layer2zlayer = rows_layer2zlayer_avx2;
+  k.rows.rect_to_window = rect_to_window_vec<Vec256>;
 
   k.transform_spans = {
       copy_reversed_avx2,        mix_span_avx2<true>,       mix_span_avx2<false>,
       modulate_span_avx2<true>,  modulate_span_avx2<false>, modulate_lanes_vec<true>,
       modulate_lanes_vec<false>, copy_mapped_avx2,          copy_halved_avx2};
   fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
+  k.shape_spans = shape_spans_vec<Vec256>();
 }
 
 }  // namespace zsprite::detail

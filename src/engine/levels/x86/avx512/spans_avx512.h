@@ -3,10 +3,11 @@
 // masked store, so no run has an overlapping tail or a scalar remainder, and bytes outside
 // the run are not written (a masked lane cannot fault).
 //
-// Only the mask's byte runs gain from masks on the AVX-512 processors measured (AMD family
-// 26): there a masked store of 16-bit lanes, and a masked load from bytes a masked store has
-// just written, cost more than the AVX2 kernels' overlapping stores, so the level keeps the
-// AVX2 span stores, fills, shading, blends and row kernels (docs/performance.md).
+// A byte-masked store of a constant is the one masked form that beats the AVX2 kernels'
+// overlapping stores: a masked store of 16-bit lanes, and a masked load of bytes a masked store
+// has just written, are slower than them, so the level keeps the AVX2 span stores, fills,
+// shading, blends and row kernels (the kernels tried and their figures: docs/performance.md,
+// the avx512 level).
 #include <immintrin.h>
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
-// Where a transformed picture lands, settled once per call, and the row walks that visit the
-// destination pixels it covers.
+// Where a transformed picture lands, settled once per call: the destination rectangle it may
+// reach, the picture pixels that rectangle reaches, and the columns of each destination row
+// whose picture pixel lies in a rectangle of the picture.
 //
 // Destination pixel (X, Y) takes picture pixel (i, j) with
 //   sx = xx*(2(X - x) + 1) + xy*(2(Y - y) + 1),  i = floor(sx / 2^17) - ox
@@ -28,7 +29,7 @@ namespace zsprite::detail {
 using wide = wide_int;
 
 static inline wide floor_div(wide a, wide b) {
-  // Most values fit 64 bits, whose division is several times faster.
+  // Most values fit 64 bits, whose division costs far less than a 128-bit one.
   if (a == static_cast<int64_t>(a) && b == static_cast<int64_t>(b) && b != -1) {
     const auto a64 = static_cast<int64_t>(a), b64 = static_cast<int64_t>(b);
     int64_t q = a64 / b64;
@@ -39,7 +40,6 @@ static inline wide floor_div(wide a, wide b) {
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
-static inline wide ceil_div(wide a, wide b) { return -floor_div(-a, b); }
 
 // The same in Int: wide, or int64_t where the caller has bounded every value well within it.
 template <class Int>
@@ -364,7 +364,7 @@ static inline bool destination_rect(const TransformedDraw& d, const PictureRect&
   real lo_x, hi_x, lo_y, hi_y;
   // Where every product of an entry and a coordinate (and of two entries) is below 2^52,
   // doubles hold them and their differences exactly, and only the divisions and the last
-  // sums round: as near as long doubles, and several times faster than the x87 unit.
+  // sums round: as near as long doubles, without the x87 unit's slower arithmetic.
   const auto magnitude = [](int64_t a) { return a < 0 ? -uint64_t(a) : uint64_t(a); };
   const uint64_t entries =
       std::max({magnitude(d.xx), magnitude(d.xy), magnitude(d.yx), magnitude(d.yy)});
@@ -422,66 +422,6 @@ static inline bool picture_rect_reached(const TransformedDraw& d, const DestRect
   if (i0 > i1 || j0 > j1) return false;
   out = PictureRect{int32_t(i0), int32_t(j0), int32_t(i1 - i0 + 1), int32_t(j1 - j0 + 1)};
   return true;
-}
-
-// The walks. Each visits, row by row from the top, the destination pixels of dest whose
-// picture pixel lies in the decoded rectangle r, and calls store(row, X, pixel) for those
-// whose pixel draws. pixels holds r's records, r.w a row; extents the drawing part of each.
-
-// Any invertible matrix.
-template <class Store>
-void walk_general(const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
-                  const RegionPixel* pixels, const RowExtent*, Store store) {
-  const int64_t to_i = d.ox + r.i0, to_j = d.oy + r.j0;
-  for_each_row_span(d, r, dest, [&](int64_t Y, int64_t a, int64_t b) {
-    int64_t sx = coordinate_at(d, d.xx, d.xy, a, Y);
-    int64_t sy = coordinate_at(d, d.yx, d.yy, a, Y);
-    uint8_t* row = d.dest + size_t(Y) * d.pitch;
-    for (int64_t X = a; X <= b; ++X, sx += 2 * d.xx, sy += 2 * d.yx) {
-      const RegionPixel& p =
-          pixels[size_t((sy >> 17) - to_j) * size_t(r.w) + size_t((sx >> 17) - to_i)];
-      if (p.draws) store(row, X, p);
-    }
-  });
-}
-
-// xy = yx = 0: a destination row reads one picture row, cut to the columns between that row's
-// first and last pixel that draw. UnitStep: xx is +-65536 (a flip or none), so the picture
-// column moves by one a pixel and needs no coordinate.
-template <bool UnitStep, class Store>
-void walk_axis_aligned(const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
-                       const RegionPixel* pixels, const RowExtent* extents, Store store) {
-  int64_t top = dest.y0, bottom = dest.y1;
-  if (!solve_linear(picture_coordinate(d, 0, d.yy, 0, 0), 2 * wide{d.yy},
-                    first_coordinate(r.j0, d.oy), last_coordinate(r.j0, r.h, d.oy), top, bottom))
-    return;
-  const wide sx_at_0 = picture_coordinate(d, d.xx, 0, 0, 0);
-  const int64_t to_i = d.ox + r.i0, to_j = d.oy + r.j0;
-  for (int64_t Y = top; Y <= bottom; ++Y) {
-    const auto sy = static_cast<int64_t>(picture_coordinate(d, 0, d.yy, 0, Y));
-    const int64_t j = (sy >> 17) - to_j;
-    const RowExtent e = extents[j];
-    if (e.first > e.last) continue;
-    int64_t a = dest.x0, b = dest.x1;
-    if (!solve_linear(sx_at_0, 2 * wide{d.xx}, first_coordinate(r.i0 + e.first, d.ox),
-                      last_coordinate(r.i0 + e.first, e.last - e.first + 1, d.ox), a, b))
-      continue;
-    const auto sx_a = static_cast<int64_t>(picture_coordinate(d, d.xx, 0, a, 0));
-    const RegionPixel* source_row = pixels + size_t(j) * size_t(r.w);
-    uint8_t* row = d.dest + size_t(Y) * d.pitch;
-    if constexpr (UnitStep) {
-      const ptrdiff_t step = d.xx > 0 ? 1 : -1;
-      ptrdiff_t i = (sx_a >> 17) - to_i;
-      for (int64_t X = a; X <= b; ++X, i += step)
-        if (source_row[i].draws) store(row, X, source_row[i]);
-    } else {
-      int64_t sx = sx_a;
-      for (int64_t X = a; X <= b; ++X, sx += 2 * d.xx) {
-        const RegionPixel& p = source_row[(sx >> 17) - to_i];
-        if (p.draws) store(row, X, p);
-      }
-    }
-  }
 }
 
 }  // namespace zsprite::detail
