@@ -172,10 +172,13 @@ TEST_F(FontOnDisk, SaysWhichFileFailed) {
       {"cut.zfont", d + "cut.zfont: its picture set " + d +
                         "cut.gmx: picture 1: entry header runs past the end of the file"},
       {"short.zfont", d + "short.zfont: file of 4 bytes is too short for a font header (23 bytes)"},
+      {"/dev/zero", "/dev/zero: longer than 64 MiB, more than any font file"},
   };
   for (const Case& c : cases) {
     std::string why;
+    if (c.name[0] == '/') data_path.clear();
     EXPECT_FALSE(load_font(c.name, &why)) << c.name;
+    data_path = d;
     EXPECT_EQ(why, c.line) << c.name;
   }
   EXPECT_FALSE(load_font("none.zfont"));  // no reason asked for

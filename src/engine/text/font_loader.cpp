@@ -22,7 +22,11 @@ std::string code_name(uint32_t code) {
   return text;
 }
 
-// False with a reason when the file cannot be opened or read.
+// No font file is this long: 0x110000 glyphs and a pair for each take 19 MiB. Reading stops
+// here, so that a name like /dev/zero is refused instead of read without end.
+constexpr size_t max_font_file_bytes = size_t{64} << 20;
+
+// False with a reason when the file cannot be opened or read, or is longer than a font can be.
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
@@ -31,13 +35,17 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::
   }
   uint8_t chunk[16384];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+  while (bytes.size() <= max_font_file_bytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
     bytes.insert(bytes.end(), chunk, chunk + got);
   const bool failed = std::ferror(file) != 0;
   const int read_errno = errno;
   std::fclose(file);
   if (failed) {
     reason = std::string("cannot read: ") + std::strerror(read_errno);
+    return false;
+  }
+  if (bytes.size() > max_font_file_bytes) {
+    reason = "longer than 64 MiB, more than any font file";
     return false;
   }
   return true;
