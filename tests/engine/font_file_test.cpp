@@ -160,6 +160,9 @@ TEST_F(FontOnDisk, SaysWhichFileFailed) {
   names_cut.pictures_file = "cut.gmx";
   write("cut.zfont", write_font(names_cut));
   write("short.zfont", {'Z', 'F', 'N', 'T'});
+  std::vector<uint8_t> flat = write_font(test::fixture_font_file());
+  put16(flat, 6, 0);  // line height 0, and no fixture.gmx beside it: the file's problem first
+  write("flat.zfont", flat);
   struct Case {
     const char* name;
     std::string line;
@@ -173,6 +176,7 @@ TEST_F(FontOnDisk, SaysWhichFileFailed) {
                         "cut.gmx: picture 1: entry header runs past the end of the file"},
       {"short.zfont", d + "short.zfont: file of 4 bytes is too short for a font header (23 bytes)"},
       {"/dev/zero", "/dev/zero: longer than 64 MiB, more than any font file"},
+      {"flat.zfont", d + "flat.zfont: line height 0 is not in 1..32767"},
   };
   for (const Case& c : cases) {
     std::string why;

@@ -51,9 +51,9 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::
   return true;
 }
 
-// The font's fields from a file that is known to be long enough; an empty string when it is
-// sound, else its first problem.
-std::string read_font(const uint8_t* bytes, size_t size, const TPicSet& set, TFont& font) {
+// The font's fields; an empty string when they are sound, else the first problem. Without a
+// set (nullptr) the picture ids are not checked: everything else the file holds is.
+std::string read_font(const uint8_t* bytes, size_t size, const TPicSet* set, TFont& font) {
   using namespace detail;
   if (size < font_file::header_bytes)
     return "file of " + std::to_string(size) + " bytes is too short for a font header (" +
@@ -95,9 +95,9 @@ std::string read_font(const uint8_t* bytes, size_t size, const TPicSet& set, TFo
     g.code = code;
     g.glyph.pic_id = read_le16(record + 4);
     g.glyph.advance = static_cast<int16_t>(read_le16(record + 6));
-    if (g.glyph.pic_id < 1 || g.glyph.pic_id > set.pic_count)
+    if (set && (g.glyph.pic_id < 1 || g.glyph.pic_id > set->pic_count))
       return which + ": picture " + std::to_string(g.glyph.pic_id) + ", but the set holds " +
-             std::to_string(set.pic_count) + " pictures";
+             std::to_string(set->pic_count) + " pictures";
   }
   auto find = [&](uint32_t code) {
     auto it = std::lower_bound(font.glyphs.begin(), font.glyphs.end(), code,
@@ -149,7 +149,7 @@ std::unique_ptr<TFont> load_font_from_memory(const uint8_t* bytes, size_t size,
   if (!find_encoding(pictures->pic_type))
     return refuse(why, file_name + ": its picture set's encoding is none the engine draws");
   auto font = std::make_unique<TFont>();
-  const std::string problem = read_font(bytes, size, *pictures, *font);
+  const std::string problem = read_font(bytes, size, pictures.get(), *font);
   if (!problem.empty()) return refuse(why, file_name + ": " + problem);
   font->pictures = std::move(pictures);
   return font;
@@ -160,20 +160,12 @@ std::unique_ptr<TFont> load_font(const std::string& name, std::string* why) {
   std::vector<uint8_t> bytes;
   std::string reason;
   if (!read_whole_file(path, bytes, reason)) return refuse(why, path + ": " + reason);
-  // The set's name, to open it beside the font file; what else the header holds is checked
-  // with the rest of the file, once the set is there to check the picture ids against.
-  using namespace detail;
-  TPicSet none;
+  // Everything but the picture ids first, so that a broken file is named for its first problem
+  // before its set is opened.
   TFont probe;
-  if (bytes.size() < font_file::header_bytes ||
-      bytes.size() < font_file::header_bytes + bytes[22])
-    return refuse(why, path + ": " + read_font(bytes.data(), bytes.size(), none, probe));
+  const std::string problem = read_font(bytes.data(), bytes.size(), nullptr, probe);
+  if (!problem.empty()) return refuse(why, path + ": " + problem);
   const std::string set_name(reinterpret_cast<const char*>(bytes.data() + 23), bytes[22]);
-  if (!font_file::is_plain_file_name(set_name.data(), set_name.size()) ||
-      std::memcmp(bytes.data(), font_file::magic, sizeof font_file::magic) != 0 ||
-      read_le16(bytes.data() + 4) != font_file::version)
-    return refuse(why, path + ": " + read_font(bytes.data(), bytes.size(), none, probe));
-
   const size_t slash = name.find_last_of('/');
   const std::string set_file = (slash == std::string::npos ? "" : name.substr(0, slash + 1)) + set_name;
   std::string set_why;
