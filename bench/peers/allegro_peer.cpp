@@ -87,5 +87,8 @@ void rectfill_trans(BITMAP* dest, int x1, int y1, int x2, int y2, uint16_t colou
 void line(BITMAP* dest, int x1, int y1, int x2, int y2, uint16_t colour) {
   ::line(dest, x1, y1, x2, y2, colour);
 }
+void textout(BITMAP* dest, const char* text, int x, int y, uint16_t colour) {
+  ::textout_ex(dest, font, text, x, y, colour, -1);
+}
 
 }  // namespace peers::allegro

@@ -42,5 +42,7 @@ void rectfill(BITMAP* dest, int x1, int y1, int x2, int y2, uint16_t colour);
 // rectfill in the trans drawing mode, the trans blender at opacity 0..255.
 void rectfill_trans(BITMAP* dest, int x1, int y1, int x2, int y2, uint16_t colour, int opacity);
 void line(BITMAP* dest, int x1, int y1, int x2, int y2, uint16_t colour);
+// textout_ex with Allegro's built-in 8x8 font, its top-left corner at (x, y), no background.
+void textout(BITMAP* dest, const char* text, int x, int y, uint16_t colour);
 
 }  // namespace peers::allegro
