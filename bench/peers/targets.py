@@ -42,14 +42,13 @@ TRANSFORMED = [
       "sdl2_gfx_rotozoom_argb8888_blend"],
      ["pixman_nearest_8888_over_0565_alpha", "sdl2_gfx_rotozoom_argb8888_blend_alpha"], 2.0,
      "each pixel's grid entry and colour are scalar loads put into the vector lane by lane "
-     "(gathers are slower here); on the small pictures of sample about half of a draw's "
-     "instructions go outside the groups of sixteen (each row's bounds and set-up, the group "
-     "that ends it), and 'A' blends the groups along the pictures' rims"),
+     "(gathers are slower here), transparent pixels included; on small pictures each row's "
+     "bounds and set-up and the group that ends it weigh too"),
     ("opacity", ["opacity_16", "opacity_24"], "XQA",
      ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16",
       "pixman_8888_over_0565_solid_mask"],
      ["sdl2_argb8888_blend_rle_alphamod", "pixman_8888_over_0565_solid_mask_alpha"], 2.0,
-     "a call per span for the mix, and the per-call settling on small pictures"),
+     "a mix call per span of a few pixels, where SDL2 has a path of its own at half and half"),
     ("modulate", ["modulate"], "XQA", ["sdl2_rgb565_colorkey_colormod", "allegro_draw_lit_sprite16"],
      ["sdl2_argb8888_blend_colormod"], 2.0, ""),
 ]
