@@ -29,7 +29,8 @@ GlyphRun::GlyphRun(TLayer& layer, const TClip& clip, const TPicSet& set,
       clip_dy_(static_cast<uint16_t>(clip.dy)),
       pitch_(static_cast<uint32_t>(layer.pitch)) {
   if (!drawing_forms()) return;
-  const FormWalkFn walk = span_walk(kernels, level_kernels().form_walks);
+  const LevelKernels& level = level_kernels();
+  const FormWalkFn walk = span_walk(kernels, level.form_walks);
   if (!walk) return;
   DrawingForms& forms = forms_of(set);
   const SetForm* form = forms.get_form(set);
@@ -39,6 +40,14 @@ GlyphRun::GlyphRun(TLayer& layer, const TClip& clip, const TPicSet& set,
     slot_ = forms.pin(*palette, &print);
     if (slot_ < 0) return;  // not resolved (yet): draw_pic counts the draws that resolve it
     colours_ = forms.slots[slot_].colours.get();
+    if (walk == level.form_walks.copy) {  // 'Q', 'X'
+      if (const MaskedRows* rows = forms.get_masked_rows(*form)) {
+        masked_colours_ = forms.masked_colours(slot_, *form, *rows);
+        masked_first_ = rows->first_row.data();
+        masked_masks_ = rows->masks.data();
+        masked_walk_ = level.masked_rows;
+      }
+    }
   } else {
     colours_ = form->colours.data();
   }
