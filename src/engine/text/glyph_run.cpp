@@ -3,6 +3,7 @@
 #include "text/glyph_run.h"
 
 #include "levels/level_kernels.h"
+#include "regions/dirty_recording.h"
 #include "zsprite/global.h"
 
 namespace zsprite::detail {
@@ -27,7 +28,8 @@ GlyphRun::GlyphRun(TLayer& layer, const TClip& clip, const TPicSet& set,
       clip_y_(static_cast<uint16_t>(clip.y)),
       clip_dx_(static_cast<uint16_t>(clip.dx)),
       clip_dy_(static_cast<uint16_t>(clip.dy)),
-      pitch_(static_cast<uint32_t>(layer.pitch)) {
+      pitch_(static_cast<uint32_t>(layer.pitch)),
+      recording_(thread_recorders != nullptr) {
   if (!drawing_forms()) return;
   const LevelKernels& level = level_kernels();
   const FormWalkFn walk = span_walk(kernels, level.form_walks);
@@ -58,6 +60,9 @@ GlyphRun::GlyphRun(TLayer& layer, const TClip& clip, const TPicSet& set,
 }
 
 GlyphRun::~GlyphRun() {
+  if (recording_ && changed_.x0 <= changed_.x1)
+    record_changed_box(&layer_, changed_.x0, changed_.y0, changed_.x1, changed_.y1,
+                       ChangeBounds::clip_window);
   if (slot_ >= 0) forms_of(set_).unpin(slot_);
 }
 

@@ -7,6 +7,7 @@
 // is draw_pic itself. A glyph of a 'Q' or 'X' font at most masked_row_width columns wide is
 // drawn from the set's masked rows (forms/masked_rows.h), a row a store, instead of span by
 // span.
+#include <algorithm>
 #include <cstdint>
 
 #include "draw/encoding_table.h"
@@ -14,6 +15,7 @@
 #include "draw/form_draws.h"
 #include "forms/form_layout.h"
 #include "forms/masked_rows.h"
+#include "transform/transformed_draw.h"
 #include "zsprite/pictures.h"
 
 namespace zsprite::detail {
@@ -40,6 +42,12 @@ class GlyphRun {
     if (!compute_clip_window(x, y, pic.dx, pic.dy, pic.ox, pic.oy, clip_x_, clip_y_, clip_dx_,
                              clip_dy_, w))
       return;
+    if (recording_) [[unlikely]] {
+      changed_.x0 = std::min<int64_t>(changed_.x0, w.left);
+      changed_.y0 = std::min<int64_t>(changed_.y0, w.top);
+      changed_.x1 = std::max<int64_t>(changed_.x1, w.right);
+      changed_.y1 = std::max<int64_t>(changed_.y1, w.bottom);
+    }
     const int32_t px = int32_t(int64_t{x} + pic.ox), py = int32_t(int64_t{y} + pic.oy);
     if (masked_colours_ && masked_first_[pic_id - 1u] != no_masked_rows) {
       const int32_t first_row = w.top - py, left = w.left - px;
@@ -83,6 +91,10 @@ class GlyphRun {
   const uint16_t* masked_masks_ = nullptr;
   const uint16_t* masked_colours_ = nullptr;
   MaskedRowsFn masked_walk_ = nullptr;
+  // With a DirtyRecorder alive: the bounding box of the glyphs drawn here, recorded once at the
+  // end of the string (glyphs drawn by draw_pic record themselves).
+  bool recording_ = false;
+  DestRect changed_{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
 };
 
 }  // namespace zsprite::detail
