@@ -38,9 +38,11 @@ enum Flag : uint32_t {
   onto_key = 1u << 10,          // the store rule stores onto the key colour only ('C')
   spans = 1u << 11,             // the picture's span forms, pinned
   grid = 1u << 12,              // its picture grid
-  mirrored_colours = 1u << 13,  // its span colours reversed, for a mirrored copy
+  mirrored_colours = 1u << 13,  // its spans mirrored, their colours reversed
+  half_steps = 1u << 14,        // xx = yy = 131072, xy = yx = 0: half size
+  halved = 1u << 15,            // the set's halved form, and its colours for the palette
 };
-constexpr uint32_t held_by_forms = spans | grid | mirrored_colours;
+constexpr uint32_t held_by_forms = spans | grid | mirrored_colours | halved;
 
 struct FastPath {
   uint32_t needs, refuses;
@@ -55,7 +57,8 @@ constexpr FastPath fast_paths[] = {
   {invisible,                                                   0,                                   TransformedPath::nothing},
   {unit_steps | full_opacity | spans,                           mirrored_across | modulates_words,   TransformedPath::form_walks},
   {unit_steps | full_opacity | spans | mirrored_across | mirrored_colours,
-                                                                blends | onto_key | modulates_words, TransformedPath::form_walks},
+                                                                blends | modulates_words,            TransformedPath::form_walks},
+  {half_steps | full_opacity | spans | halved,                  blends | modulates_words,            TransformedPath::halved_walks},
   {axis_aligned | spans,                                        0,                                   TransformedPath::form_spans},
   {grid,                                                        axis_aligned,                        TransformedPath::grid_rows},
   {spans,                                                       0,                                   TransformedPath::decoded_forms},
@@ -90,6 +93,7 @@ uint32_t call_flags(TransformedPlan& plan, const TDrawParams& params, const TCli
   if (axis && m.xx == 65536 && m.yy == 65536) f |= identity;
   if (axis && unit_x && unit_y) f |= unit_steps;
   if (axis) f |= axis_aligned;
+  if (axis && m.xx == 131072 && m.yy == 131072) f |= half_steps;
   if (m.xx < 0) f |= mirrored_across;
   if (params.opacity == 32) f |= full_opacity;
   if (!modulated) f |= unmodulated;
@@ -113,9 +117,11 @@ uint32_t look_up_forms(TransformedPlan& p, uint32_t wanted, uint32_t flags) {
   }
   if ((wanted & spans) && p.forms.pin(p.set, p.pic_id, p.encoding, p.palette)) held |= spans;
   if ((wanted & mirrored_colours) && ((flags | held) & spans)) {
-    p.mirrored_colours = p.forms.mirrored_colours();
-    if (p.mirrored_colours) held |= mirrored_colours;
+    if (p.forms.mirrored(&p.mirrored_spans, &p.mirrored_colours)) held |= mirrored_colours;
   }
+  if ((wanted & halved) && ((flags | held) & spans) &&
+      p.forms.halved(&p.halved, &p.halved_colours))
+    held |= halved;
   return held;
 }
 
@@ -198,6 +204,7 @@ void draw_pic_ex(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_se
       break;
     case TransformedPath::nothing: break;
     case TransformedPath::form_walks: draw_form_walks(plan); break;
+    case TransformedPath::halved_walks: draw_halved_walks(plan); break;
     case TransformedPath::form_spans: draw_form_spans(plan); break;
     case TransformedPath::grid_rows: draw_grid_rows(plan); break;
     case TransformedPath::decoded_forms:

@@ -34,25 +34,6 @@ bool from_row_index(const FormUse& u, Kernel kernel, Palette... palette) {
   return true;
 }
 
-// The visible spans of the picture, without their colours.
-FormDraw span_draw(const FormUse& u) {
-  const PictureDraw& d = u.draw;
-  const ClipWindow& w = d.window;
-  FormDraw f{};
-  f.spans = u.form.spans.data();
-  f.row_first = u.form.row_first.data() + u.pic_form.first_row;
-  f.lanes = u.form.lanes.data();
-  f.dest = d.dest + size_t(w.top) * d.pitch;
-  f.pitch = d.pitch;
-  f.px = d.px;
-  f.first_row = w.top - d.py;
-  f.rows = w.bottom - w.top + 1;
-  f.left = w.left - d.px;
-  f.right = w.right - d.px;
-  f.whole_rows = f.left == 0 && f.right == u.pic_form.dx - 1;
-  return f;
-}
-
 // Encodings that read a palette: spans when this palette's colours are resolved, else
 // `fallback` (the stream, when it returns false).
 template <class Fallback>

@@ -44,7 +44,10 @@ struct SpanPainter {
   const uint16_t* colours;  // colour of span pixel `at`
   const uint16_t* lanes;    // 'A': blended spans (form_walk.h)
   uint16_t* line;           // room for the lanes of the widest destination span
-  unsigned opacity;         // 1..32
+  // Room for the widest destination span, rounded up to eight; only ever written by the
+  // painter (and zeros at first).
+  uint16_t* pixels;
+  unsigned opacity;  // 1..32
   Modulation modulation;
   bool mode565, key, blends, modulate_words;
 
@@ -103,84 +106,57 @@ struct SpanPainter {
   template <bool Rgb565>
   void blended_span(uint16_t* dst, const uint16_t* span_lanes, int32_t first, int32_t n,
                     int32_t room, Order order, const int32_t* map) const {
-    const SpanColumns columns{first, order, map};
-    const Blend8Fn blend8 = Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555;
-    if (blend8 == nullptr) {
-      blend_pixels<Rgb565>(dst, span_lanes, n, columns);
-      return;
-    }
-    int32_t q0 = 0;
-    if (order == Order::forward && first % 8 == 0 && opacity == 32 &&
-        blend_groups_as_they_lie<Rgb565>(dst, span_lanes + first / 8 * 16, n, room, q0))
-      return;
-    blend_gathered_groups<Rgb565>(dst, span_lanes, q0, n, columns);
-  }
-
-  // The picture column of a blended span's pixel q: first + q, first - q, or first + map[q].
-  struct SpanColumns {
-    int32_t first;
-    Order order;
-    const int32_t* map;
-    int32_t operator()(int32_t q) const {
+    auto column = [&](int32_t q) {
       return order == Order::forward    ? first + q
              : order == Order::mirrored ? first - q
                                         : first + map[q];
-    }
-  };
-
-  // The scalar level's blended span, pixel by pixel.
-  template <bool Rgb565>
-  void blend_pixels(uint16_t* dst, const uint16_t* span_lanes, int32_t n,
-                    const SpanColumns& column) const {
-    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
-    for (int32_t q = 0; q < n; ++q) {
-      const int32_t c = column(q);
-      const uint16_t* group = span_lanes + c / 8 * 16;
-      uint16_t colour = group[c % 8];
-      if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
-      const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
-      dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
-    }
-  }
-
-  // A forward span at full opacity whose first column starts a group: the groups as they lie
-  // (modulated into the line first), whole ones blended straight into the destination. True
-  // when that drew the whole span; otherwise q0 is the first pixel left to draw.
-  template <bool Rgb565>
-  bool blend_groups_as_they_lie(uint16_t* dst, const uint16_t* groups, int32_t n, int32_t room,
-                                int32_t& q0) const {
+    };
     const Blend8Fn blend8 = Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555;
-    if (modulate_words) {
-      (Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555)(
-          line, groups, (n + 7) / 8, modulation);
-      groups = line;
+    if (blend8 == nullptr) {
+      blend_pixels<Rgb565>(dst, span_lanes, n, column);
+      return;
     }
-    for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
-    if (q0 == n) return true;
-    if (room - q0 >= 8) {
-      // The span ends inside this group, not cut by the clip: its lanes past the end hold
-      // colour 0 at opacity 0, which leave the pixels there as they are.
-      blend8(dst + q0, groups + 2 * q0);
-      return true;
-    }
-    if (!modulate_words) return false;
-    blend_part_group<Rgb565>(dst + q0, groups + 2 * q0, n - q0);  // already modulated
-    return true;
-  }
-
-  // Pixels q0 .. n - 1, eight at a time: each group gathered from the span's lanes (or taken
-  // as it lies where it is whole and in order), modulated, then blended.
-  template <bool Rgb565>
-  void blend_gathered_groups(uint16_t* dst, const uint16_t* span_lanes, int32_t q0, int32_t n,
-                             const SpanColumns& column) const {
     const ModulateLanesFn modulate_lanes =
         Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555;
+    const MixSpanFn mix = Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555;
+    int32_t q0 = 0;
+    if (order == Order::forward && first % 8 == 0) {
+      // The span's groups as they lie (modulated into the line first): whole ones blended
+      // straight into the destination.
+      const uint16_t* groups = span_lanes + first / 8 * 16;
+      if (modulate_words) {
+        modulate_lanes(line, groups, (n + 7) / 8, modulation);
+        groups = line;
+      }
+      if (opacity < 32) {
+        // Blended in a copy of the pixels, group by group, then mixed over the pixels in one
+        // pass. The copy's last group is whole: what it holds past the span's end (what an
+        // earlier span left, or zeros) is blended with lanes of opacity 0 and not mixed back.
+        for (; q0 + 8 <= n; q0 += 8) std::memcpy(pixels + q0, dst + q0, 16);
+        copy_part_group(pixels + q0, dst + q0, n - q0);
+        for (int32_t q = 0; q < n; q += 8) blend8(pixels + q, groups + 2 * q);
+        mix(dst, pixels, n, opacity);
+        return;
+      }
+      for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
+      if (q0 == n) return;
+      if (room - q0 >= 8) {
+        // The span ends inside this group, not cut by the clip: its lanes past the end hold
+        // colour 0 at opacity 0, which leave the pixels there as they are.
+        blend8(dst + q0, groups + 2 * q0);
+        return;
+      }
+      if (modulate_words) {  // the last part group, already modulated
+        blend_part_group(dst + q0, groups + 2 * q0, n - q0, blend8, mix);
+        return;
+      }
+    }
     for (; q0 < n; q0 += 8) {
       const int32_t m = std::min<int32_t>(8, n - q0);
       // Lanes past the span's end: colour 0 at opacity 0, which leaves a pixel as it is.
       uint16_t group[16] = {};
       const int32_t c0 = column(q0);
-      if (column.order == Order::forward && c0 % 8 == 0 && m == 8) {
+      if (order == Order::forward && c0 % 8 == 0 && m == 8) {
         // A whole group of the form, as it lies.
         const uint16_t* from = span_lanes + c0 / 8 * 16;
         if (modulate_words)
@@ -196,20 +172,35 @@ struct SpanPainter {
         }
         if (modulate_words) modulate_lanes(group, group, 1, modulation);
       }
-      blend_part_group<Rgb565>(dst + q0, group, m);
+      blend_part_group(dst + q0, group, m, blend8, mix);
+    }
+  }
+
+  // The scalar level's blended span, pixel by pixel; column(q) is the span's column of pixel q.
+  template <bool Rgb565, class Column>
+  void blend_pixels(uint16_t* dst, const uint16_t* span_lanes, int32_t n,
+                    const Column& column) const {
+    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
+    for (int32_t q = 0; q < n; ++q) {
+      const int32_t c = column(q);
+      const uint16_t* group = span_lanes + c / 8 * 16;
+      uint16_t colour = group[c % 8];
+      if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
+      const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
+      dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
     }
   }
 
   // m <= 8 pixels from dst blended with a group of lanes, then mixed by the opacity.
-  template <bool Rgb565>
-  void blend_part_group(uint16_t* dst, const uint16_t* group, int32_t m) const {
+  void blend_part_group(uint16_t* dst, const uint16_t* group, int32_t m, Blend8Fn blend8,
+                        MixSpanFn mix) const {
     uint16_t blended[8] = {};
     copy_part_group(blended, dst, m);
-    (Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555)(blended, group);
+    blend8(blended, group);
     if (opacity == 32)
       copy_part_group(dst, blended, m);
     else
-      (Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555)(dst, blended, m, opacity);
+      mix(dst, blended, m, opacity);
   }
 
   // n pixels of span s from dst; columns counted from the span's first; `room` as for
@@ -300,6 +291,16 @@ struct ForwardColumns {
   }
   void painted(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
     paint.span(row + p.x, s, p.first, p.n, Order::forward, nullptr, int32_t(right - p.x + 1));
+  }
+};
+
+// xx = 65536 below full opacity, where every span is opaque and stored as it is (no key, no
+// modulation, no blended spans): each piece mixed over the pixels, without the painter.
+struct ForwardMixedColumns : ForwardColumns {
+  MixSpanFn mix;
+  static constexpr bool plain_only = true;
+  void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    mix(row + p.x, paint.colours + s.at + p.first, p.n, paint.opacity);
   }
 };
 
@@ -399,14 +400,50 @@ void draw_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& 
   });
 }
 
+// The same for plain copies of pictures magnified down (|yy| < 65536), whose consecutive
+// destination rows often take one picture row: each row drawn after one of the same picture
+// row copies that row's pieces as they lie, with the level's span copy.
+template <class Columns>
+void draw_repeating_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
+                           const PicForm& pf, const Columns& columns, SpanCopyFn copy) {
+  const FormSpan* drawn_row = nullptr;  // the first span of the picture row drawn last
+  const uint16_t* drawn_at = nullptr;   // where it went
+  SpanPiece* pieces = nullptr;
+  int32_t count = 0;
+  for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+    if (spans.begin == drawn_row) {
+      for (int32_t k = 0; k < count; ++k)
+        copy(row + pieces[k].x, drawn_at + pieces[k].x, pieces[k].n);
+      return;
+    }
+    pieces = thread_scratch<SpanPiece, 3>(size_t(spans.end - spans.begin));
+    count = 0;
+    for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+      SpanPiece& piece = pieces[count];
+      const PieceIs is = columns.cut(*s, piece);
+      if (is == PieceIs::past) break;
+      if (is == PieceIs::hidden) continue;
+      columns.copy(row, *s, piece);
+      ++count;
+    }
+    drawn_row = spans.begin;
+    drawn_at = row;
+  });
+}
+
 void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f, const PicForm& pf,
                 const SpanPainter& paint, int64_t left, int64_t right) {
   const int64_t i0 = r.i0, i1 = int64_t{r.i0} + r.w - 1;
   // Plain copies (full opacity, no key, no modulation) skip the painter's choices.
   const bool plain = paint.opacity == 32 && !paint.key && !paint.modulate_words;
   if (d.xx == 65536) {
-    draw_pieces(d, r, f, pf, plain,
-                ForwardColumns{paint, paint.k.span_stores.copy, d.x + d.ox, left, right});
+    const ForwardColumns forward{paint, paint.k.span_stores.copy, d.x + d.ox, left, right};
+    if (paint.opacity < 32 && !paint.key && !paint.modulate_words && !paint.blends)
+      draw_pieces(d, r, f, pf, plain,
+                  ForwardMixedColumns{forward, paint.mode565 ? paint.k.transform_spans.mix565
+                                                             : paint.k.transform_spans.mix555});
+    else
+      draw_pieces(d, r, f, pf, plain, forward);
     return;
   }
   if (d.xx == -65536) {
@@ -438,9 +475,12 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
       first[c] = int32_t(p);
     }
   }
-  draw_pieces(d, r, f, pf, plain,
-              MappedColumns{paint, paint.k.transform_spans.copy_mapped, i0, i1, left, d.xx > 0,
-                            column, first});
+  const MappedColumns mapped{
+      paint, paint.k.transform_spans.copy_mapped, i0, i1, left, d.xx > 0, column, first};
+  if (plain && !paint.blends && d.yy > -65536 && d.yy < 65536)
+    draw_repeating_pieces(d, r, f, pf, mapped, paint.k.span_stores.copy);
+  else
+    draw_pieces(d, r, f, pf, plain, mapped);
 }
 
 }  // namespace
@@ -454,29 +494,67 @@ void draw_form_walks(const TransformedPlan& p) {
   unit_interval(d.yy, d.y, d.oy, p.source.j0, p.source.h, top, bottom);
   if (left > right || top > bottom) return;
   const SetForm& form = *p.forms.form;
+  const int64_t dx = p.forms.pic->dx;
   FormDraw f{};
-  f.spans = form.spans.data();
+  // Mirrored across, the mirrored spans, each copied forwards from its colours reversed.
+  f.spans = mirrored ? p.mirrored_spans->spans.data() : form.spans.data();
   f.row_first = form.row_first.data() + p.forms.pic->first_row;
-  // Mirrored across, each span is copied forwards from its colours reversed.
   f.colours = mirrored ? p.mirrored_colours : p.forms.colours;
   f.lanes = form.lanes.data();
-  // Row j lands on Y = j + y + oy, or Y = y - 1 - oy - j upside down; column i likewise.
-  // Within the clip window these fit 32 bits.
+  // Row j lands on Y = j + y + oy, or Y = y - 1 - oy - j upside down; column i on X = i + x + ox,
+  // or mirrored across X = x - 1 - ox - i, where the mirrored spans have i' = dx - 1 - i at
+  // X = i' + x - ox - dx. Within the clip window these fit 32 bits.
   f.first_row = int32_t(upside_down ? d.y - 1 - d.oy - bottom : top - d.y - d.oy);
   f.rows = int32_t(bottom - top + 1);
   f.dest = d.dest + size_t(upside_down ? bottom : top) * d.pitch;
   f.pitch = upside_down ? -ptrdiff_t(d.pitch) : ptrdiff_t(d.pitch);
-  f.px = int32_t(mirrored ? d.x - 1 - d.ox : d.x + d.ox);
-  f.left = int32_t(mirrored ? f.px - right : left - f.px);
-  f.right = int32_t(mirrored ? f.px - left : right - f.px);
-  f.whole_rows = f.left == 0 && f.right == int32_t(p.forms.pic->dx) - 1;
+  f.px = int32_t(mirrored ? d.x - d.ox - dx : d.x + d.ox);
+  f.left = int32_t(left - f.px);
+  f.right = int32_t(right - f.px);
+  f.whole_rows = f.left == 0 && f.right == int32_t(dx) - 1;
   const FormKernels& k = level_kernels().form_walks;
-  if (mirrored)
-    k.copy_mirrored(f);
-  else if (p.encoding.blends())
+  if (p.encoding.blends())
     (p.mode565 ? k.alpha565 : k.alpha555)(f);
   else
     (p.encoding.onto_key_colour() ? k.key : k.copy)(f);
+}
+
+// With 131072 on the diagonal, destination column X takes picture column i = 2 (X - x) + 1 - ox:
+// every i has the parity p of 1 - ox, and half column (i - p) / 2 = X - x + (1 - ox - p) / 2, so
+// the halved form of parity p is drawn as a picture at x - (1 - ox - p) / 2; rows likewise.
+void draw_halved_walks(const TransformedPlan& p) {
+  ++thread_form_counters.transformed;
+  const TransformedDraw& d = p.draw;
+  const PictureRect& r = p.source;
+  const int64_t col_parity = (1 - d.ox) & 1, row_parity = (1 - d.oy) & 1;
+  const int64_t px = d.x - ((1 - d.ox - col_parity) >> 1);
+  const int64_t py = d.y - ((1 - d.oy - row_parity) >> 1);
+  // The half columns and rows of the source rectangle, cut to the clip window.
+  const int64_t left = std::max((r.i0 - col_parity + 1) >> 1, d.clip.x0 - px);
+  const int64_t right = std::min((r.i0 + r.w - 1 - col_parity) >> 1, d.clip.x1 - px);
+  const int64_t top = std::max((r.j0 - row_parity + 1) >> 1, d.clip.y0 - py);
+  const int64_t bottom = std::min((r.j0 + r.h - 1 - row_parity) >> 1, d.clip.y1 - py);
+  if (left > right || top > bottom) return;
+  const PicForm& pic = *p.forms.pic;
+  const HalvedForm& h = *p.halved;
+  FormDraw f{};
+  f.spans = h.spans.data();
+  // The rows of parity 1 follow those of parity 0.
+  f.row_first = h.row_first.data() + h.pics[size_t(p.pic_id - 1)].first_row[col_parity] +
+                (row_parity ? halved_count(pic.dy, 0) : 0);
+  f.colours = p.halved_colours;
+  f.lanes = nullptr;
+  // Within the clip window these fit 32 bits.
+  f.first_row = int32_t(top);
+  f.rows = int32_t(bottom - top + 1);
+  f.dest = d.dest + size_t(top + py) * d.pitch;
+  f.pitch = ptrdiff_t(d.pitch);
+  f.px = int32_t(px);
+  f.left = int32_t(left);
+  f.right = int32_t(right);
+  f.whole_rows = left == 0 && right == halved_count(pic.dx, col_parity) - 1;
+  const FormKernels& k = level_kernels().form_walks;
+  (p.encoding.onto_key_colour() ? k.key : k.copy)(f);
 }
 
 void draw_form_spans(const TransformedPlan& p) {
@@ -490,10 +568,14 @@ void draw_form_spans(const TransformedPlan& p) {
                                           first_coordinate(r.i0, d.ox),
                                           last_coordinate(r.i0, r.w, d.ox), left, right);
   if (!columns) return;
+  // The painter's line and pixels, one after the other.
+  const size_t room = size_t(right - left + 8);
+  uint16_t* line = thread_scratch<uint16_t, 2>(3 * room);
   const SpanPainter paint{level_kernels(),
                           p.forms.colours,
                           p.forms.form->lanes.data(),
-                          thread_scratch<uint16_t, 2>(2 * size_t(right - left + 8)),
+                          line,
+                          line + 2 * room,
                           p.opacity,
                           p.modulation,
                           p.mode565,

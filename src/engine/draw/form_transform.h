@@ -19,6 +19,10 @@ namespace zsprite::detail {
 // upside down through a negative pitch and the columns through the mirrored walk.
 void draw_form_walks(const TransformedPlan& plan);
 
+// The plan's halved_walks path: half size at full opacity through the set's halved form, by
+// the level's form walks.
+void draw_halved_walks(const TransformedPlan& plan);
+
 // The plan's form_spans path: a matrix without shear (xy = yx = 0), span by span.
 void draw_form_spans(const TransformedPlan& plan);
 

@@ -30,8 +30,24 @@ bool PinnedForms::pin(const TPicSet& set, uint16_t pic_id, const EncodingKernels
   return true;
 }
 
-const uint16_t* PinnedForms::mirrored_colours() const {
-  return slot_ >= 0 ? forms_->mirrored_colours(slot_, *form) : nullptr;
+bool PinnedForms::mirrored(const MirroredSpans** spans_out, const uint16_t** colours_out) const {
+  if (slot_ < 0) return false;
+  const MirroredSpans* m = forms_->get_mirrored_spans(*form);
+  const uint16_t* c = m ? forms_->mirrored_colours(slot_, *form) : nullptr;
+  if (!c) return false;
+  *spans_out = m;
+  *colours_out = c;
+  return true;
+}
+
+bool PinnedForms::halved(const HalvedForm** form_out, const uint16_t** colours_out) const {
+  if (slot_ < 0) return false;
+  const HalvedForm* h = forms_->get_halved(*form);
+  const uint16_t* c = h ? forms_->halved_colours(slot_, *h) : nullptr;
+  if (!c) return false;
+  *form_out = h;
+  *colours_out = c;
+  return true;
 }
 
 PinnedForms::~PinnedForms() {

@@ -10,6 +10,8 @@
 namespace zsprite::detail {
 
 class DrawingForms;
+struct HalvedForm;
+struct MirroredSpans;
 struct SetForm;
 struct PicForm;
 
@@ -29,9 +31,14 @@ class PinnedForms {
            const TPalette16* colours);
 
   explicit operator bool() const { return form != nullptr; }
-  // For an encoding that reads a palette: the colours with each span's reversed (made at the
-  // first call for the slot); nullptr otherwise, or when they cannot be made.
-  const uint16_t* mirrored_colours() const;
+  // For an encoding that reads a palette: the set's spans mirrored across (mirrored_spans.h)
+  // and the slot's colours with each span's reversed (each made at the first call); false
+  // otherwise, or when they cannot be made.
+  bool mirrored(const MirroredSpans** spans, const uint16_t** colours) const;
+  // For an encoding that reads a palette: the set's halved form (halved_form.h) and the
+  // slot's colours of it (each made at the first call); false otherwise, or when they cannot
+  // be made.
+  bool halved(const HalvedForm** form, const uint16_t** colours) const;
   const SetForm* form = nullptr;
   const PicForm* pic = nullptr;
   const uint16_t* colours = nullptr;  // colour of span pixel `at` (opaque spans)

@@ -8,7 +8,11 @@
 //   nothing         no pixel can change (opacity 0, an empty clip or source, a singular matrix)
 //   form_walks      flips (and the identity) at full opacity whose colours are not modulated
 //                   on the way: the level's own form walks, as draw_pic draws, the rows run
-//                   upside down through a negative pitch (form_transform.h)
+//                   upside down through a negative pitch, and mirrored across through the
+//                   set's mirrored spans (form_transform.h)
+//   halved_walks    half size (131072 on the diagonal) at full opacity, for an encoding that
+//                   reads a palette: the level's form walks over the set's halved form
+//                   (halved_form.h), as draw_pic draws a picture (form_transform.h)
 //   form_spans      flips and axis-aligned scaling: each opaque span of a picture row stored
 //                   forwards, mirrored or through a column map (form_transform.h)
 //   grid_rows       rotations and shears: the picture grid sampled along each destination row
@@ -31,6 +35,7 @@ enum class TransformedPath : uint8_t {
   untransformed,
   nothing,
   form_walks,
+  halved_walks,
   form_spans,
   grid_rows,
   decoded_forms,
@@ -58,12 +63,17 @@ struct TransformedPlan {
   // The palette drawn: the caller's, or modulated_palette when the draw modulates it.
   const TPalette16* palette = nullptr;
   TPalette16 modulated_palette;
-  // What the set's drawing forms hold for the path: its spans (form_walks, form_spans,
-  // decoded_forms), its picture grid (grid_rows), and for form_walks mirrored across the
-  // colours with each span's reversed.
+  // What the set's drawing forms hold for the path: its spans (form_walks, halved_walks,
+  // form_spans, decoded_forms), its picture grid (grid_rows), for form_walks mirrored across
+  // the mirrored spans and the colours with each span's reversed, and for halved_walks the
+  // halved form and its colours.
   PinnedForms forms;
   const PicGrid* grid = nullptr;
+  const MirroredSpans* mirrored_spans = nullptr;
   const uint16_t* mirrored_colours = nullptr;
+  // halved_walks: the set's halved form and the slot's colours of it.
+  const HalvedForm* halved = nullptr;
+  const uint16_t* halved_colours = nullptr;
 
   TransformedPlan(const EncodingKernels& e, const TPicSet& s, uint16_t id)
       : encoding(e), set(s), pic_id(id), pic(s.pics[id - 1]) {}

@@ -17,7 +17,7 @@
 // every pointer of every level is set.
 #include "forms/form_layout.h"
 #include "levels/stream_kernels.h"
-#include "shapes/shape_spans.h"
+#include "shapes/shape_kernels.h"
 #include "surfaces/surface_runs.h"
 #include "transform/grid_rows.h"
 #include "transform/transform_spans.h"
@@ -45,9 +45,9 @@ struct LevelKernels {
   // (grid_rows.h).
   GridRowKernels grid_rows;
 
-  // Filled rectangles and lines: rows of one colour, stored or mixed at an opacity
-  // (shape_spans.h).
-  ShapeSpanKernels shape_spans;
+  // Filled rectangles and lines: rows of one colour, stored or mixed at an opacity, and the
+  // walk of an opaque line (shape_kernels.h).
+  ShapeKernels shapes;
 };
 static_assert(sizeof(LevelKernels) % sizeof(void (*)()) == 0 &&
                   alignof(LevelKernels) == alignof(void (*)()),

@@ -11,7 +11,7 @@
 #include "encodings/raw_indices.h"
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
-#include "shapes/shape_spans.h"
+#include "shapes/shape_kernels.h"
 #include "levels/level_kernels.h"
 #include "transform/grid_rows.h"
 #include "transform/transform_spans.h"
@@ -80,7 +80,7 @@ void fill_level_scalar(LevelKernels& k) {
 
   k.transform_spans = plain_transform_spans();
   k.grid_rows = plain_grid_rows();
-  k.shape_spans = plain_shape_spans();
+  k.shapes = plain_shape_kernels();
 }
 
 }  // namespace zsprite::detail

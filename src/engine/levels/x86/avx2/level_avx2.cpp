@@ -17,12 +17,13 @@
 #include "levels/x86/avx2/alpha_stretch_avx2.h"
 #include "levels/x86/avx2/form_blend_avx2.h"
 #include "levels/x86/avx2/grid_rows_avx2.h"
+#include "levels/x86/avx2/line_walk_avx2.h"
 #include "levels/x86/avx2/raw_indices_avx2.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
 #include "levels/x86/avx2/surface_runs_avx2.h"
 #include "levels/x86/copy_rows_x86.h"
 #include "levels/x86/form_spans_x86.h"
-#include "levels/x86/shape_spans_x86.h"
+#include "levels/x86/shape_kernels_x86.h"
 #include "levels/x86/spans_x86.h"
 #include "levels/x86/transform_spans_x86.h"
 
@@ -65,7 +66,8 @@ void fill_level_avx2(LevelKernels& k) {
       modulate_span_avx2<true>,  modulate_span_avx2<false>, modulate_lanes_vec<true>,
       modulate_lanes_vec<false>, copy_mapped_avx2,          copy_halved_avx2};
   fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
-  k.shape_spans = shape_spans_vec<Vec256>();
+  k.shapes = shape_kernels_vec<Vec256>();
+  k.shapes.line = line_avx2;
 }
 
 }  // namespace zsprite::detail

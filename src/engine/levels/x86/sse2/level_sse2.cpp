@@ -16,7 +16,7 @@
 #include "levels/x86/alpha_x86.h"
 #include "levels/x86/copy_rows_x86.h"
 #include "levels/x86/form_spans_x86.h"
-#include "levels/x86/shape_spans_x86.h"
+#include "levels/x86/shape_kernels_x86.h"
 #include "levels/x86/spans_x86.h"
 #include "levels/x86/sse2/raw_indices_sse2.h"
 #include "levels/x86/sse2/surface_runs_sse2.h"
@@ -67,7 +67,7 @@ void fill_level_sse2(LevelKernels& k) {
                        modulate_lanes_vec<false>,
                        copy_mapped_plain,
                        copy_halved_plain};
-  k.shape_spans = shape_spans_vec<Vec128>();
+  k.shapes = shape_kernels_vec<Vec128>();
 }
 
 }  // namespace zsprite::detail
