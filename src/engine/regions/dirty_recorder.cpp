@@ -7,7 +7,8 @@
 namespace zsprite {
 namespace detail {
 
-thread_local const DirtyRecorder* thread_recorders = nullptr;
+thread_local constinit const DirtyRecorder* thread_recorders [[gnu::tls_model("initial-exec")]] =
+    nullptr;
 
 void record_changed_box(const TLayer* layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                         ChangeBounds bounds) {

@@ -7,7 +7,11 @@
 
 namespace zsprite::detail {
 
-extern thread_local const DirtyRecorder* thread_recorders;
+// Constant-initialised and in the initial-exec model, so that a call's test is one load from
+// the thread's block, without the call to __tls_get_addr (and to an initialiser) that position-
+// independent code otherwise makes for a thread_local of another file.
+extern thread_local constinit const DirtyRecorder* thread_recorders
+    [[gnu::tls_model("initial-exec")]];
 
 // Which part of the layer a call can change: its clip window (draws), or all of it (clearing
 // and pastes, which ignore the clip).
