@@ -1,18 +1,20 @@
 // A small game written with zsprite alone: a character you walk about with the arrow keys, who
 // turns round to face the way he walks; gems to pick up, pulsing in size; a saw blade that
 // turns as it sweeps across the field and costs health where it touches; a faded ghost drifting
-// about; a HUD with the score and a health bar. The world moves in fixed steps of 1/60 s,
-// whatever the frame rate, and the window shows at most 60 frames a second. Only the
-// rectangles that changed are redrawn, copied and sent each frame.
+// about; a HUD with a health bar, the score and the frames a second. The world moves in fixed
+// steps of 1/60 s, whatever the frame rate, and the window shows at most 60 frames a second.
+// Only the rectangles that changed are redrawn, copied and sent each frame.
 //
-//   mini_game [--frames N] [--script FILE] [--fps N | --uncapped] [--out FILE.bmp]
+//   mini_game [--data DIR] [--frames N] [--script FILE] [--fps N | --uncapped] [--out FILE.bmp]
 //
-// The pictures are drawn by the program itself into a picture set in memory, so it needs no
-// files. --script FILE plays the key presses of FILE instead of waiting for the keyboard: one
+// The pictures are drawn by the program itself into a picture set in memory; the HUD's text is
+// in DIR/sans.zfont (`zsprite sample DIR` writes it; default: the current directory).
+// --script FILE plays the key presses of FILE instead of waiting for the keyboard: one
 // event a line, "STEP KEY down" or "STEP KEY up" (KEY left, right, up, down or escape; STEP the
 // world step it happens at; '#' starts a comment), fed through SDL's event queue as the keyboard
 // would. With a script the world takes one step a frame and the clock is the steps', so a run
-// gives the same frames on every machine: with SDL_VIDEODRIVER=dummy it runs without a display.
+// gives the same frames on every machine (the HUD then counts frames a second of the steps'
+// clock): with SDL_VIDEODRIVER=dummy it runs without a display.
 // At the end the program prints the score, the health, the last frame's checksum, whether the
 // window shows exactly the frame the engine drew and whether that frame is the one drawn whole
 // from nothing (exit status 1 when not), and the bytes sent a frame.
@@ -207,15 +209,15 @@ class Screen {
   static constexpr uint16_t kHudColour = 3 << 11 | 6 << 5 | 5;  // a dark blue-grey
 
  public:
-  explicit Screen(const zsprite::TPicSet& pics) : pics_(pics) {
+  Screen(const zsprite::TPicSet& pics, const zsprite::TFont& font) : pics_(pics), font_(font) {
     background_ = zsprite::create_layer(kWidth, kHeight);
     frame_ = zsprite::create_layer(kWidth, kHeight);
     paint_background();
   }
 
-  // Draws the world into the frame where it changed since the last frame, and returns those
-  // rectangles.
-  const std::vector<zsprite::TClip>& draw(const World& w, bool everything) {
+  // Draws the world into the frame where it changed since the last frame, with `fps` frames a
+  // second in the HUD, and returns those rectangles.
+  const std::vector<zsprite::TClip>& draw(const World& w, long fps, bool everything) {
     // What the world's things cover now; with what they covered a frame ago, all that changes.
     std::vector<zsprite::TClip> boxes;
     boxes.push_back(hero_box(w));
@@ -223,7 +225,8 @@ class Screen {
       boxes.push_back(box_around(pic(kGem), g.x, g.y, w.gem_scale()));
     boxes.push_back(box_around(pic(kSaw), int32_t(w.saw_x), w.saw_y));
     boxes.push_back(box_around(pic(kGhost), w.ghost_x(), w.ghost_y()));
-    const bool hud_changed = everything || w.score != shown_score_ || w.health != shown_health_;
+    const bool hud_changed =
+        everything || w.score != shown_score_ || w.health != shown_health_ || fps != shown_fps_;
 
     dirty_.clear();
     if (everything) dirty_.add(0, 0, kWidth, kHeight);
@@ -244,7 +247,7 @@ class Screen {
       draw_things(w, r, boxes);
       frame_->clip = nullptr;
     }
-    if (hud_changed) draw_hud(w);
+    if (hud_changed) draw_hud(w, fps);
     return dirty_.rects();
   }
 
@@ -324,8 +327,9 @@ class Screen {
     }
   }
 
-  // The bar along the top: the health bar on the left, a gem for every 10 points on the right.
-  void draw_hud(const World& w) {
+  // The bar along the top: the health bar, a gem and the score, and the frames a second on the
+  // right; the text in white glyphs, modulated to its colour.
+  void draw_hud(const World& w, long fps) {
     zsprite::TLayer* f = frame_.get();
     zsprite::fill_rect(f, 0, 0, kWidth, kHudHeight, kHudColour);
     zsprite::draw_hline(f, 0, kHudHeight - 1, kWidth, rgb(90, 90, 120));
@@ -334,25 +338,32 @@ class Screen {
     zsprite::fill_rect(f, 10 + w.health, 9, 100 - w.health, 6, rgb(70, 30, 30));
     zsprite::TClip hud{0, 0, kWidth, kHudHeight - 1};
     f->clip = &hud;
-    const int gems = std::min(w.score / 10, 20);
-    for (int i = 0; i < gems; ++i)
-      zsprite::draw_pic_ex(f, kWidth - 12 - 14 * i, 12, &pics_, kGem, nullptr, small_gem());
+    zsprite::TDrawParams small;
+    small.inverse = zsprite::transform_scale(0.75, 0.75);
+    zsprite::draw_pic_ex(f, 132, 12, &pics_, kGem, nullptr, small);
+    // The baseline: the text's top (its ascent above the baseline) a few pixels from the top.
+    const int32_t baseline = 4 + zsprite::font_ascent(&font_);
+    zsprite::TDrawParams gold;
+    gold.modulate_b = 80;
+    zsprite::draw_text(f, 144, baseline, &font_, nullptr, std::to_string(w.score), gold);
+    const std::string rate = std::to_string(fps) + " fps";
+    zsprite::TDrawParams grey;
+    grey.modulate_r = grey.modulate_g = grey.modulate_b = 170;
+    zsprite::draw_text(f, kWidth - 8 - zsprite::text_width(&font_, rate), baseline, &font_,
+                       nullptr, rate, grey);
     f->clip = nullptr;
     shown_score_ = w.score;
     shown_health_ = w.health;
-  }
-
-  static zsprite::TDrawParams small_gem() {
-    zsprite::TDrawParams p;
-    p.inverse = zsprite::transform_scale(0.75, 0.75);
-    return p;
+    shown_fps_ = fps;
   }
 
   const zsprite::TPicSet& pics_;
+  const zsprite::TFont& font_;
   std::unique_ptr<zsprite::TLayer> background_, frame_;
   zsprite::DirtyRegion dirty_;
   std::vector<zsprite::TClip> last_boxes_;
   int shown_score_ = -1, shown_health_ = -1;
+  long shown_fps_ = -1;
 };
 
 // ---- input: the keyboard, or a script of key presses fed through SDL's event queue
@@ -408,6 +419,7 @@ void push_key(SDL_Scancode code, bool down) {
 // ---- the program
 
 struct Options {
+  std::string data = ".";
   long frames = -1;  // until closed
   long fps = 60;     // 0: no limit
   const char* script = nullptr;
@@ -415,12 +427,14 @@ struct Options {
 };
 
 constexpr const char* usage =
-    "usage: mini_game [--frames N] [--script FILE] [--fps N | --uncapped] [--out FILE.bmp]\n"
+    "usage: mini_game [--data DIR] [--frames N] [--script FILE] [--fps N | --uncapped]\n"
+    "                 [--out FILE.bmp]\n"
     "       mini_game --help\n";
 constexpr const char* about =
     "A small game drawn with zsprite into a 480x320 SDL2 window: walk with the arrow keys,\n"
     "pick up the gems, keep away from the saw; Esc or closing the window ends it. Prints the\n"
     "score, the health, the last frame's checksum and the bytes sent a frame.\n"
+    "  --data DIR      where the HUD's font sans.zfont is (`zsprite sample DIR`; default: here)\n"
     "  --frames N      stop after N frames\n"
     "  --script FILE   play the key presses of FILE (\"STEP KEY down|up\" a line), one world\n"
     "                  step a frame; with SDL_VIDEODRIVER=dummy it needs no display\n"
@@ -438,7 +452,9 @@ bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
-    if (a == "--frames" && has_value) {
+    if (a == "--data" && has_value) {
+      o.data = argv[++i];
+    } else if (a == "--frames" && has_value) {
       if (!parse_count(argv[++i], 1, 1000000000, &o.frames)) return false;
     } else if (a == "--script" && has_value) {
       o.script = argv[++i];
@@ -466,9 +482,16 @@ int run(const Options& o) {
     std::fprintf(stderr, "mini_game: %s\n", why.c_str());
     return 1;
   }
-  zsprite::rgb565 = true;  // the window's surface below is RGB565; set before making pictures
+  zsprite::rgb565 = true;  // the window's surface below is RGB565; set before loading
+  zsprite::data_path = o.data + "/";
+  std::string why;
+  const std::unique_ptr<zsprite::TFont> font = zsprite::load_font("sans.zfont", &why);
+  if (!font) {
+    std::fprintf(stderr, "mini_game: %s (`zsprite sample DIR` writes a font)\n", why.c_str());
+    return 1;
+  }
   const std::unique_ptr<zsprite::TPicSet> pics = make_pictures();
-  Screen screen(*pics);
+  Screen screen(*pics, *font);
   World world;
 
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("SDL_Init");
@@ -485,6 +508,8 @@ int run(const Options& o) {
   if (!surface) return fail("SDL_CreateRGBSurfaceWithFormatFrom");
 
   Keys keys;
+  long fps = 0, frames_this_second = 0;  // the HUD's rate: the frames of the last whole second
+  double second_began = 0;
   size_t next_scripted = 0;
   double bytes_sent = 0, world_time = 0;
   long shown = 0;
@@ -522,7 +547,15 @@ int run(const Options& o) {
       for (; world_time + kStep <= now; world_time += kStep) world.step(keys);
     }
 
-    const std::vector<zsprite::TClip>& rects = screen.draw(world, shown == 0);
+    // The frames a second: counted on the clock the world runs by (the steps', with a script).
+    const double clock = o.script ? static_cast<double>(world.steps) * kStep : seconds_since_start();
+    ++frames_this_second;
+    if (clock - second_began >= 1.0) {
+      fps = std::lround(static_cast<double>(frames_this_second) / (clock - second_began));
+      frames_this_second = 0;
+      second_began = clock;
+    }
+    const std::vector<zsprite::TClip>& rects = screen.draw(world, fps, shown == 0);
     zsprite::paste_layer2win_rects(&screen.frame(), win.get(), rects.data(), rects.size());
     SDL_Surface* shown_surface = SDL_GetWindowSurface(window);
     if (!shown_surface) return fail("showing the frame");
@@ -566,8 +599,8 @@ int run(const Options& o) {
   }
   SDL_FreeSurface(back);
   // The last frame drawn whole, from nothing: what the changed rectangles must have kept up with.
-  Screen whole(*pics);
-  whole.draw(world, true);
+  Screen whole(*pics, *font);
+  whole.draw(world, fps, true);
   bool kept_up = true;
   for (int32_t y = 0; y < kHeight; ++y)
     kept_up &= std::memcmp(example::row_of(whole.frame(), y), example::row_of(screen.frame(), y),

@@ -4,12 +4,19 @@
 # health, the window shows exactly the frame the engine drew, and that frame is the one drawn
 # whole from nothing (so the changed rectangles held every change), every kernel level draws
 # the same last frame, and the frames sent are a small part of whole ones.
-#   mini_game_test.sh GAME WORKDIR
+#   mini_game_test.sh GAME ZSPRITE WORKDIR       (ZSPRITE: the command, which writes the font)
+# Exit status 77 (skipped) when the command writes no font (a build without FreeType).
 set -eu
 game=$1
-work=$2
+zsprite=$2
+work=$3
 mkdir -p "$work"
 fail() { echo "mini_game_test: $*" >&2; exit 1; }
+"$zsprite" sample "$work/data" >/dev/null || fail "zsprite sample failed"
+if [ ! -e "$work/data/sans.zfont" ]; then
+  echo "mini_game_test: zsprite sample wrote no font; skipped"
+  exit 77
+fi
 
 cat >"$work/walk.script" <<'SCRIPT'
 # right along the path, over the three gems
@@ -25,7 +32,7 @@ cat >"$work/walk.script" <<'SCRIPT'
 330 left up
 SCRIPT
 
-run() { SDL_VIDEODRIVER=dummy "$@" --script "$work/walk.script" --frames 360; }
+run() { SDL_VIDEODRIVER=dummy "$@" --data "$work/data" --script "$work/walk.script" --frames 360; }
 out=$(run "$game" --out "$work/last.bmp") || fail "the game failed: $out"
 echo "$out"
 score=$(echo "$out" | sed -n 's/.*score \([0-9]*\), health \([0-9]*\).*/\1/p')

@@ -39,30 +39,19 @@ static inline void copy_part_group(uint16_t* dst, const uint16_t* src, int32_t n
 // or first + map[q].
 enum class Order { forward, mirrored, mapped };
 
+// Draws spans at full opacity by the encoding's store rule; below it, a draw's rows are drawn
+// by the painter into a copy of the row and mixed over the row (RowMix).
 struct SpanPainter {
   const LevelKernels& k;
   const uint16_t* colours;  // colour of span pixel `at`
   const uint16_t* lanes;    // 'A': blended spans (form_walk.h)
   uint16_t* line;           // room for the lanes of the widest destination span
-  // Room for the widest destination span, rounded up to eight; only ever written by the
-  // painter (and zeros at first).
-  uint16_t* pixels;
-  unsigned opacity;  // 1..32
   Modulation modulation;
   bool mode565, key, blends, modulate_words;
 
-  // n >= 1 colours from src onto dst by the encoding's store and the opacity.
+  // n >= 1 colours from src onto dst by the encoding's store.
   void store(uint16_t* dst, const uint16_t* src, int32_t n) const {
-    if (opacity == 32) {
-      (key ? k.span_stores.key : k.span_stores.copy)(dst, src, n);
-    } else if (!key) {
-      (mode565 ? k.transform_spans.mix565 : k.transform_spans.mix555)(dst, src, n, opacity);
-    } else {
-      for (int32_t q = 0; q < n; ++q)
-        if (dst[q] == key_colour)
-          dst[q] = mode565 ? mix_opacity<true>(src[q], dst[q], opacity)
-                           : mix_opacity<false>(src[q], dst[q], opacity);
-    }
+    (key ? k.span_stores.key : k.span_stores.copy)(dst, src, n);
   }
 
   // A span of colours: `src` holds the colours of picture columns from the span's first,
@@ -74,7 +63,7 @@ struct SpanPainter {
     switch (order) {
       case Order::forward: from = src + first; break;
       case Order::mirrored:
-        if (plain && opacity == 32 && !key) {
+        if (plain && !key) {
           k.transform_spans.copy_reversed(dst, src + (first - n + 1), n);
           return;
         }
@@ -82,7 +71,7 @@ struct SpanPainter {
         from = line;
         break;
       case Order::mapped:
-        if (plain && opacity == 32 && !key) {
+        if (plain && !key) {
           k.transform_spans.copy_mapped(dst, src, first, map, n, readable);
           return;
         }
@@ -100,9 +89,8 @@ struct SpanPainter {
 
   // 'A': a blended span; column c of the span has its colour and opacity in lane c % 8 of
   // group c / 8. A vector level gathers eight columns at a time into a group of its own
-  // (modulated there), blends it in one step and mixes the opacity over what the pixels held;
-  // the scalar level goes pixel by pixel. `room`: the destination columns from dst that lie in
-  // the clip window (n or more).
+  // (modulated there) and blends it in one step; the scalar level goes pixel by pixel. `room`:
+  // the destination columns from dst that lie in the clip window (n or more).
   template <bool Rgb565>
   void blended_span(uint16_t* dst, const uint16_t* span_lanes, int32_t first, int32_t n,
                     int32_t room, Order order, const int32_t* map) const {
@@ -118,7 +106,6 @@ struct SpanPainter {
     }
     const ModulateLanesFn modulate_lanes =
         Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555;
-    const MixSpanFn mix = Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555;
     int32_t q0 = 0;
     if (order == Order::forward && first % 8 == 0) {
       // The span's groups as they lie (modulated into the line first): whole ones blended
@@ -127,16 +114,6 @@ struct SpanPainter {
       if (modulate_words) {
         modulate_lanes(line, groups, (n + 7) / 8, modulation);
         groups = line;
-      }
-      if (opacity < 32) {
-        // Blended in a copy of the pixels, group by group, then mixed over the pixels in one
-        // pass. The copy's last group is whole: what it holds past the span's end (what an
-        // earlier span left, or zeros) is blended with lanes of opacity 0 and not mixed back.
-        for (; q0 + 8 <= n; q0 += 8) std::memcpy(pixels + q0, dst + q0, 16);
-        copy_part_group(pixels + q0, dst + q0, n - q0);
-        for (int32_t q = 0; q < n; q += 8) blend8(pixels + q, groups + 2 * q);
-        mix(dst, pixels, n, opacity);
-        return;
       }
       for (; q0 + 8 <= n; q0 += 8) blend8(dst + q0, groups + 2 * q0);
       if (q0 == n) return;
@@ -147,7 +124,7 @@ struct SpanPainter {
         return;
       }
       if (modulate_words) {  // the last part group, already modulated
-        blend_part_group(dst + q0, groups + 2 * q0, n - q0, blend8, mix);
+        blend_part_group(dst + q0, groups + 2 * q0, n - q0, blend8);
         return;
       }
     }
@@ -172,7 +149,7 @@ struct SpanPainter {
         }
         if (modulate_words) modulate_lanes(group, group, 1, modulation);
       }
-      blend_part_group(dst + q0, group, m, blend8, mix);
+      blend_part_group(dst + q0, group, m, blend8);
     }
   }
 
@@ -186,27 +163,22 @@ struct SpanPainter {
       const uint16_t* group = span_lanes + c / 8 * 16;
       uint16_t colour = group[c % 8];
       if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
-      const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
-      dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
+      dst[q] = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
     }
   }
 
-  // m <= 8 pixels from dst blended with a group of lanes, then mixed by the opacity.
-  void blend_part_group(uint16_t* dst, const uint16_t* group, int32_t m, Blend8Fn blend8,
-                        MixSpanFn mix) const {
+  // m <= 8 pixels from dst blended with a group of lanes.
+  static void blend_part_group(uint16_t* dst, const uint16_t* group, int32_t m, Blend8Fn blend8) {
     uint16_t blended[8] = {};
     copy_part_group(blended, dst, m);
     blend8(blended, group);
-    if (opacity == 32)
-      copy_part_group(dst, blended, m);
-    else
-      mix(dst, blended, m, opacity);
+    copy_part_group(dst, blended, m);
   }
 
   // n pixels of span s from dst; columns counted from the span's first; `room` as for
   // blended_span.
-  void span(uint16_t* dst, const FormSpan& s, int32_t first, int32_t n, Order order,
-            const int32_t* map, int32_t room) const {
+  [[gnu::always_inline]] void span(uint16_t* dst, const FormSpan& s, int32_t first, int32_t n,
+                                   Order order, const int32_t* map, int32_t room) const {
     if (s.at & translucent_span) {
       const uint16_t* l = lanes + (s.at & ~translucent_span);
       mode565 ? blended_span<true>(dst, l, first, n, room, order, map)
@@ -269,8 +241,8 @@ struct SpanPiece {
 enum class PieceIs { shown, hidden, past };  // past: no later span of the row is shown either
 
 // Each kind of column step below gives cut (a span's piece on a row), copy (the piece as a plain
-// copy: full opacity, no key, no modulation, an opaque span) and painted (the piece through the
-// painter; none where every piece is a plain copy).
+// copy: no key, no modulation, an opaque span) and painted (the piece through the painter; none
+// where every piece is a plain copy).
 
 // xx = 65536: X = i + shift.
 struct ForwardColumns {
@@ -298,9 +270,10 @@ struct ForwardColumns {
 // modulation, no blended spans): each piece mixed over the pixels, without the painter.
 struct ForwardMixedColumns : ForwardColumns {
   MixSpanFn mix;
+  unsigned opacity;
   static constexpr bool plain_only = true;
   void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
-    mix(row + p.x, paint.colours + s.at + p.first, p.n, paint.opacity);
+    mix(row + p.x, paint.colours + s.at + p.first, p.n, opacity);
   }
 };
 
@@ -379,6 +352,26 @@ struct MappedColumns {
   }
 };
 
+// Below full opacity: forward plain colours (by_span) mix each span straight from the form's
+// colours (ForwardMixedColumns). Otherwise a row's pieces are drawn at full opacity into a copy
+// of the destination row between its first and last piece, which is then mixed over the row in
+// one pass: where no piece drew, the copy holds the pixel itself, and a pixel mixed with itself
+// stays as it is. The pieces' columns then count from the row's column `origin`, so that they
+// index the copy.
+struct RowMix {
+  MixSpanFn mix;
+  unsigned opacity;  // 1..31
+  bool by_span;
+  uint16_t* copy;  // room for the destination columns from origin, and eight more
+  int64_t origin;
+};
+
+// A piece and its span, kept while a row is drawn into its copy.
+struct SpanAndPiece {
+  const FormSpan* span;
+  SpanPiece piece;
+};
+
 // Every row the matrix shows, each of its spans cut to its piece and drawn: by a plain copy
 // where the painter would make no choice, through the painter otherwise.
 template <class Columns>
@@ -398,6 +391,50 @@ void draw_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& 
         columns.painted(row, *s, piece);
     }
   });
+}
+
+// The same into each row's copy, then mixed over the row (RowMix). Not inlined: inside
+// draw_spans it moved the code of the draws at full opacity and made them slower.
+template <class Columns>
+[[gnu::noinline]] void draw_mixed_pieces(const TransformedDraw& d, const PictureRect& r,
+                                         const SetForm& f, const PicForm& pf, bool plain,
+                                         const Columns& columns, const RowMix& mix) {
+  for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+    SpanAndPiece* pieces = thread_scratch<SpanAndPiece, 4>(size_t(spans.end - spans.begin));
+    int32_t count = 0;
+    int64_t x0 = INT64_MAX, x1 = INT64_MIN;
+    for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+      SpanPiece& piece = pieces[count].piece;
+      const PieceIs is = columns.cut(*s, piece);
+      if (is == PieceIs::past) break;
+      if (is == PieceIs::hidden) continue;
+      pieces[count++].span = s;
+      x0 = std::min(x0, piece.x), x1 = std::max(x1, piece.x + piece.n);
+    }
+    if (count == 0) return;
+    uint16_t* dst = row + mix.origin;
+    std::memcpy(mix.copy + x0, dst + x0, size_t(x1 - x0) * 2);
+    for (int32_t k = 0; k < count; ++k) {
+      const FormSpan& s = *pieces[k].span;
+      if constexpr (Columns::plain_only)
+        columns.copy(mix.copy, s, pieces[k].piece);
+      else if (plain && !(s.at & translucent_span))
+        columns.copy(mix.copy, s, pieces[k].piece);
+      else
+        columns.painted(mix.copy, s, pieces[k].piece);
+    }
+    mix.mix(dst + x0, mix.copy + x0, int32_t(x1 - x0), mix.opacity);
+  });
+}
+
+// draw_pieces, or given a RowMix draw_mixed_pieces.
+template <class Columns>
+void draw_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
+                 const PicForm& pf, bool plain, const Columns& columns, const RowMix* mix) {
+  if (mix)
+    draw_mixed_pieces(d, r, f, pf, plain, columns, *mix);
+  else
+    draw_pieces(d, r, f, pf, plain, columns);
 }
 
 // The same for plain copies of pictures magnified down (|yy| < 65536), whose consecutive
@@ -431,32 +468,38 @@ void draw_repeating_pieces(const TransformedDraw& d, const PictureRect& r, const
   });
 }
 
+// The spans of the destination columns [left, right], by `paint` (at full opacity); below it,
+// mixed as `mixing` says.
 void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f, const PicForm& pf,
-                const SpanPainter& paint, int64_t left, int64_t right) {
+                const SpanPainter& paint, int64_t left, int64_t right, const RowMix* mixing) {
   const int64_t i0 = r.i0, i1 = int64_t{r.i0} + r.w - 1;
-  // Plain copies (full opacity, no key, no modulation) skip the painter's choices.
-  const bool plain = paint.opacity == 32 && !paint.key && !paint.modulate_words;
+  // Plain copies (no key, no modulation) skip the painter's choices.
+  const bool plain = !paint.key && !paint.modulate_words;
+  const RowMix* mix = mixing && !mixing->by_span ? mixing : nullptr;  // by rows
+  const int64_t origin = mix ? mix->origin : 0;
   if (d.xx == 65536) {
-    const ForwardColumns forward{paint, paint.k.span_stores.copy, d.x + d.ox, left, right};
-    if (paint.opacity < 32 && !paint.key && !paint.modulate_words && !paint.blends)
-      draw_pieces(d, r, f, pf, plain,
-                  ForwardMixedColumns{forward, paint.mode565 ? paint.k.transform_spans.mix565
-                                                             : paint.k.transform_spans.mix555});
+    const ForwardColumns forward{paint, paint.k.span_stores.copy, d.x + d.ox - origin,
+                                 left - origin, right - origin};
+    if (mixing && mixing->by_span)
+      draw_pieces(d, r, f, pf, plain, ForwardMixedColumns{forward, mixing->mix, mixing->opacity});
     else
-      draw_pieces(d, r, f, pf, plain, forward);
+      draw_pieces(d, r, f, pf, plain, forward, mix);
     return;
   }
   if (d.xx == -65536) {
-    draw_pieces(
-        d, r, f, pf, plain,
-        MirroredColumns{paint, paint.k.transform_spans.copy_reversed, d.x - 1 - d.ox, left, right});
+    draw_pieces(d, r, f, pf, plain,
+                MirroredColumns{paint, paint.k.transform_spans.copy_reversed,
+                                d.x - 1 - d.ox - origin, left - origin, right - origin},
+                mix);
     return;
   }
   const int64_t width = right - left + 1;
   if (d.xx == 131072 && plain && !paint.blends) {
     const int64_t c0 = (int64_t(picture_coordinate(d, d.xx, 0, left, 0)) >> 17) - d.ox - i0;
-    draw_pieces(d, r, f, pf, plain,
-                HalvedColumns{paint, paint.k.transform_spans.copy_halved, i0, i1, c0, left, width});
+    draw_pieces(
+        d, r, f, pf, plain,
+        HalvedColumns{paint, paint.k.transform_spans.copy_halved, i0, i1, c0, left - origin, width},
+        mix);
     return;
   }
   int32_t* column = thread_scratch<int32_t, 0>(size_t(width));
@@ -476,11 +519,11 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
     }
   }
   const MappedColumns mapped{
-      paint, paint.k.transform_spans.copy_mapped, i0, i1, left, d.xx > 0, column, first};
-  if (plain && !paint.blends && d.yy > -65536 && d.yy < 65536)
+      paint, paint.k.transform_spans.copy_mapped, i0, i1, left - origin, d.xx > 0, column, first};
+  if (!mix && plain && !paint.blends && d.yy > -65536 && d.yy < 65536)
     draw_repeating_pieces(d, r, f, pf, mapped, paint.k.span_stores.copy);
   else
-    draw_pieces(d, r, f, pf, plain, mapped);
+    draw_pieces(d, r, f, pf, plain, mapped, mix);
 }
 
 }  // namespace
@@ -568,21 +611,19 @@ void draw_form_spans(const TransformedPlan& p) {
                                           first_coordinate(r.i0, d.ox),
                                           last_coordinate(r.i0, r.w, d.ox), left, right);
   if (!columns) return;
-  // The painter's line and pixels, one after the other.
+  // The painter's line, and a row's copy, one after the other.
   const size_t room = size_t(right - left + 8);
   uint16_t* line = thread_scratch<uint16_t, 2>(3 * room);
-  const SpanPainter paint{level_kernels(),
-                          p.forms.colours,
-                          p.forms.form->lanes.data(),
-                          line,
-                          line + 2 * room,
-                          p.opacity,
-                          p.modulation,
-                          p.mode565,
-                          p.encoding.onto_key_colour(),
-                          p.encoding.blends(),
-                          p.encoding.blends() && !p.modulation.is_identity()};
-  draw_spans(d, r, *p.forms.form, *p.forms.pic, paint, left, right);
+  const LevelKernels& k = level_kernels();
+  const bool key = p.encoding.onto_key_colour(), blends = p.encoding.blends();
+  const bool modulate_words = blends && !p.modulation.is_identity();
+  const RowMix mix{p.mode565 ? k.transform_spans.mix565 : k.transform_spans.mix555, p.opacity,
+                   d.xx == 65536 && !key && !blends && !modulate_words, line + 2 * room, left};
+  const SpanPainter paint{k,    p.forms.colours, p.forms.form->lanes.data(),
+                          line, p.modulation,    p.mode565,
+                          key,  blends,          modulate_words};
+  draw_spans(d, r, *p.forms.form, *p.forms.pic, paint, left, right,
+             p.opacity < 32 ? &mix : nullptr);
 }
 
 void fill_picture_rect(const PinnedForms& forms, bool alpha, const PictureRect& r,

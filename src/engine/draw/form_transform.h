@@ -2,8 +2,9 @@
 // Transformed draws through a set's drawing forms (form_layout.h), pinned for the draw
 // (pinned_forms.h). Flips and axis-aligned scaling: each visible destination row takes one
 // picture row, and each opaque span of that row becomes one destination span, copied forwards,
-// mirrored, or stretched (nearest) through a column map settled once per call; opacity and
-// modulation are applied in the span stores, and transparent pixels cost nothing. Other
+// mirrored, or stretched (nearest) through a column map settled once per call; modulation is
+// applied in the span stores and opacity by mixing spans, or each row drawn into a copy, over the
+// destination, and transparent pixels cost nothing. Other
 // matrices: the picture pixels a draw reaches are laid out from the spans (a clear and a copy
 // per span) instead of decoded from the stream.
 #include <cstdint>
