@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 
+#include "counting.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
 #include "zsprite/pic_writer.h"
@@ -113,6 +114,7 @@ void draw_picture(benchmark::State& state, Family family, Encoding enc, bool cli
   state.counters["Mpixel/s"] = benchmark::Counter(
       double(visible) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
   state.counters["stream_bytes"] = double(stream.size());
+  counting::report_pixels(state, double(visible));
   rgb565 = false;
 }
 
@@ -121,6 +123,7 @@ void draw_picture(benchmark::State& state, Family family, Encoding enc, bool cli
 
 int main(int argc, char** argv) {
   using namespace zsprite;
+  counting::take_count_option(&argc, argv);
   const Encoding encodings[] = {{"A555", 'A', false}, {"A565", 'A', true}, {"C", 'C', false},
                                 {"M", 'M', false},    {"Q", 'Q', false},   {"S555", 'S', false},
                                 {"S565", 'S', true},  {"X", 'X', false}};
@@ -134,7 +137,7 @@ int main(int argc, char** argv) {
         for (SimdLevel level : levels) {
           std::string name = std::string(family == Family::bands ? "bands/" : "short/") + enc.name +
                              (clipped ? "/clipped/" : "/whole/") + simd_level_name(level);
-          benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) {
+          counting::add(name, [=](benchmark::State& s) {
             draw_picture(s, family, enc, clipped, level);
           });
         }

@@ -5,15 +5,21 @@
 //   sample  the 40 pictures of `zsprite sample` (figures, trees, tents ... of mixed sizes)
 //   mixed   30 pictures from 8 x 8 to 256 x 128, opaque runs of about 30 pixels, 44% transparent,
 //           16% of the pixels half-transparent in the alpha version
+//   blocks  16 pictures 64 x 64 of blocks 2-4 pixels wide and high, each of one index, 30% of
+//           them transparent: the shortest runs, where a draw's work per span and per row shows
 // Each family is drawn 1000 times per iteration, the pictures in turn, at seeded places wholly
 // inside the 800 x 600 destination; Mpix/s counts the pictures' whole areas. zsprite is timed
 // with drawing forms on and off (suffix _stream) in the same run. Two more cases on the short
 // family: a clip window cutting all four edges of the destination (Mpix/s of the visible
-// parts), and palette cycling (the palette's contents change every 40 draws).
+// parts), and palette cycling (the palette's contents change every 40 draws). The peers: SDL2
+// (8-bit colour key, the 16-bit colour-key RLE ceiling, ARGB8888 blend + RLE), Allegro 4's
+// draw_sprite of 8-bit pictures through the palette, and pixman's OVER of premultiplied
+// a8r8g8b8 pictures onto r5g6b5.
 #include "families.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "allegro_peer.h"
+#include "counting.h"
 #include "sample_data.h"
 #include "sprites.h"
 #include "zsprite/cpu.h"
@@ -63,6 +71,22 @@ Picture short_runs_picture(Rng& rng) {
           block_band ? blocks[size_t(j / 5) * 20 + i / 5] : uint8_t(1 + rng.below(255));
       p.index[size_t(j) * 100 + i] = std::hypot(i - cx, j - cy) <= r ? index : 0;
     }
+  return p;
+}
+
+Picture blocks_picture(Rng& rng) {
+  Picture p{64, 64, std::vector<uint8_t>(64 * 64), {}, {}};
+  for (int j0 = 0; j0 < p.h;) {
+    const int h = std::min(2 + rng.below(3), p.h - j0);
+    for (int i0 = 0; i0 < p.w;) {
+      const int w = std::min(2 + rng.below(3), p.w - i0);
+      const uint8_t index = rng.below(100) < 30 ? 0 : uint8_t(1 + rng.below(255));
+      for (int j = j0; j < j0 + h; ++j)
+        std::fill_n(&p.index[size_t(j) * p.w + i0], w, index);
+      i0 += w;
+    }
+    j0 += h;
+  }
   return p;
 }
 
@@ -185,6 +209,40 @@ SdlSurfaces make_sdl_surfaces(const Family& f, const std::array<uint16_t, 256>& 
   return out;
 }
 
+// Allegro 4: 8-bit bitmaps drawn through its palette (the one allegro::start set).
+std::vector<BITMAP*> make_allegro_bitmaps(const Family& f) {
+  std::vector<BITMAP*> out;
+  for (const Picture& p : f.pictures) {
+    BITMAP* b = allegro::create_bitmap8(p.w, p.h);
+    for (int y = 0; y < p.h; ++y) std::memcpy(allegro::row8(b, y), &p.index[size_t(y) * p.w], p.w);
+    out.push_back(b);
+  }
+  return out;
+}
+
+// pixman: the alpha pictures premultiplied, as a8r8g8b8 images over their own pixels.
+struct PixmanImages {
+  std::vector<std::vector<uint32_t>> pixels;
+  std::vector<pixman_image_t*> images;
+};
+
+PixmanImages make_pixman_images(const Family& f) {
+  PixmanImages out;
+  out.pixels.reserve(f.pictures.size());
+  for (const Picture& p : f.pictures) {
+    std::vector<uint32_t>& pixels = out.pixels.emplace_back(p.index.size());
+    for (size_t k = 0; k < pixels.size(); ++k) {
+      const uint32_t a = alpha8(p.eighths[k]);
+      const uint16_t c = p.colour565[k];
+      auto pre = [a](uint32_t v) { return (v * a + 127) / 255; };
+      pixels[k] = a << 24 | pre(red8(c)) << 16 | pre(green8(c)) << 8 | pre(blue8(c));
+    }
+    out.images.push_back(
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, p.w, p.h, pixels.data(), p.w * 4));
+  }
+  return out;
+}
+
 // ---- timing ----------------------------------------------------------------------------------
 
 struct Stage {
@@ -195,6 +253,11 @@ struct Stage {
   std::vector<Family> families;
   std::vector<ZspriteSets> sets;
   std::vector<SdlSurfaces> surfaces;
+  BITMAP* allegro = nullptr;  // the destinations of the Allegro and pixman peers
+  std::vector<uint16_t> pixman_pixels = std::vector<uint16_t>(size_t(kDestWidth) * kDestHeight);
+  pixman_image_t* pixman = nullptr;
+  std::vector<std::vector<BITMAP*>> allegro_bitmaps;
+  std::vector<PixmanImages> pixman_images;
   zsprite::TClip clip{37, 29, kDestWidth - 2 * 37, kDestHeight - 2 * 29};
   std::vector<Position> clipped_positions;  // the short family, many pictures cut by the clip
   double clipped_visible = 0;               // pixels inside the clip per iteration
@@ -217,7 +280,7 @@ void paint(uint16_t* pixels, int pitch_pixels) {
           uint16_t((uint32_t(x * 37 + y * 91) * 2654435761u) >> 16);
 }
 
-enum class Kind { x, c, q, a, sdl_index8, sdl_rgb565_rle, sdl_argb_rle };
+enum class Kind { x, c, q, a, sdl_index8, sdl_rgb565_rle, sdl_argb_rle, allegro8, pixman_over };
 
 struct Case {
   size_t family;
@@ -225,9 +288,9 @@ struct Case {
   bool forms = true;
   bool clipped = false;
   bool cycling = false;
-  // The kernel level, lowered to what the processor has; the best one unless a benchmark's
-  // name says otherwise.
-  zsprite::SimdLevel level = zsprite::detected_simd_level();
+  // The kernel level, lowered to what the processor has: the one in force at the start (the
+  // best, or ZSPRITE_SIMD's) unless a benchmark's name says otherwise.
+  zsprite::SimdLevel level = zsprite::simd_level();
 };
 
 void run_case(benchmark::State& state, Case k) {
@@ -249,8 +312,15 @@ void run_case(benchmark::State& state, Case k) {
   const bool onto_key = k.kind == Kind::c;
   const bool to_sdl =
       k.kind == Kind::sdl_index8 || k.kind == Kind::sdl_rgb565_rle || k.kind == Kind::sdl_argb_rle;
-  uint16_t* pixels = to_sdl ? static_cast<uint16_t*>(s.sdl->pixels) : layer->data;
-  const int pitch_pixels = to_sdl ? s.sdl->pitch / 2 : layer->pitch / 2;
+  uint16_t* pixels = to_sdl                    ? static_cast<uint16_t*>(s.sdl->pixels)
+                     : k.kind == Kind::allegro8    ? allegro::row16(s.allegro, 0)
+                     : k.kind == Kind::pixman_over ? s.pixman_pixels.data()
+                                                   : layer->data;
+  const int pitch_pixels = to_sdl                 ? s.sdl->pitch / 2
+                           // Allegro's memory bitmaps hold their rows in one block.
+                           : k.kind == Kind::allegro8 ? int(allegro::row16(s.allegro, 1) - pixels)
+                           : k.kind == Kind::pixman_over ? kDestWidth
+                                                         : layer->pitch / 2;
   zsprite::TPalette16 palette = s.palette;
   const size_t count = f.pictures.size();
   if (onto_key)
@@ -284,6 +354,15 @@ void run_case(benchmark::State& state, Case k) {
           SDL_BlitSurface(src, nullptr, s.sdl, &to);
           break;
         }
+        case Kind::allegro8:
+          allegro::draw_sprite(s.allegro, s.allegro_bitmaps[k.family][id], p.x, p.y);
+          break;
+        case Kind::pixman_over: {
+          pixman_image_t* src = s.pixman_images[k.family].images[id];
+          pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, s.pixman, 0, 0, 0, 0, p.x, p.y,
+                                   f.pictures[id].w, f.pictures[id].h);
+          break;
+        }
         default: zsprite::draw_pic(layer, p.x, p.y, set, uint16_t(id + 1), &palette);
       }
     }
@@ -303,6 +382,7 @@ void run_case(benchmark::State& state, Case k) {
   }
   state.counters["Mpix/s"] = benchmark::Counter(
       double(state.iterations()) * pixels_per_iteration / 1e6, benchmark::Counter::kIsRate);
+  counting::report_pixels(state, pixels_per_iteration);
 }
 
 }  // namespace
@@ -333,17 +413,24 @@ EncodedFamily encode_family(const Family& f) {
 
 std::vector<Family> make_families(const std::array<uint16_t, 256>& palette) {
   Rng rng(0xfa311e5u);
-  std::vector<Family> families(3);
+  std::vector<Family> families(4);
   families[0].name = "short";
   for (int n = 0; n < 8; ++n) families[0].pictures.push_back(short_runs_picture(rng));
   families[1].name = "sample";
   families[1].pictures = sample_pictures();
   families[2].name = "mixed";
   for (int n = 0; n < 30; ++n) families[2].pictures.push_back(mixed_picture(rng));
-  for (Family& f : families) {
+  for (size_t k = 0; k < 3; ++k) {
+    Family& f = families[k];
     for (Picture& p : f.pictures) add_alpha(p, palette, rng, f.name == "mixed" ? 8 : 0);
     place(f, rng);
   }
+  // From a generator of its own, so that the other families stay as they were.
+  Rng blocks_rng(0xb10c5u);
+  families[3].name = "blocks";
+  for (int n = 0; n < 16; ++n) families[3].pictures.push_back(blocks_picture(blocks_rng));
+  for (Picture& p : families[3].pictures) add_alpha(p, palette, blocks_rng, 0);
+  place(families[3], blocks_rng);
   return families;
 }
 
@@ -354,9 +441,15 @@ void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
   s.palette565 = palette565;
   for (int i = 0; i < 256; ++i) s.palette[size_t(i)] = palette565[size_t(i)];
   s.families = make_families(palette565);
+  s.allegro = allegro::create_bitmap16(kDestWidth, kDestHeight);
+  s.pixman = pixman_image_create_bits(PIXMAN_r5g6b5, kDestWidth, kDestHeight,
+                                      reinterpret_cast<uint32_t*>(s.pixman_pixels.data()),
+                                      kDestWidth * 2);
   for (const Family& f : s.families) {
     s.sets.push_back(make_zsprite_sets(f));
     s.surfaces.push_back(make_sdl_surfaces(f, palette565, s.sdl));
+    s.allegro_bitmaps.push_back(make_allegro_bitmaps(f));
+    s.pixman_images.push_back(make_pixman_images(f));
   }
   // Clipped: the short family at places anywhere from half outside the clip window's left or
   // top edge to half outside its right or bottom edge.
@@ -388,7 +481,7 @@ void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
                   return 100 * clear / all;
                 }());
     auto add = [&](const std::string& name, Case k) {
-      benchmark::RegisterBenchmark(name.c_str(), [k](benchmark::State& st) { run_case(st, k); });
+      counting::add(name, [k](benchmark::State& st) { run_case(st, k); });
     };
     for (auto [kind, name] :
          {std::pair{Kind::x, "X"}, std::pair{Kind::c, "C"}, std::pair{Kind::q, "Q"}}) {
@@ -399,6 +492,7 @@ void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
             {fi, kind, true, false, false, zsprite::SimdLevel::avx2});
     }
     add("family_" + family + "/sdl2_index8_colorkey", {fi, Kind::sdl_index8, true, false, false});
+    add("family_" + family + "/allegro_draw_sprite_8to16", {fi, Kind::allegro8, true, false, false});
     add("family_" + family + "/ceiling_sdl2_rgb565_colorkey_rle",
         {fi, Kind::sdl_rgb565_rle, true, false, false});
     add("family_" + family + "_alpha/zsprite_A", {fi, Kind::a, true, false, false});
@@ -408,29 +502,27 @@ void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
           {fi, Kind::a, true, false, false, zsprite::SimdLevel::avx2});
     add("family_" + family + "_alpha/sdl2_argb8888_blend_rle",
         {fi, Kind::sdl_argb_rle, true, false, false});
+    add("family_" + family + "_alpha/pixman_over_8888_0565",
+        {fi, Kind::pixman_over, true, false, false});
   }
   for (auto [kind, name] : {std::pair{Kind::x, "X"}, std::pair{Kind::c, "C"},
                             std::pair{Kind::q, "Q"}, std::pair{Kind::a, "A"}}) {
-    benchmark::RegisterBenchmark(("clipped_short/zsprite_" + std::string(name)).c_str(),
-                                 [kind](benchmark::State& st) {
-                                   run_case(st, {0, kind, true, true, false});
-                                 });
-    benchmark::RegisterBenchmark(("clipped_short/zsprite_" + std::string(name) + "_stream").c_str(),
-                                 [kind](benchmark::State& st) {
-                                   run_case(st, {0, kind, false, true, false});
-                                 });
+    counting::add("clipped_short/zsprite_" + std::string(name),
+                  [kind](benchmark::State& st) { run_case(st, {0, kind, true, true, false}); });
+    counting::add("clipped_short/zsprite_" + std::string(name) + "_stream",
+                  [kind](benchmark::State& st) { run_case(st, {0, kind, false, true, false}); });
   }
-  benchmark::RegisterBenchmark("clipped_short/sdl2_index8_colorkey", [](benchmark::State& st) {
+  counting::add("clipped_short/sdl2_index8_colorkey", [](benchmark::State& st) {
     run_case(st, {0, Kind::sdl_index8, true, true, false});
   });
   for (auto [kind, name] :
        {std::pair{Kind::x, "X"}, std::pair{Kind::c, "C"}, std::pair{Kind::q, "Q"}}) {
     for (size_t fi : {size_t{0}, size_t{1}}) {
       const std::string group = "cycling_" + s.families[fi].name + "/zsprite_" + name;
-      benchmark::RegisterBenchmark(group.c_str(), [kind, fi](benchmark::State& st) {
+      counting::add(group, [kind, fi](benchmark::State& st) {
         run_case(st, {fi, kind, true, false, true});
       });
-      benchmark::RegisterBenchmark((group + "_stream").c_str(), [kind, fi](benchmark::State& st) {
+      counting::add(group + "_stream", [kind, fi](benchmark::State& st) {
         run_case(st, {fi, kind, false, false, true});
       });
     }

@@ -1,4 +1,5 @@
-// zsprite against the libraries our users would pick instead (SDL2, Allegro 4, pixman):
+// zsprite against the libraries our users would pick instead (SDL2 with SDL2_gfx, Allegro 4,
+// pixman; text against SDL2_gfx and Allegro in text.cpp):
 // the same generated 100 x 100 sprites, drawn 1000 times at the same seeded positions into an
 // 800 x 600 16-bit (5-6-5) destination, reported in Mpixel/s of sprite area. Whole-layer fill
 // and copy are reported in Mpixel/s of the layer.
@@ -19,8 +20,10 @@
 #include <vector>
 
 #include "allegro_peer.h"
+#include "counting.h"
 #include "families.h"
 #include "sprites.h"
+#include "text.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
 #include "zsprite/pic_writer.h"
@@ -430,6 +433,7 @@ bool equal_work_check(const std::vector<SpriteContender>& sprites,
 void count_pixels(benchmark::State& state, double pixels_per_iteration) {
   state.counters["Mpix/s"] = benchmark::Counter(
       double(state.iterations()) * pixels_per_iteration / 1e6, benchmark::Counter::kIsRate);
+  counting::report_pixels(state, pixels_per_iteration);
 }
 
 void time_sprites(benchmark::State& state, const SpriteContender& c, SetId set, bool scalar) {
@@ -463,6 +467,7 @@ void time_layer(benchmark::State& state, const LayerContender& c, bool scalar) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  counting::take_count_option(&argc, argv);
   const auto& sets = sprite_sets();
   const char* why = "";
   if (!allegro::start(sets.palette565, &why)) {
@@ -564,7 +569,9 @@ int main(int argc, char** argv) {
       "sprites: %d per set, %dx%d; transparent: hard %.0f%%, soft-edge %.0f%%, radial %.0f%%\n",
       kSpritesPerSet, kSpriteSize, kSpriteSize, 100 * transparent_share(sets.hard),
       100 * transparent_share(sets.soft), 100 * transparent_share(sets.radial));
-  std::printf("zsprite kernels: %s; SDL %d.%d.%d, pixman %s, Allegro 4\n",
+  std::printf("zsprite kernels: %s (this processor's best: %s); SDL %d.%d.%d, pixman %s, "
+              "Allegro 4\n",
+              zsprite::simd_level_name(zsprite::simd_level()),
               zsprite::simd_level_name(zsprite::detected_simd_level()), SDL_MAJOR_VERSION,
               SDL_MINOR_VERSION, SDL_PATCHLEVEL, pixman_version_string());
   if (!equal_work_check(sprites, layers)) return 1;
@@ -575,7 +582,7 @@ int main(int argc, char** argv) {
         if (scalar && !c.zsprite) continue;
         std::string name =
             c.group + "_" + set_suffix(set) + "/" + c.name + (scalar ? "_scalar" : "");
-        benchmark::RegisterBenchmark(name.c_str(), [&c, set, scalar](benchmark::State& s) {
+        counting::add(name, [&c, set, scalar](benchmark::State& s) {
           time_sprites(s, c, set, scalar);
         });
       }
@@ -583,11 +590,12 @@ int main(int argc, char** argv) {
     for (bool scalar : {false, true}) {
       if (scalar && !c.zsprite) continue;
       std::string name = c.group + "_800x600/" + c.name + (scalar ? "_scalar" : "");
-      benchmark::RegisterBenchmark(name.c_str(),
-                                   [&c, scalar](benchmark::State& s) { time_layer(s, c, scalar); });
+      counting::add(name, [&c, scalar](benchmark::State& s) { time_layer(s, c, scalar); });
     }
   peers::register_family_benchmarks(sets.palette565);
   peers::register_transformed_benchmarks(sets.palette565);
+  peers::register_shape_benchmarks();
+  if (!peers::register_text_benchmarks()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -20,6 +20,7 @@ struct Context {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
+  bool err_is_terminal = false;  // long work shows a progress line on err (progress_line.h)
 
   int usage_error(const std::string& problem) const {
     err << "zsprite " << command << ": " << problem << "\n" << usage;
@@ -56,6 +57,9 @@ std::unique_ptr<Command> make_pack_command();
 std::unique_ptr<Command> make_unpack_command();
 std::unique_ptr<Command> make_info_command();
 std::unique_ptr<Command> make_render_command();
+#ifdef ZSPRITE_FREETYPE
+std::unique_ptr<Command> make_font_command();  // built with FreeType only
+#endif
 
 // The version `zsprite --version` prints.
 std::string version_text();

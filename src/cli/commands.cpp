@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <iostream>
+#include <vector>
 
 #include "cli.h"
 #include "command.h"
@@ -90,10 +91,17 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-        std::ostream& err) {
-  std::unique_ptr<Command> commands[] = {make_bench_command(), make_sample_command(),
-                                         make_pack_command(),  make_unpack_command(),
-                                         make_info_command(),  make_render_command()};
+        std::ostream& err, bool err_is_terminal) {
+  std::vector<std::unique_ptr<Command>> commands;
+  commands.push_back(make_bench_command());
+  commands.push_back(make_sample_command());
+  commands.push_back(make_pack_command());
+  commands.push_back(make_unpack_command());
+  commands.push_back(make_info_command());
+  commands.push_back(make_render_command());
+#ifdef ZSPRITE_FREETYPE
+  commands.push_back(make_font_command());
+#endif
   CLI::App app("A software renderer of 16-bit sprites: its benchmark, and tools for picture sets.",
                "zsprite");
   app.formatter(std::make_shared<UsageFormatter>());
@@ -136,7 +144,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   }
   for (size_t i = 0; i < apps.size(); ++i) {
     if (!apps[i]->parsed()) continue;
-    Context context{commands[i]->name(), usage_of(apps[i]), in, out, err};
+    Context context{commands[i]->name(), usage_of(apps[i]), in, out, err, err_is_terminal};
     return commands[i]->run(context);
   }
   return exit_usage;  // require_subcommand(1) leaves no other way here

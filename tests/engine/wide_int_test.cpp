@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/base/wide_int.h"
-#include "engine/transform/transform_walk.h"
+#include "engine/transform/transformed_draw.h"
 
 #if defined(__SIZEOF_INT128__)
 
@@ -44,9 +44,11 @@ std::vector<native> edge_values() {
                       native(INT64_MAX), native(INT64_MIN), native(UINT64_MAX),
                       native(UINT64_MAX) + 1, native(1) << 100, max, min})
     for (int d = -2; d <= 2; ++d) {
-      const native n = base + d;  // wraps at the ends, as the values of the type do
-      v.push_back(base == max && d > 0 ? min + (d - 1) : base == min && d < 0 ? max + (d + 1) : n);
-      v.push_back(-v.back());
+      // Wrapping at the ends, as the values of the type do: in unsigned arithmetic, where a
+      // signed overflow would be undefined.
+      using unsigned_native = unsigned __int128;
+      v.push_back(native(unsigned_native(base) + unsigned_native(native(d))));
+      v.push_back(native(unsigned_native(0) - unsigned_native(v.back())));
     }
   return v;
 }

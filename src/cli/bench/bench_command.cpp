@@ -45,7 +45,7 @@ class BenchCommand : public Command {
     app.add_option(
            "--png", options_.png,
            "Writes the final screen as an image in the format of the extension (.png, .bmp, .jpg, "
-           ".ppm, ...; PNG without one); - for PNG on standard output")
+           ".ppm, .tga; PNG without one); - for PNG on standard output")
         ->type_name("FILE");
     app.add_option(
            "--dump-frame", options_.dump_frame,
@@ -74,6 +74,7 @@ class BenchCommand : public Command {
   int run(const Context& context) override {
     if (std::string problem = bench_options_problem(options_); !problem.empty())
       return context.usage_error(problem);
+    options_.err_is_terminal = context.err_is_terminal;
     return run_bench(options_, context.out, context.err);
   }
 

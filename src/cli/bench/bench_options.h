@@ -21,6 +21,7 @@ struct BenchOptions {
   std::string frames_dir;
   std::string threads;  // "N" or, with --compare, "N,M,..."; empty: not given (1)
   std::string size;     // "WxH"; empty: not given (the window's 800x600)
+  bool err_is_terminal = false;  // long work keeps a progress line on stderr
 };
 
 constexpr int32_t max_bench_threads = 256;

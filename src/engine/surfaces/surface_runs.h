@@ -38,6 +38,11 @@ struct RowKernels {
   // of the row.
   void (*rows_layer2zlayer)(const uint16_t* src, int64_t src_pitch, uint32_t* dst,
                             int64_t dst_pitch, std::size_t count, int64_t rows, uint16_t z);
+  // A rectangle of pixels to a window: `count` pixels of each of `rows` rows, row i from src
+  // plus i * src_pitch bytes to dst_rows[i] + column. The changed rectangles of a frame are rows
+  // of a few dozen pixels, where a call per row would cost a good part of the row.
+  void (*rect_to_window)(const uint16_t* src, int64_t src_pitch, uint16_t* const* dst_rows,
+                         int64_t column, std::size_t count, int64_t rows);
 };
 
 // The C library's block copy, which the vector levels use as their copy_dwords: it is chosen
@@ -72,6 +77,17 @@ static inline void fill_words(void* dest, uint32_t value, std::size_t count) {
 
 static inline void stamp_pixels(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z) {
   for (std::size_t i = 0; i < count; ++i) dst[i] = stamp_pixel(dst[i], src[i], z);
+}
+
+static inline void copy_rect_to_window(const uint16_t* src, int64_t src_pitch,
+                                       uint16_t* const* dst_rows, int64_t column,
+                                       std::size_t count, int64_t rows) {
+  const auto* source_row = reinterpret_cast<const unsigned char*>(src);
+  for (int64_t i = 0; i < rows; ++i, source_row += src_pitch) {
+    const auto* from = reinterpret_cast<const uint16_t*>(source_row);
+    uint16_t* to = dst_rows[i] + column;
+    for (std::size_t k = 0; k < count; ++k) to[k] = from[k];
+  }
 }
 
 static inline void merge_entries(const uint32_t* src, uint32_t* dst, std::size_t count) {

@@ -11,6 +11,7 @@
 #include "encodings/raw_indices.h"
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
+#include "shapes/shape_kernels.h"
 #include "levels/level_kernels.h"
 #include "transform/grid_rows.h"
 #include "transform/transform_spans.h"
@@ -71,14 +72,16 @@ void fill_level_scalar(LevelKernels& k) {
                   walk_alpha_spans<AlphaMasks565, copy_span_plain, nullptr>,
                   walk_alpha_spans<AlphaMasks555, copy_span_plain, nullptr>,
                   walk_mirrored_copy_spans<copy_span_plain>};
+  k.masked_rows = copy_masked_rows_plain;
   k.span_stores = {copy_span_plain, key_span_plain, blend8_plain<AlphaMasks565>,
                    blend8_plain<AlphaMasks555>};
 
   k.rows = {fill_words,    copy_dwords_plain, stamp_pixels,
-            merge_entries, flatten_pairs,     rows_layer2zlayer_plain};
+            merge_entries, flatten_pairs,     rows_layer2zlayer_plain, copy_rect_to_window};
 
   k.transform_spans = plain_transform_spans();
   k.grid_rows = plain_grid_rows();
+  k.shapes = plain_shape_kernels();
 }
 
 }  // namespace zsprite::detail

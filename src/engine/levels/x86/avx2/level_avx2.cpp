@@ -17,10 +17,14 @@
 #include "levels/x86/avx2/alpha_stretch_avx2.h"
 #include "levels/x86/avx2/form_blend_avx2.h"
 #include "levels/x86/avx2/grid_rows_avx2.h"
+#include "levels/x86/avx2/line_walk_avx2.h"
+#include "levels/x86/avx2/masked_rows_avx2.h"
 #include "levels/x86/avx2/raw_indices_avx2.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
 #include "levels/x86/avx2/surface_runs_avx2.h"
+#include "levels/x86/copy_rows_x86.h"
 #include "levels/x86/form_spans_x86.h"
+#include "levels/x86/shape_kernels_x86.h"
 #include "levels/x86/spans_x86.h"
 #include "levels/x86/transform_spans_x86.h"
 
@@ -48,6 +52,7 @@ void fill_level_avx2(LevelKernels& k) {
                   walk_alpha_spans<AlphaMasks565, copy_span_avx2, blend8<AlphaMasks565>>,
                   walk_alpha_spans<AlphaMasks555, copy_span_avx2, blend8<AlphaMasks555>>,
                   walk_mirrored_copy_spans<copy_span_avx2>};
+  k.masked_rows = copy_masked_rows_avx2;
   k.span_stores = {copy_span_avx2, key_span_avx2, blend8<AlphaMasks565>, blend8<AlphaMasks555>};
 
   // copy_dwords stays the C library's, as at the SSE2 level.
@@ -56,12 +61,15 @@ void fill_level_avx2(LevelKernels& k) {
   k.rows.row_zlayer2zlayer = row_zlayer2zlayer_avx2;
   k.rows.row_zlayer2layer = row_zlayer2layer_avx2;
   k.rows.rows_layer2zlayer = rows_layer2zlayer_avx2;
+  k.rows.rect_to_window = rect_to_window_vec<Vec256>;
 
   k.transform_spans = {
       copy_reversed_avx2,        mix_span_avx2<true>,       mix_span_avx2<false>,
       modulate_span_avx2<true>,  modulate_span_avx2<false>, modulate_lanes_vec<true>,
       modulate_lanes_vec<false>, copy_mapped_avx2,          copy_halved_avx2};
   fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
+  k.shapes = shape_kernels_vec<Vec256>();
+  k.shapes.line = line_avx2;
 }
 
 }  // namespace zsprite::detail

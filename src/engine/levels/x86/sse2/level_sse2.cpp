@@ -14,7 +14,9 @@
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
 #include "levels/x86/alpha_x86.h"
+#include "levels/x86/copy_rows_x86.h"
 #include "levels/x86/form_spans_x86.h"
+#include "levels/x86/shape_kernels_x86.h"
 #include "levels/x86/spans_x86.h"
 #include "levels/x86/sse2/raw_indices_sse2.h"
 #include "levels/x86/sse2/surface_runs_sse2.h"
@@ -53,7 +55,8 @@ void fill_level_sse2(LevelKernels& k) {
   k.span_stores.key = key_span_sse2;
 
   k.rows = {fill_dwords_sse2,       copy_dwords_library,   row_layer2zlayer_sse2,
-            row_zlayer2zlayer_sse2, row_zlayer2layer_sse2, rows_layer2zlayer_sse2};
+            row_zlayer2zlayer_sse2, row_zlayer2layer_sse2, rows_layer2zlayer_sse2,
+            rect_to_window_vec<Vec128>};
 
   k.transform_spans = {copy_reversed_vec<Vec128>,
                        mix_span_vec<Vec128, true>,
@@ -64,6 +67,7 @@ void fill_level_sse2(LevelKernels& k) {
                        modulate_lanes_vec<false>,
                        copy_mapped_plain,
                        copy_halved_plain};
+  k.shapes = shape_kernels_vec<Vec128>();
 }
 
 }  // namespace zsprite::detail
