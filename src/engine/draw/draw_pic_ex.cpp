@@ -20,30 +20,30 @@ namespace detail {
 namespace {
 
 // What a call is, as the paths ask it. The call's own flags and its encoding's come first; the
-// last three say what the set's drawing forms hold for it, looked up only when a path that
-// needs them is otherwise the call's (so that a call pins a palette's colours, or makes the
-// set's grids, only for a path that uses them).
+// last four say what the set's drawing forms hold for it, looked up only when a path that needs
+// them is otherwise the call's (so that a call pins a palette's colours, or makes the set's
+// grids, mirrored or halved forms, only for a path that uses them).
 enum Flag : uint32_t {
   identity = 1u << 0,
   unit_steps = 1u << 1,       // xx, yy = +-65536, xy = yx = 0: flips and the identity
-  axis_aligned = 1u << 2,     // xy = yx = 0
-  mirrored_across = 1u << 3,  // xx < 0
-  full_opacity = 1u << 4,
-  unmodulated = 1u << 5,
+  half_steps = 1u << 2,       // xx = yy = 131072, xy = yx = 0: half size
+  axis_aligned = 1u << 3,     // xy = yx = 0
+  mirrored_across = 1u << 4,  // xx < 0
+  full_opacity = 1u << 5,
+  unmodulated = 1u << 6,
   // Colours modulated as they are drawn: an encoding without a palette (a palette is
   // modulated once, before).
-  modulates_words = 1u << 6,
-  whole_picture = 1u << 7,      // the source rectangle covers the picture
-  invisible = 1u << 8,          // opacity 0, an empty clip or source, or a singular matrix
-  blends = 1u << 9,             // the store rule blends ('A')
-  onto_key = 1u << 10,          // the store rule stores onto the key colour only ('C')
-  spans = 1u << 11,             // the picture's span forms, pinned
-  grid = 1u << 12,              // its picture grid
-  mirrored_colours = 1u << 13,  // its spans mirrored, their colours reversed
-  half_steps = 1u << 14,        // xx = yy = 131072, xy = yx = 0: half size
-  halved = 1u << 15,            // the set's halved form, and its colours for the palette
+  modulates_words = 1u << 7,
+  whole_picture = 1u << 8,    // the source rectangle covers the picture
+  invisible = 1u << 9,        // opacity 0, an empty clip or source, or a singular matrix
+  blends = 1u << 10,          // the store rule blends ('A')
+  onto_key = 1u << 11,        // the store rule stores onto the key colour only ('C')
+  spans = 1u << 12,           // the picture's span forms, pinned
+  grid = 1u << 13,            // its picture grid
+  mirrored_spans = 1u << 14,  // its spans mirrored across, and their colours reversed
+  halved_spans = 1u << 15,    // its halved form, and the halved form's colours
 };
-constexpr uint32_t held_by_forms = spans | grid | mirrored_colours | halved;
+constexpr uint32_t held_by_forms = spans | grid | mirrored_spans | halved_spans;
 
 struct FastPath {
   uint32_t needs, refuses;
@@ -57,9 +57,9 @@ constexpr FastPath fast_paths[] = {
   {identity | full_opacity | unmodulated | whole_picture,       0,                                   TransformedPath::untransformed},
   {invisible,                                                   0,                                   TransformedPath::nothing},
   {unit_steps | full_opacity | spans,                           mirrored_across | modulates_words,   TransformedPath::form_walks},
-  {unit_steps | full_opacity | spans | mirrored_across | mirrored_colours,
+  {unit_steps | full_opacity | spans | mirrored_across | mirrored_spans,
                                                                 blends | modulates_words,            TransformedPath::form_walks},
-  {half_steps | full_opacity | spans | halved,                  blends | modulates_words,            TransformedPath::halved_walks},
+  {half_steps | full_opacity | spans | halved_spans,            blends | modulates_words,            TransformedPath::halved_walks},
   {axis_aligned | spans,                                        0,                                   TransformedPath::form_spans},
   {grid,                                                        axis_aligned,                        TransformedPath::grid_rows},
   {spans,                                                       0,                                   TransformedPath::decoded_forms},
@@ -117,12 +117,12 @@ uint32_t look_up_forms(TransformedPlan& p, uint32_t wanted, uint32_t flags) {
     if (p.grid) held |= grid;
   }
   if ((wanted & spans) && p.forms.pin(p.set, p.pic_id, p.encoding, p.palette)) held |= spans;
-  if ((wanted & mirrored_colours) && ((flags | held) & spans)) {
-    if (p.forms.mirrored(&p.mirrored_spans, &p.mirrored_colours)) held |= mirrored_colours;
-  }
-  if ((wanted & halved) && ((flags | held) & spans) &&
+  if ((wanted & mirrored_spans) && ((flags | held) & spans) &&
+      p.forms.mirrored(&p.mirrored_spans, &p.mirrored_colours))
+    held |= mirrored_spans;
+  if ((wanted & halved_spans) && ((flags | held) & spans) &&
       p.forms.halved(&p.halved, &p.halved_colours))
-    held |= halved;
+    held |= halved_spans;
   return held;
 }
 
