@@ -230,7 +230,6 @@ class Screen {
 
     dirty_.clear();
     if (everything) dirty_.add(0, 0, kWidth, kHeight);
-    if (hud_changed) dirty_.add(0, 0, kWidth, kHudHeight);
     // The things stay below the HUD: their boxes are cut to the field, so that the HUD is
     // redrawn only when what it shows changes.
     for (const zsprite::TClip& b : last_boxes_) add_in_field(b);
@@ -247,7 +246,11 @@ class Screen {
       draw_things(w, r, boxes);
       frame_->clip = nullptr;
     }
-    if (hud_changed) draw_hud(w, fps);
+    if (hud_changed) {
+      // The HUD's draws add what they change themselves.
+      zsprite::DirtyRecorder recorder(frame_.get(), dirty_);
+      draw_hud(w, fps);
+    }
     return dirty_.rects();
   }
 

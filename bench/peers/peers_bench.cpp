@@ -569,7 +569,9 @@ int main(int argc, char** argv) {
       "sprites: %d per set, %dx%d; transparent: hard %.0f%%, soft-edge %.0f%%, radial %.0f%%\n",
       kSpritesPerSet, kSpriteSize, kSpriteSize, 100 * transparent_share(sets.hard),
       100 * transparent_share(sets.soft), 100 * transparent_share(sets.radial));
-  std::printf("zsprite kernels: %s; SDL %d.%d.%d, pixman %s, Allegro 4\n",
+  std::printf("zsprite kernels: %s (this processor's best: %s); SDL %d.%d.%d, pixman %s, "
+              "Allegro 4\n",
+              zsprite::simd_level_name(zsprite::simd_level()),
               zsprite::simd_level_name(zsprite::detected_simd_level()), SDL_MAJOR_VERSION,
               SDL_MINOR_VERSION, SDL_PATCHLEVEL, pixman_version_string());
   if (!equal_work_check(sprites, layers)) return 1;

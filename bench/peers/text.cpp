@@ -52,7 +52,7 @@ struct Text {
 
 struct GlyphFamily {
   std::string name;
-  int height;               // 8 or 16
+  int height;               // 8, 16 or 12
   std::vector<Cell> cells;  // characters kFirstCode..kLastCode
   std::vector<uint8_t> sdl_font;  // SDL2_gfx's layout: 256 characters of `height` rows
   std::unique_ptr<zsprite::TFont> x_font, a_font, a_yellow_font;
@@ -162,6 +162,7 @@ std::vector<GlyphFamily>& families() {
     std::vector<GlyphFamily> out;
     out.push_back(make_family("8x8", cells, 8, true));
     out.push_back(make_family("8x16", cells, 16, false));
+    out.push_back(make_family("8x12", cells, 12, false));
     return out;
   }();
   return all;

@@ -6,6 +6,7 @@
 #include "zsprite/band_runner.h"
 #include "zsprite/bmp_writer.h"
 #include "zsprite/cpu.h"
+#include "zsprite/dirty_recorder.h"
 #include "zsprite/dirty_region.h"
 #include "zsprite/draw_params.h"
 #include "zsprite/encodings.h"

@@ -163,7 +163,8 @@ TEST_P(DrawTextAtEveryLevel, SamePixelsWithAndWithoutForms) {
       auto font = test::fixture_font(encoding);
       set_drawing_forms(forms != 0);
       if (forms == 2) prepare_drawing_forms(*font_pictures(font.get()), &palette);
-      for (int32_t x : {-7, 3, 40}) {
+      // Every pen position across the clip window's left and right edges.
+      for (int32_t x = -20; x <= 52; ++x) {
         auto expected = create_layer(55, 19), got = create_layer(55, 19);
         paint(*expected), paint(*got);
         TClip clip{1, 2, 50, 15};

@@ -4,6 +4,7 @@
 #include "zsprite/shapes.h"
 
 #include "levels/level_kernels.h"
+#include "regions/dirty_recording.h"
 #include "shapes/line_pixels.h"
 #include "shapes/shape_kernels.h"
 #include "shapes/shape_window.h"
@@ -25,6 +26,7 @@ void fill_in_window(const TLayer& layer, const ShapeRect& window, const ShapeRec
                     uint16_t colour, unsigned opacity) {
   const ShapeRect cut = detail::intersect(window, r);
   if (cut.empty()) return;
+  detail::note_changed_box(&layer, cut.x0, cut.y0, cut.x1 - 1, cut.y1 - 1);
   const detail::ShapeKernels& k = detail::level_kernels().shapes;
   uint16_t* first = pixel_at(layer, cut.x0, cut.y0);
   const auto n = static_cast<int32_t>(cut.x1 - cut.x0), rows = static_cast<int32_t>(cut.y1 - cut.y0);
@@ -97,6 +99,8 @@ void draw_line(TLayer* layer, int32_t x0, int32_t y0, int32_t x1, int32_t y1, ui
   const detail::LineFrame frame = detail::line_frame(x0, y0, x1, y1);
   detail::LineWalk walk;
   if (!detail::settle_line(frame, window, walk)) return;
+  detail::note_changed_box(layer, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                           std::max(y0, y1));
   const int64_t row = layer->pitch / 2;  // pitch is a multiple of 4 bytes
   const int64_t minor_sign = frame.descending ? -1 : 1;
   const int64_t major = frame.x_major ? 1 : row;

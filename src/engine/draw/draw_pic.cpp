@@ -5,6 +5,7 @@
 
 #include "draw/draw_checks.h"
 #include "forms/form_layout.h"
+#include "regions/dirty_recording.h"
 #include "zsprite/global.h"
 
 namespace zsprite {
@@ -21,6 +22,7 @@ void draw_checked_pic(const EncodingKernels& encoding, TLayer* dest_layer, int32
                            static_cast<uint16_t>(clip.y), static_cast<uint16_t>(clip.dx),
                            static_cast<uint16_t>(clip.dy), w))
     return;
+  note_changed_box(dest_layer, w.left, w.top, w.right, w.bottom);
   const PictureDraw d{set,
                       pic_id,
                       palette,

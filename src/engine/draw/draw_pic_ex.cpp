@@ -10,6 +10,7 @@
 #include "draw/form_transform.h"
 #include "draw/grid_draw.h"
 #include "draw/transformed_plan.h"
+#include "regions/dirty_recording.h"
 #include "zsprite/draw_params.h"
 #include "zsprite/encodings.h"
 #include "zsprite/global.h"
@@ -196,8 +197,12 @@ void draw_pic_ex(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_se
   else
     settle_palette(plan, palette);
   plan.path = choose_path(plan, flags);
-  if (plan.path != TransformedPath::untransformed && plan.path != TransformedPath::nothing)
+  if (plan.path != TransformedPath::untransformed && plan.path != TransformedPath::nothing) {
     settle_geometry(plan, dest_layer, x, y, clip, params.inverse);
+    DestRect box;
+    if (thread_recorders && destination_rect(plan.draw, plan.source, box))
+      record_changed_box(dest_layer, box.x0, box.y0, box.x1, box.y1, ChangeBounds::clip_window);
+  }
   switch (plan.path) {
     case TransformedPath::untransformed:
       draw_checked_pic(*encoding, dest_layer, x, y, *pic_set, pic_id, palette, clip);

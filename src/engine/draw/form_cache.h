@@ -30,6 +30,7 @@
 
 #include "forms/form_build.h"
 #include "forms/halved_form.h"
+#include "forms/masked_rows.h"
 #include "forms/mirrored_spans.h"
 #include "transform/picture_grid.h"
 #include "zsprite/pictures.h"
@@ -62,6 +63,9 @@ class DrawingForms {
     // The colours of the set's halved form, for draws at half size (made and freed likewise).
     std::unique_ptr<uint16_t[]> halved;
     std::atomic<const uint16_t*> halved_ready{nullptr};
+    // The colours of the set's masked rows, for text (made and freed likewise).
+    std::unique_ptr<uint16_t[]> masked;
+    std::atomic<const uint16_t*> masked_ready{nullptr};
   };
 
   std::mutex mutex;  // building only
@@ -88,6 +92,10 @@ class DrawingForms {
   std::atomic<const HalvedForm*> halved{nullptr};
   std::atomic<bool> halved_refused{false};
   std::unique_ptr<HalvedForm> owned_halved;
+  // The set's masked rows (masked_rows.h), made at its first draw of text.
+  std::atomic<const MaskedRows*> masked_rows{nullptr};
+  std::atomic<bool> masked_rows_refused{false};
+  std::unique_ptr<MaskedRows> owned_masked_rows;
 
   // The set's form, built now when there is none yet; nullptr when it cannot be.
   const SetForm* get_form(const TPicSet& set);
@@ -120,6 +128,12 @@ class DrawingForms {
   // Slot i's colours of the halved form h, made now when there are none yet; nullptr when they
   // cannot be. The slot must be pinned.
   const uint16_t* halved_colours(int i, const HalvedForm& h);
+
+  // The masked rows of the set's form f, built now when there are none yet.
+  const MaskedRows* get_masked_rows(const SetForm& f);
+  // Slot i's colours of the masked rows m of form f, made now when there are none yet; nullptr
+  // when they cannot be. The slot must be pinned.
+  const uint16_t* masked_colours(int i, const SetForm& f, const MaskedRows& m);
 
   // Resolves the form's colours for palette into a slot no draw is using. Under the mutex.
   bool resolve(const SetForm& f, const TPalette16& palette);

@@ -16,6 +16,7 @@
 // instruction-set flags can fill it without sharing compiled code, and a test can check that
 // every pointer of every level is set.
 #include "forms/form_layout.h"
+#include "forms/masked_rows.h"
 #include "levels/stream_kernels.h"
 #include "shapes/shape_kernels.h"
 #include "surfaces/surface_runs.h"
@@ -35,6 +36,8 @@ struct LevelKernels {
   // Draws through drawing forms, and the span stores their walks are made of.
   FormKernels form_walks;
   SpanStores span_stores;
+  // Narrow pictures' rows through their masks ('Q', 'X' text, masked_rows.h).
+  MaskedRowsFn masked_rows;
   // Rows of layers: clearing, window transfers, compositing.
   RowKernels rows;
 

@@ -3,6 +3,7 @@
 #include "text/glyph_run.h"
 
 #include "levels/level_kernels.h"
+#include "regions/dirty_recording.h"
 #include "zsprite/global.h"
 
 namespace zsprite::detail {
@@ -27,9 +28,11 @@ GlyphRun::GlyphRun(TLayer& layer, const TClip& clip, const TPicSet& set,
       clip_y_(static_cast<uint16_t>(clip.y)),
       clip_dx_(static_cast<uint16_t>(clip.dx)),
       clip_dy_(static_cast<uint16_t>(clip.dy)),
-      pitch_(static_cast<uint32_t>(layer.pitch)) {
+      pitch_(static_cast<uint32_t>(layer.pitch)),
+      recording_(thread_recorders != nullptr) {
   if (!drawing_forms()) return;
-  const FormWalkFn walk = span_walk(kernels, level_kernels().form_walks);
+  const LevelKernels& level = level_kernels();
+  const FormWalkFn walk = span_walk(kernels, level.form_walks);
   if (!walk) return;
   DrawingForms& forms = forms_of(set);
   const SetForm* form = forms.get_form(set);
@@ -39,6 +42,14 @@ GlyphRun::GlyphRun(TLayer& layer, const TClip& clip, const TPicSet& set,
     slot_ = forms.pin(*palette, &print);
     if (slot_ < 0) return;  // not resolved (yet): draw_pic counts the draws that resolve it
     colours_ = forms.slots[slot_].colours.get();
+    if (walk == level.form_walks.copy) {  // 'Q', 'X'
+      if (const MaskedRows* rows = forms.get_masked_rows(*form)) {
+        masked_colours_ = forms.masked_colours(slot_, *form, *rows);
+        masked_first_ = rows->first_row.data();
+        masked_masks_ = rows->masks.data();
+        masked_walk_ = level.masked_rows;
+      }
+    }
   } else {
     colours_ = form->colours.data();
   }
@@ -49,6 +60,9 @@ GlyphRun::GlyphRun(TLayer& layer, const TClip& clip, const TPicSet& set,
 }
 
 GlyphRun::~GlyphRun() {
+  if (recording_ && changed_.x0 <= changed_.x1)
+    record_changed_box(&layer_, changed_.x0, changed_.y0, changed_.x1, changed_.y1,
+                       ChangeBounds::clip_window);
   if (slot_ >= 0) forms_of(set_).unpin(slot_);
 }
 

@@ -18,6 +18,7 @@
 #include "levels/x86/avx2/form_blend_avx2.h"
 #include "levels/x86/avx2/grid_rows_avx2.h"
 #include "levels/x86/avx2/line_walk_avx2.h"
+#include "levels/x86/avx2/masked_rows_avx2.h"
 #include "levels/x86/avx2/raw_indices_avx2.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
 #include "levels/x86/avx2/surface_runs_avx2.h"
@@ -51,6 +52,7 @@ void fill_level_avx2(LevelKernels& k) {
                   walk_alpha_spans<AlphaMasks565, copy_span_avx2, blend8<AlphaMasks565>>,
                   walk_alpha_spans<AlphaMasks555, copy_span_avx2, blend8<AlphaMasks555>>,
                   walk_mirrored_copy_spans<copy_span_avx2>};
+  k.masked_rows = copy_masked_rows_avx2;
   k.span_stores = {copy_span_avx2, key_span_avx2, blend8<AlphaMasks565>, blend8<AlphaMasks555>};
 
   // copy_dwords stays the C library's, as at the SSE2 level.
