@@ -127,10 +127,8 @@ int main(int argc, char** argv) {
   const Encoding encodings[] = {{"A555", 'A', false}, {"A565", 'A', true}, {"C", 'C', false},
                                 {"M", 'M', false},    {"Q", 'Q', false},   {"S555", 'S', false},
                                 {"S565", 'S', true},  {"X", 'X', false}};
-  // The plain blitters, AVX2 and every level above it that the processor has, side by side.
-  std::vector<SimdLevel> levels;
-  for (SimdLevel level : supported_simd_levels())
-    if (level == SimdLevel::scalar || level >= SimdLevel::avx2) levels.push_back(level);
+  // The plain blitters and every vector level the processor has, side by side.
+  const std::vector<SimdLevel> levels = supported_simd_levels();
   for (Family family : {Family::bands, Family::short_runs})
     for (const Encoding& enc : encodings)
       for (bool clipped : {false, true})

@@ -468,7 +468,7 @@ void register_family_benchmarks(const std::array<uint16_t, 256>& palette565) {
   }
 
   // Above AVX2, the families are also drawn at AVX2 (suffix _avx2), side by side.
-  const bool beside_avx2 = zsprite::detected_simd_level() > zsprite::SimdLevel::avx2;
+  const bool beside_avx2 = zsprite::detected_simd_level() == zsprite::SimdLevel::avx512;
   for (size_t fi = 0; fi < s.families.size(); ++fi) {
     const std::string family = s.families[fi].name;
     std::printf("family %s: %zu pictures, transparent %.0f%%\n", family.c_str(),

@@ -3,6 +3,7 @@
 // its own, so that a level this processor lacks shows as skipped rather than as missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ inline void PrintTo(SimdLevel level, std::ostream* os) { *os << simd_level_name(
 namespace test {
 
 inline std::vector<SimdLevel> all_simd_levels() {
-  return {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512};
+  return {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512, SimdLevel::neon};
 }
 
 inline std::string level_test_name(const ::testing::TestParamInfo<SimdLevel>& info) {
@@ -27,7 +28,8 @@ inline std::string level_test_name(const ::testing::TestParamInfo<SimdLevel>& in
 class EveryLevel : public ::testing::TestWithParam<SimdLevel> {
  protected:
   void SetUp() override {
-    if (GetParam() > detected_simd_level())
+    const std::vector<SimdLevel> here = supported_simd_levels();
+    if (std::find(here.begin(), here.end(), GetParam()) == here.end())
       GTEST_SKIP() << "this processor lacks the " << simd_level_name(GetParam()) << " level";
   }
 };

@@ -7,6 +7,10 @@
 #if defined(ZSPRITE_X86)
 #include <cpuid.h>
 #endif
+#if defined(ZSPRITE_NEON) && defined(__arm__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
 
 #include "levels/level_kernels.h"
 #include "zsprite/cpu.h"
@@ -42,24 +46,43 @@ bool processor_has_avx512() {
 #define ZSPRITE_X86_ONLY(f) nullptr
 #endif
 
+#if defined(ZSPRITE_NEON)
+// Part of every 64-bit ARM processor; on 32-bit ARM the kernel says whether this one has it.
+bool processor_has_neon() {
+#if defined(__aarch64__)
+  return true;
+#else
+  return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+#endif
+}
+#define ZSPRITE_NEON_ONLY(f) f
+#else
+#define ZSPRITE_NEON_ONLY(f) nullptr
+#endif
+
 bool always() { return true; }
 
 struct Level {
   SimdLevel level;
   const char* name;
+  SimdLevel below;                              // the level its kernels start from
   bool (*processor_has)();                      // nullptr: not on this processor kind
   void (*fill)(detail::LevelKernels& kernels);  // see level_kernels.h
 };
 
-// Lowest first; a level is usable when the processor has it and every level below it.
-constexpr std::array<Level, 4> levels{{
-    {SimdLevel::scalar, "scalar", always, detail::fill_level_scalar},
-    {SimdLevel::sse2, "sse2", ZSPRITE_X86_ONLY(processor_has_sse2),
+// In enumerator order. Each processor kind has its chain of levels from scalar: x86-64 sse2,
+// avx2, avx512; ARM neon. A level is usable when the processor has it and the level below it
+// is usable.
+constexpr std::array<Level, 5> levels{{
+    {SimdLevel::scalar, "scalar", SimdLevel::scalar, always, detail::fill_level_scalar},
+    {SimdLevel::sse2, "sse2", SimdLevel::scalar, ZSPRITE_X86_ONLY(processor_has_sse2),
      ZSPRITE_X86_ONLY(detail::fill_level_sse2)},
-    {SimdLevel::avx2, "avx2", ZSPRITE_X86_ONLY(processor_has_avx2),
+    {SimdLevel::avx2, "avx2", SimdLevel::sse2, ZSPRITE_X86_ONLY(processor_has_avx2),
      ZSPRITE_X86_ONLY(detail::fill_level_avx2)},
-    {SimdLevel::avx512, "avx512", ZSPRITE_X86_ONLY(processor_has_avx512),
+    {SimdLevel::avx512, "avx512", SimdLevel::avx2, ZSPRITE_X86_ONLY(processor_has_avx512),
      ZSPRITE_X86_ONLY(detail::fill_level_avx512)},
+    {SimdLevel::neon, "neon", SimdLevel::scalar, ZSPRITE_NEON_ONLY(processor_has_neon),
+     ZSPRITE_NEON_ONLY(detail::fill_level_neon)},
 }};
 constexpr bool levels_in_enumerator_order() {
   for (size_t i = 0; i < levels.size(); ++i)
@@ -67,26 +90,37 @@ constexpr bool levels_in_enumerator_order() {
   return true;
 }
 static_assert(levels_in_enumerator_order());
+constexpr bool each_level_after_the_one_below() {
+  for (size_t i = 1; i < levels.size(); ++i)
+    if (static_cast<size_t>(levels[i].below) >= i) return false;
+  return true;
+}
+static_assert(each_level_after_the_one_below());
 
-SimdLevel probe_processor() {
+constexpr size_t index_of(SimdLevel level) { return static_cast<size_t>(level); }
+
+// Which levels this processor can use, and its best: the usable level furthest up a chain.
+struct Probe {
+  std::array<bool, levels.size()> usable{};
   SimdLevel best = SimdLevel::scalar;
-  for (const Level& l : levels) {
-    if (!l.processor_has || !l.processor_has()) break;
-    best = l.level;
+  Probe() {
+    usable[0] = true;
+    for (size_t i = 1; i < levels.size(); ++i) {
+      const Level& l = levels[i];
+      usable[i] = usable[index_of(l.below)] && l.processor_has && l.processor_has();
+      if (usable[i]) best = l.level;
+    }
   }
-  return best;
-}
-
-SimdLevel level_from_environment(SimdLevel best) {
-  const char* wanted = std::getenv("ZSPRITE_SIMD");
-  SimdLevel level;
-  if (!wanted || !simd_level_from_name(wanted, &level)) return best;  // programs report bad names
-  return level < best ? level : best;
-}
+};
 
 struct State {
-  SimdLevel detected = probe_processor();
-  std::atomic<SimdLevel> current{level_from_environment(detected)};
+  Probe probe;
+  std::atomic<SimdLevel> current{SimdLevel::scalar};
+  State();
+  SimdLevel clamped(SimdLevel level) const {
+    const size_t i = index_of(level);
+    return i < levels.size() && probe.usable[i] ? level : probe.best;
+  }
 };
 
 State& state() {
@@ -94,21 +128,28 @@ State& state() {
   return s;
 }
 
-SimdLevel clamped(SimdLevel level) {
-  const SimdLevel detected = state().detected;
-  return level < detected ? level : detected;
+// The environment lowers the level; programs report names it does not know.
+SimdLevel level_from_environment(const State& s) {
+  const char* wanted = std::getenv("ZSPRITE_SIMD");
+  SimdLevel level;
+  if (!wanted || !simd_level_from_name(wanted, &level)) return s.probe.best;
+  return s.clamped(level);
 }
 
-// The kernels of every level up to the detected one, each made from the one below. Levels
-// above it are never filled: their fill functions are built with instructions this processor
-// may lack.
+State::State() { current.store(level_from_environment(*this), std::memory_order_relaxed); }
+
+SimdLevel clamped(SimdLevel level) { return state().clamped(level); }
+
+// The kernels of every usable level, each made from the one below. The other levels are never
+// filled: their fill functions are built with instructions this processor may lack.
 struct AllLevels {
   std::array<detail::LevelKernels, levels.size()> kernels{};
   AllLevels() {
-    detail::LevelKernels k{};
-    for (size_t i = 0; i <= static_cast<size_t>(state().detected); ++i) {
-      levels[i].fill(k);
-      kernels[i] = k;
+    const Probe& probe = state().probe;
+    for (size_t i = 0; i < levels.size(); ++i) {
+      if (!probe.usable[i]) continue;
+      kernels[i] = i == 0 ? detail::LevelKernels{} : kernels[index_of(levels[i].below)];
+      levels[i].fill(kernels[i]);
     }
   }
 };
@@ -120,7 +161,7 @@ const AllLevels& all_levels() {
 
 }  // namespace
 
-SimdLevel detected_simd_level() { return state().detected; }
+SimdLevel detected_simd_level() { return state().probe.best; }
 SimdLevel simd_level() { return state().current.load(std::memory_order_relaxed); }
 
 void set_simd_level(SimdLevel level) {
@@ -145,14 +186,14 @@ bool simd_level_from_name(std::string_view name, SimdLevel* level) {
 std::vector<SimdLevel> supported_simd_levels() {
   std::vector<SimdLevel> supported;
   for (const Level& l : levels)
-    if (l.level <= detected_simd_level()) supported.push_back(l.level);
+    if (state().probe.usable[index_of(l.level)]) supported.push_back(l.level);
   return supported;
 }
 
 namespace detail {
 
 const LevelKernels& level_kernels(SimdLevel level) {
-  return all_levels().kernels[static_cast<size_t>(clamped(level))];
+  return all_levels().kernels[index_of(clamped(level))];
 }
 
 const LevelKernels& level_kernels() { return level_kernels(simd_level()); }

@@ -3,10 +3,12 @@
 // level in force.
 //
 // Each level is filled in one file: the scalar level (level_scalar.cpp) sets every kernel,
-// and each vector level (x86/<level>/level_<level>.cpp) receives the struct of the level
-// below and replaces the kernels it has, so a kernel it lacks is the one below. Adding a
-// level is a folder with that one file (CMake gives the folder its flags), its enumerator in
-// zsprite/cpu.h and its Level in the table of levels (cpu.cpp).
+// and each vector level (x86/<level>/level_<level>.cpp, arm/neon/level_neon.cpp) receives the
+// struct of the level below and replaces the kernels it has, so a kernel it lacks is the one
+// below. Most of them are the kernels written once in simd/, compiled by the level's file with
+// its folder's flags. Adding a level is a folder with that one file and its target header
+// (CMake gives the folder its flags), its enumerator in zsprite/cpu.h and its Level in the
+// table of levels (cpu.cpp).
 //
 // Shared per-pixel helpers that instruction-set files include must be `static inline` (or live
 // in an anonymous namespace), so that no copy compiled with wider flags is linked into code
@@ -62,8 +64,12 @@ void fill_level_sse2(LevelKernels& k);
 void fill_level_avx2(LevelKernels& k);
 void fill_level_avx512(LevelKernels& k);
 #endif
+#if defined(ZSPRITE_NEON)
+void fill_level_neon(LevelKernels& k);
+#endif
 
-// The kernels of a level (clamped to detected_simd_level()), made once at first use.
+// The kernels of a level (one this processor lacks: of detected_simd_level()), made once at
+// first use.
 const LevelKernels& level_kernels(SimdLevel level);
 // The kernels of the level in force.
 const LevelKernels& level_kernels();

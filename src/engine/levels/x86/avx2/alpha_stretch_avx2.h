@@ -10,7 +10,7 @@
 // eight codes at a time, checking each control byte before reading the next.
 #include <cstdint>
 
-#include "levels/x86/alpha_x86.h"
+#include "levels/x86/sse2/alpha_sse2.h"
 
 namespace zsprite::detail {
 namespace {
@@ -115,7 +115,7 @@ struct AlphaStretchAvx2 {
                                                             int32_t room) {
     if (room < 16 ||
         (reinterpret_cast<uintptr_t>(codes) & (page_size - 1)) > page_size - bytes_of_sixteen)
-      return blend_codes_by_eight<Masks, blend_eight_codes_shuffle<Masks>>(dst, codes, room);
+      return simd::blend_codes_by_eight<Masks, blend_eight_codes_shuffle<Masks>>(dst, codes, room);
 
     __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes));
     __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 32));

@@ -12,11 +12,68 @@
 // are drawn by the plain row: a group would touch pixels beyond them.
 #include <immintrin.h>
 
-#include "levels/x86/transform_spans_x86.h"
+#include "levels/simd/transform_spans.h"
 #include "transform/grid_rows.h"
 
 namespace zsprite::detail {
 namespace {
+
+// The vector operations of a group's rows, at 128 and 256 bits.
+struct Vec128 {
+  using V = __m128i;
+  static constexpr int32_t lanes = 8;
+  static V load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+  static void store(uint16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+  static V splat(uint16_t x) { return _mm_set1_epi16(static_cast<short>(x)); }
+  static V and_(V a, V b) { return _mm_and_si128(a, b); }
+  static V or_(V a, V b) { return _mm_or_si128(a, b); }
+  static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
+  static V add(V a, V b) { return _mm_add_epi16(a, b); }
+  static V mul(V a, V b) { return _mm_mullo_epi16(a, b); }
+  template <int S>
+  static V right(V a) {
+    return _mm_srli_epi16(a, S);
+  }
+  template <int S>
+  static V left(V a) {
+    return _mm_slli_epi16(a, S);
+  }
+};
+
+struct Vec256 {
+  using V = __m256i;
+  static constexpr int32_t lanes = 16;
+  static V load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+  static void store(uint16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+  static V splat(uint16_t x) { return _mm256_set1_epi16(static_cast<short>(x)); }
+  static V and_(V a, V b) { return _mm256_and_si256(a, b); }
+  static V or_(V a, V b) { return _mm256_or_si256(a, b); }
+  static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
+  static V add(V a, V b) { return _mm256_add_epi16(a, b); }
+  static V mul(V a, V b) { return _mm256_mullo_epi16(a, b); }
+  template <int S>
+  static V right(V a) {
+    return _mm256_srli_epi16(a, S);
+  }
+  template <int S>
+  static V left(V a) {
+    return _mm256_slli_epi16(a, S);
+  }
+};
+
+// The portable mix and modulation (levels/simd/transform_spans.h) on these vectors.
+template <bool Rgb565, class V>
+[[gnu::always_inline]] inline V mixed(V r, V d, unsigned opacity) {
+  using P = simd::Vec<sizeof(V), uint16_t>;
+  return reinterpret_cast<V>(simd::mix_vector<Rgb565>(
+      reinterpret_cast<P>(r), reinterpret_cast<P>(d), simd::splat<P>(uint16_t(opacity)),
+      simd::splat<P>(uint16_t(32 - opacity))));
+}
+template <bool Rgb565, class V>
+[[gnu::always_inline]] inline V modulated(V c, Modulation m) {
+  using P = simd::Vec<sizeof(V), uint16_t>;
+  return reinterpret_cast<V>(simd::modulated<Rgb565>(reinterpret_cast<P>(c), m));
+}
 
 // What the lanes of a draw step by, the same for every row: pixel k's offset from the first
 // of eight (k step), the step of eight pixels, and the grid's width.
@@ -223,8 +280,7 @@ struct IndexedRow {
     const V d = G::load(dst);
     if constexpr (Key) drawn = G::Vec::and_(drawn, G::equal(d, G::Vec::splat(key_colour)));
     if constexpr (Translucent)
-      colour = mix_vector<typename G::Vec, Rgb565>(colour, d, G::Vec::splat(uint16_t(g.opacity)),
-                                                   G::Vec::splat(uint16_t(32 - g.opacity)));
+      colour = mixed<Rgb565>(colour, d, g.opacity);
     G::store(dst, G::select(drawn, colour, d));
   }
   void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
@@ -249,9 +305,7 @@ struct AlphaRow {
     G::template fetch<WordEntries>(at, g, colour, flags);
     if constexpr (Masked) flags = Vec::and_(flags, lanes);
     if constexpr (Modulated)
-      colour = modulate_vector<Vec, Rgb565>(colour, Vec::splat(uint16_t(g.modulation.r + 1)),
-                                            Vec::splat(uint16_t(g.modulation.g + 1)),
-                                            Vec::splat(uint16_t(g.modulation.b + 1)));
+      colour = modulated<Rgb565>(colour, g.modulation);
     const V d = G::load(dst);
     V r = colour;
     // Opacity 8 keeps nothing of the destination: a group of such pixels (and transparent ones)
@@ -259,8 +313,7 @@ struct AlphaRow {
     if (Throughout || !G::none_of(flags, Vec::splat(weight_flag_bits * 0x0101)))
       r = blend<G>(colour, d, flags);
     if constexpr (Translucent)
-      r = mix_vector<Vec, Rgb565>(r, d, Vec::splat(uint16_t(g.opacity)),
-                                  Vec::splat(uint16_t(32 - g.opacity)));
+      r = mixed<Rgb565>(r, d, g.opacity);
     G::store(dst, G::select(flags, r, d));
   }
   // draw_pic's blend: the colour word plus the weighted destination,

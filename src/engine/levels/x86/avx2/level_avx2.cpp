@@ -14,25 +14,30 @@
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
+#include "levels/simd/alpha_blends.h"
+#include "levels/simd/raw_rows.h"
+#include "levels/simd/shape_kernels.h"
+#include "levels/simd/span_stores.h"
+#include "levels/simd/transform_spans.h"
+#include "levels/simd/window_rows.h"
 #include "levels/x86/avx2/alpha_stretch_avx2.h"
-#include "levels/x86/avx2/form_blend_avx2.h"
 #include "levels/x86/avx2/grid_rows_avx2.h"
 #include "levels/x86/avx2/line_walk_avx2.h"
 #include "levels/x86/avx2/masked_rows_avx2.h"
-#include "levels/x86/avx2/raw_indices_avx2.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
+#include "levels/x86/avx2/scaled_spans_avx2.h"
 #include "levels/x86/avx2/surface_runs_avx2.h"
-#include "levels/x86/copy_rows_x86.h"
-#include "levels/x86/form_spans_x86.h"
-#include "levels/x86/shape_kernels_x86.h"
-#include "levels/x86/spans_x86.h"
-#include "levels/x86/transform_spans_x86.h"
+#include "levels/x86/avx2/target_avx2.h"
 
 namespace zsprite::detail {
 namespace {
 
+constexpr int bytes = TargetAvx2::bytes;
+using simd::copy_span;
+using simd::key_span;
+
 struct SetMaskBytesAvx2 {
-  static void inside(uint8_t* row, int32_t c, int32_t n) { set_bytes_avx2(row + c, n); }
+  static void inside(uint8_t* row, int32_t c, int32_t n) { simd::set_bytes<bytes>(row + c, n); }
 };
 
 }  // namespace
@@ -40,20 +45,23 @@ struct SetMaskBytesAvx2 {
 void fill_level_avx2(LevelKernels& k) {
   k.alpha = {draw_alpha_runs<AlphaMasks565, AlphaStretchAvx2<AlphaMasks565>>,
              draw_alpha_runs<AlphaMasks555, AlphaStretchAvx2<AlphaMasks555>>};
-  k.shadow = {draw_mask_runs<ShadeWith<shade_span_avx2<half_mask_565>>>,
-              draw_mask_runs<ShadeWith<shade_span_avx2<half_mask_555>>>};
+  k.shadow = {draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_565>>>,
+              draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_555>>>};
   k.mask = draw_mask_runs<SetMaskBytesAvx2>;
   // Literal runs keep eight scalar lookups a vector, as at the SSE2 level.
-  k.palette_runs = {draw_palette_runs<FastStore<fill_avx2, literal_sse2<StoreAlways, false>>>,
-                    draw_palette_runs<FastStore<fill_on_key_avx2, literal_sse2<StoreOnKey, true>>>};
-  k.raw_row = raw_row_avx2;
+  k.palette_runs = {
+      draw_palette_runs<FastStore<simd::fill<bytes>, simd::literal<16, StoreAlways, false>>>,
+      draw_palette_runs<FastStore<simd::fill_on_key<bytes>, simd::literal<16, StoreOnKey, true>>>};
+  k.raw_row = simd::raw_row<TargetAvx2>;
 
-  k.form_walks = {walk_copy_spans<copy_span_avx2, false>, walk_copy_spans<key_span_avx2, true>,
-                  walk_alpha_spans<AlphaMasks565, copy_span_avx2, blend8<AlphaMasks565>>,
-                  walk_alpha_spans<AlphaMasks555, copy_span_avx2, blend8<AlphaMasks555>>,
-                  walk_mirrored_copy_spans<copy_span_avx2>};
+  k.form_walks = {
+      walk_copy_spans<copy_span<bytes>, false>, walk_copy_spans<key_span<bytes>, true>,
+      walk_alpha_spans<AlphaMasks565, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>>,
+      walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks555>>,
+      walk_mirrored_copy_spans<copy_span<bytes>>};
+  k.span_stores = {copy_span<bytes>, key_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>,
+                   simd::blend8<TargetAvx2, AlphaMasks555>};
   k.masked_rows = copy_masked_rows_avx2;
-  k.span_stores = {copy_span_avx2, key_span_avx2, blend8<AlphaMasks565>, blend8<AlphaMasks555>};
 
   // copy_dwords stays the C library's, as at the SSE2 level.
   k.rows.fill_dwords = fill_dwords_avx2;
@@ -61,14 +69,20 @@ void fill_level_avx2(LevelKernels& k) {
   k.rows.row_zlayer2zlayer = row_zlayer2zlayer_avx2;
   k.rows.row_zlayer2layer = row_zlayer2layer_avx2;
   k.rows.rows_layer2zlayer = rows_layer2zlayer_avx2;
-  k.rows.rect_to_window = rect_to_window_vec<Vec256>;
+  k.rows.rect_to_window = simd::rect_to_window<bytes>;
 
-  k.transform_spans = {
-      copy_reversed_avx2,        mix_span_avx2<true>,       mix_span_avx2<false>,
-      modulate_span_avx2<true>,  modulate_span_avx2<false>, modulate_lanes_vec<true>,
-      modulate_lanes_vec<false>, copy_mapped_avx2,          copy_halved_avx2};
+  // The scaled copies are written by hand (scaled_spans_avx2.h says why).
+  k.transform_spans = {simd::copy_reversed<bytes>,
+                       simd::mix_span<bytes, true>,
+                       simd::mix_span<bytes, false>,
+                       simd::modulate_span<bytes, true>,
+                       simd::modulate_span<bytes, false>,
+                       simd::modulate_lanes<true>,
+                       simd::modulate_lanes<false>,
+                       copy_mapped_avx2,
+                       copy_halved_avx2};
   fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
-  k.shapes = shape_kernels_vec<Vec256>();
+  k.shapes = simd::shape_kernels<bytes>();
   k.shapes.line = line_avx2;
 }
 

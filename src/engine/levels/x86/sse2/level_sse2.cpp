@@ -13,20 +13,24 @@
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
-#include "levels/x86/alpha_x86.h"
-#include "levels/x86/copy_rows_x86.h"
-#include "levels/x86/form_spans_x86.h"
-#include "levels/x86/shape_kernels_x86.h"
-#include "levels/x86/spans_x86.h"
-#include "levels/x86/sse2/raw_indices_sse2.h"
+#include "levels/simd/raw_rows.h"
+#include "levels/simd/shape_kernels.h"
+#include "levels/simd/span_stores.h"
+#include "levels/simd/transform_spans.h"
+#include "levels/simd/window_rows.h"
+#include "levels/x86/sse2/alpha_sse2.h"
 #include "levels/x86/sse2/surface_runs_sse2.h"
-#include "levels/x86/transform_spans_x86.h"
+#include "levels/x86/sse2/target_sse2.h"
 
 namespace zsprite::detail {
 namespace {
 
+constexpr int bytes = TargetSse2::bytes;
+using simd::copy_span;
+using simd::key_span;
+
 struct SetMaskBytesSse2 {
-  static void inside(uint8_t* row, int32_t c, int32_t n) { set_bytes_sse2(row + c, n); }
+  static void inside(uint8_t* row, int32_t c, int32_t n) { simd::set_bytes<bytes>(row + c, n); }
 };
 
 }  // namespace
@@ -35,39 +39,40 @@ void fill_level_sse2(LevelKernels& k) {
   // 'A': eight consecutive pixel codes a vector.
   k.alpha = {draw_alpha_runs<AlphaMasks565, AlphaStretchSse2<AlphaMasks565>>,
              draw_alpha_runs<AlphaMasks555, AlphaStretchSse2<AlphaMasks555>>};
-  k.shadow = {draw_mask_runs<ShadeWith<shade_span_sse2<half_mask_565>>>,
-              draw_mask_runs<ShadeWith<shade_span_sse2<half_mask_555>>>};
+  k.shadow = {draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_565>>>,
+              draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_555>>>};
   k.mask = draw_mask_runs<SetMaskBytesSse2>;
   // Fill runs (short ones by two overlapping stores) and literal runs of eight scalar lookups
-  // a vector: the lookups are independent loads that the processor overlaps, and a gather
-  // would also need a padded copy of the palette.
-  k.palette_runs = {draw_palette_runs<FastStore<fill_sse2, literal_sse2<StoreAlways, false>>>,
-                    draw_palette_runs<FastStore<fill_on_key_sse2, literal_sse2<StoreOnKey, true>>>};
-  k.raw_row = raw_row_sse2;
+  // a vector.
+  k.palette_runs = {
+      draw_palette_runs<FastStore<simd::fill<bytes>, simd::literal<bytes, StoreAlways, false>>>,
+      draw_palette_runs<
+          FastStore<simd::fill_on_key<bytes>, simd::literal<bytes, StoreOnKey, true>>>};
+  k.raw_row = simd::raw_row<TargetSse2>;
 
   // Blended spans keep the scalar walk's pixel-by-pixel blend: the lane tables need a byte
   // shuffle, which SSE2 lacks.
-  k.form_walks = {walk_copy_spans<copy_span_sse2, false>, walk_copy_spans<key_span_sse2, true>,
-                  walk_alpha_spans<AlphaMasks565, copy_span_sse2, nullptr>,
-                  walk_alpha_spans<AlphaMasks555, copy_span_sse2, nullptr>,
-                  walk_mirrored_copy_spans<copy_span_sse2>};
-  k.span_stores.copy = copy_span_sse2;
-  k.span_stores.key = key_span_sse2;
+  k.form_walks = {walk_copy_spans<copy_span<bytes>, false>, walk_copy_spans<key_span<bytes>, true>,
+                  walk_alpha_spans<AlphaMasks565, copy_span<bytes>, nullptr>,
+                  walk_alpha_spans<AlphaMasks555, copy_span<bytes>, nullptr>,
+                  walk_mirrored_copy_spans<copy_span<bytes>>};
+  k.span_stores.copy = copy_span<bytes>;
+  k.span_stores.key = key_span<bytes>;
 
-  k.rows = {fill_dwords_sse2,       copy_dwords_library,   row_layer2zlayer_sse2,
-            row_zlayer2zlayer_sse2, row_zlayer2layer_sse2, rows_layer2zlayer_sse2,
-            rect_to_window_vec<Vec128>};
+  k.rows = {fill_dwords_sse2,           copy_dwords_library,   row_layer2zlayer_sse2,
+            row_zlayer2zlayer_sse2,     row_zlayer2layer_sse2, rows_layer2zlayer_sse2,
+            simd::rect_to_window<bytes>};
 
-  k.transform_spans = {copy_reversed_vec<Vec128>,
-                       mix_span_vec<Vec128, true>,
-                       mix_span_vec<Vec128, false>,
-                       modulate_span_vec<Vec128, true>,
-                       modulate_span_vec<Vec128, false>,
-                       modulate_lanes_vec<true>,
-                       modulate_lanes_vec<false>,
+  k.transform_spans = {simd::copy_reversed<bytes>,
+                       simd::mix_span<bytes, true>,
+                       simd::mix_span<bytes, false>,
+                       simd::modulate_span<bytes, true>,
+                       simd::modulate_span<bytes, false>,
+                       simd::modulate_lanes<true>,
+                       simd::modulate_lanes<false>,
                        copy_mapped_plain,
                        copy_halved_plain};
-  k.shapes = shape_kernels_vec<Vec128>();
+  k.shapes = simd::shape_kernels<bytes>();
 }
 
 }  // namespace zsprite::detail

@@ -1,5 +1,5 @@
 #pragma once
-// Consecutive 'A' pixel codes blended eight per vector, for x86 instruction-set files only.
+// Consecutive 'A' pixel codes blended eight per vector with SSE2 (the AVX2 level builds on it).
 // The weighted destination is the masked sum of alpha_runs.h,
 // Dw = D&d + H&h + Q&q + E&e - E&m, with one 16-bit lane mask per term and pixel.
 #include <immintrin.h>
@@ -7,26 +7,9 @@
 #include <cstdint>
 
 #include "encodings/alpha_runs.h"
+#include "levels/simd/alpha_blends.h"
 
 namespace zsprite::detail {
-
-// Byte n of a table is 0xFF when a pixel of opacity n takes that term (see alpha_runs.h); the AVX2
-// blends pick a lane's terms from these by its opacity.
-struct TermTables {
-  uint8_t d[16], h[16], q[16], e[16], minus_e[16];
-};
-constexpr TermTables term_tables = [] {
-  TermTables t{};
-  for (int n = 0; n < 16; ++n) {
-    const WeightTerms& w = weight_terms[weight_of_opacity[n]];
-    t.d[n] = w.d ? 0xFF : 0;
-    t.h[n] = w.h ? 0xFF : 0;
-    t.q[n] = w.q ? 0xFF : 0;
-    t.e[n] = w.e ? 0xFF : 0;
-    t.minus_e[n] = w.minus_e ? 0xFF : 0;
-  }
-  return t;
-}();
 
 namespace {
 
@@ -83,30 +66,11 @@ static inline void blend_eight_codes_sse2(uint16_t* dst, const uint8_t* codes) {
   _mm_storeu_si128(p, blend_alpha8<Masks>(_mm_loadu_si128(p), c, m));
 }
 
-// From a pixel code with room visible columns left in its row: eight consecutive pixel codes go
-// to one vector step, fewer (the end of a stretch) are blended one by one. Each pixel code
-// checked proves that the next control byte exists, since the row has a column for it, so
-// nothing past the codes the scalar walk reads is read.
-template <class Masks, void (*blend_eight)(uint16_t*, const uint8_t*)>
-static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, int32_t room) {
-  int32_t k = 1;
-  if (room >= 8) {
-    while (k < 8 && is_pixel_code(codes[pixel_code_bytes * k])) ++k;
-    if (k == 8) {
-      blend_eight(dst, codes);
-      return 8;
-    }
-  }
-  for (int32_t i = 0; i < k; ++i, codes += pixel_code_bytes)
-    dst[i] = blend_alpha_pixel<Masks>(codes[0], colour_word(codes), dst[i]);
-  return k;
-}
-
 template <class Masks>
 struct AlphaStretchSse2 {
   static constexpr bool available = true;
   static int32_t blend(uint16_t* dst, const uint8_t* codes, int32_t room) {
-    return blend_codes_by_eight<Masks, blend_eight_codes_sse2<Masks>>(dst, codes, room);
+    return simd::blend_codes_by_eight<Masks, blend_eight_codes_sse2<Masks>>(dst, codes, room);
   }
 };
 

@@ -1,0 +1,49 @@
+#pragma once
+// What the portable kernels (levels/simd/) need of the NEON level beyond the vector extensions:
+// its widest vector, a test of a whole vector, and the byte table lookup, on 64-bit ARM and on
+// 32-bit ARMv7 (which lacks the across-vector maximum and the 16-byte table lookup, so both go
+// by halves there).
+#include <arm_neon.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace zsprite::detail {
+namespace {
+
+struct TargetNeon {
+  static constexpr int bytes = 16;
+  static constexpr bool has_byte_table = true;
+  // No bit of v set.
+  template <class V>
+  [[gnu::always_inline]] static bool none(V v) {
+    if constexpr (sizeof(V) == 16) {
+#if defined(__aarch64__)
+      return vmaxvq_u32(reinterpret_cast<uint32x4_t>(v)) == 0;
+#else
+      const uint64x2_t x = reinterpret_cast<uint64x2_t>(v);
+      return vget_lane_u64(vorr_u64(vget_low_u64(x), vget_high_u64(x)), 0) == 0;
+#endif
+    } else {
+      static_assert(sizeof(V) == 8);
+      uint64_t x;
+      std::memcpy(&x, &v, 8);
+      return x == 0;
+    }
+  }
+  // Each byte of idx (0..15) picks a byte of table.
+  template <class V>
+  [[gnu::always_inline]] static V lookup_bytes(const uint8_t (&table)[16], V idx) {
+    static_assert(sizeof(V) == 16);
+    const uint8x16_t i = reinterpret_cast<uint8x16_t>(idx);
+#if defined(__aarch64__)
+    return reinterpret_cast<V>(vqtbl1q_u8(vld1q_u8(table), i));
+#else
+    const uint8x8x2_t t = {{vld1_u8(table), vld1_u8(table + 8)}};
+    return reinterpret_cast<V>(vcombine_u8(vtbl2_u8(t, vget_low_u8(i)), vtbl2_u8(t, vget_high_u8(i))));
+#endif
+  }
+};
+
+}  // namespace
+}  // namespace zsprite::detail

@@ -1,0 +1,104 @@
+#pragma once
+// 'A' pixels blended a vector at a time, written once over the portable vectors (vectors.h):
+// the blend of alpha_runs.h, Dw = D&d + H&h + Q&q + E&e - E&m, with one 16-bit lane mask per
+// term and pixel, each picked by the pixel's opacity from a byte table (Target::lookup_bytes);
+// a group of eight lanes of the drawing forms (form_walk.h), and eight pixel codes of a stream.
+#include <cstdint>
+
+#include "base/byte_order.h"
+#include "encodings/alpha_runs.h"
+#include "levels/simd/vectors.h"
+
+namespace zsprite::detail {
+
+// Byte n of a table is 0xFF when a pixel of opacity n takes that term (see alpha_runs.h); the vector
+// blends pick a lane's terms from these by its opacity.
+struct TermTables {
+  uint8_t d[16], h[16], q[16], e[16], minus_e[16];
+};
+constexpr TermTables term_tables = [] {
+  TermTables t{};
+  for (int n = 0; n < 16; ++n) {
+    const WeightTerms& w = weight_terms[weight_of_opacity[n]];
+    t.d[n] = w.d ? 0xFF : 0;
+    t.h[n] = w.h ? 0xFF : 0;
+    t.q[n] = w.q ? 0xFF : 0;
+    t.e[n] = w.e ? 0xFF : 0;
+    t.minus_e[n] = w.minus_e ? 0xFF : 0;
+  }
+  return t;
+}();
+
+namespace simd {
+namespace {
+
+// From a pixel code with room visible columns left in its row: eight consecutive pixel codes go
+// to one vector step, fewer (the end of a stretch) are blended one by one. Each pixel code
+// checked proves that the next control byte exists, since the row has a column for it, so
+// nothing past the codes the scalar walk reads is read.
+template <class Masks, void (*blend_eight)(uint16_t*, const uint8_t*)>
+static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, int32_t room) {
+  int32_t k = 1;
+  if (room >= 8) {
+    while (k < 8 && is_pixel_code(codes[pixel_code_bytes * k])) ++k;
+    if (k == 8) {
+      blend_eight(dst, codes);
+      return 8;
+    }
+  }
+  for (int32_t i = 0; i < k; ++i, codes += pixel_code_bytes)
+    dst[i] = blend_alpha_pixel<Masks>(codes[0], colour_word(codes), dst[i]);
+  return k;
+}
+
+// colour + the weighted destination, opacity holding each lane's opacity (0..15) in both bytes.
+template <class Target, class Masks, class V>
+[[gnu::always_inline]] inline V blend_alpha(V d, V colour, V opacity) {
+  using B = Vec<int(sizeof(V)), uint8_t>;
+  auto pick = [opacity](const uint8_t(&table)[16]) {
+    return bits<V>(Target::lookup_bytes(table, bits<B>(opacity)));
+  };
+  const V h = (d & splat<V>(Masks::half)) >> 1;
+  const V q = (d & splat<V>(Masks::quarter)) >> 2;
+  const V e = (d & splat<V>(Masks::eighth)) >> 3;
+  const V sum = (d & pick(term_tables.d)) + (h & pick(term_tables.h)) + (q & pick(term_tables.q)) +
+                (e & pick(term_tables.e)) - (e & pick(term_tables.minus_e));
+  return colour + sum;
+}
+
+// One group of the forms' lanes: colours in lanes[0..8), opacities in lanes[8..16).
+template <class Target, class Masks>
+void blend8(uint16_t* dst, const uint16_t* lanes) {
+  using V = Vec<16, uint16_t>;
+  store(dst, blend_alpha<Target, Masks>(load<V>(dst), load<V>(lanes), load<V>(lanes + 8)));
+}
+
+// Eight pixel codes (24 stream bytes) taken apart by two byte shuffles of the 16 bytes from the
+// first code and the 8 after them: the colour words (bytes 3i + 1, 3i + 2) and each control
+// byte in both bytes of its lane, its opacity kept.
+template <class Target, class Masks>
+void blend_eight_codes(uint16_t* dst, const uint8_t* codes) {
+  using B = Vec<16, uint8_t>;
+  using V = Vec<16, uint16_t>;
+  const B first = load<B>(codes);
+  const B rest = joined(load<Vec<8, uint8_t>>(codes + 16), Vec<8, uint8_t>{});
+  const B colour = __builtin_shufflevector(first, rest, 1, 2, 4, 5, 7, 8, 10, 11, 13, 14, 16, 17,
+                                           19, 20, 22, 23);
+  const B control = __builtin_shufflevector(first, rest, 0, 0, 3, 3, 6, 6, 9, 9, 12, 12, 15, 15,
+                                            18, 18, 21, 21);
+  const V opacity = bits<V>(control & splat<B>(alpha_code::opacity_bits));
+  store(dst, blend_alpha<Target, Masks>(load<V>(dst), bits<V>(colour), opacity));
+}
+
+// The stream walk's stretch (alpha_runs.h): eight codes a vector.
+template <class Target, class Masks>
+struct AlphaStretchByEight {
+  static constexpr bool available = true;
+  static int32_t blend(uint16_t* dst, const uint8_t* codes, int32_t room) {
+    return blend_codes_by_eight<Masks, blend_eight_codes<Target, Masks>>(dst, codes, room);
+  }
+};
+
+}  // namespace
+}  // namespace simd
+}  // namespace zsprite::detail

@@ -1,0 +1,134 @@
+#pragma once
+// The portable vectors the kernels are written in once: GCC/Clang vector extensions, so that
+// one source compiles to SSE2, AVX2, AVX-512 or NEON instructions by the flags of the level
+// folder that includes it (levels/x86/<level>/, levels/arm/neon/). Nothing here names an
+// instruction set; the few operations the extensions cannot spell (a test of a whole vector,
+// a byte table lookup) are the level's own, in its Target (see below), in its folder.
+//
+// A kernel is a template over a Target, a struct of its level's folder:
+//   bytes                 the widest vector the level uses for 16-bit lanes (16, 32 or 64)
+//   none(v)               true when no bit of v is set, for every vector width up to bytes
+//   has_byte_table        whether lookup_bytes(table, idx) exists: each byte of idx (0..15)
+//                         picks a byte of the 16-byte table, in every 16-byte block of idx
+// and derives its vector types from Vec<bytes, lane type>. Narrower vectors serve the tails.
+//
+// Everything is in an anonymous namespace and inline: each level's file compiles its own copy
+// with its own flags, and no copy built with wider flags can be linked into another level.
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+namespace zsprite::detail::simd {
+namespace {
+
+template <int Bytes, class T>
+struct VectorOf {
+  typedef T type __attribute__((vector_size(Bytes)));
+};
+// Bytes / sizeof(T) lanes of T.
+template <int Bytes, class T>
+using Vec = typename VectorOf<Bytes, T>::type;
+
+template <class V>
+using LaneOf = std::remove_cv_t<std::remove_reference_t<decltype(V{}[0])>>;
+template <class V>
+constexpr int lanes_of = int(sizeof(V) / sizeof(LaneOf<V>));
+
+// Unaligned loads and stores, as bytes would be copied: any address, no aliasing rule broken.
+template <class V>
+[[gnu::always_inline]] inline V load(const void* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+[[gnu::always_inline]] inline void store(void* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+template <class V>
+[[gnu::always_inline]] inline V splat(LaneOf<V> x) {
+  return V{} + x;
+}
+
+// Lane by lane: yes where mask is all ones, no where it is zero (mask from a comparison).
+template <class V, class M>
+[[gnu::always_inline]] inline V select(M mask, V yes, V no) {
+  return mask ? yes : no;
+}
+
+// The same bits seen as another vector type of the same size.
+template <class To, class From>
+[[gnu::always_inline]] inline To bits(From v) {
+  static_assert(sizeof(To) == sizeof(From));
+  return reinterpret_cast<To>(v);
+}
+
+// The lanes in reverse order.
+template <class V, size_t... I>
+[[gnu::always_inline]] inline V reversed_lanes(V v, std::index_sequence<I...>) {
+  return __builtin_shufflevector(v, v, (lanes_of<V> - 1 - int(I))...);
+}
+template <class V>
+[[gnu::always_inline]] inline V reversed(V v) {
+  return reversed_lanes(v, std::make_index_sequence<lanes_of<V>>{});
+}
+
+// The low and high halves of a vector, and two halves joined.
+template <class V, size_t... I>
+[[gnu::always_inline]] inline auto low_half_of(V v, std::index_sequence<I...>) {
+  return __builtin_shufflevector(v, v, int(I)...);
+}
+template <class V, size_t... I>
+[[gnu::always_inline]] inline auto high_half_of(V v, std::index_sequence<I...>) {
+  return __builtin_shufflevector(v, v, int(I + lanes_of<V> / 2)...);
+}
+template <class V>
+[[gnu::always_inline]] inline auto low_half(V v) {
+  return low_half_of(v, std::make_index_sequence<lanes_of<V> / 2>{});
+}
+template <class V>
+[[gnu::always_inline]] inline auto high_half(V v) {
+  return high_half_of(v, std::make_index_sequence<lanes_of<V> / 2>{});
+}
+template <class H, size_t... I>
+[[gnu::always_inline]] inline auto joined_of(H low, H high, std::index_sequence<I...>) {
+  return __builtin_shufflevector(low, high, int(I)...);
+}
+template <class H>
+[[gnu::always_inline]] inline auto joined(H low, H high) {
+  return joined_of(low, high, std::make_index_sequence<2 * lanes_of<H>>{});
+}
+
+// palette[idx[i]] for each lane, one scalar lookup each: independent loads the processor
+// overlaps, cheaper than a gather and needing no padded copy of the palette.
+template <class V, size_t... I>
+[[gnu::always_inline]] inline V looked_up(const uint8_t* idx, const uint16_t* palette,
+                                          std::index_sequence<I...>) {
+  return V{palette[idx[I]]...};
+}
+// Wider than 16 bytes, by halves: compilers build a vector lane by lane well only within 16
+// bytes.
+template <class V>
+[[gnu::always_inline]] inline V lookup(const uint8_t* idx, const uint16_t* palette) {
+  if constexpr (sizeof(V) > 16) {
+    using H = Vec<int(sizeof(V) / 2), LaneOf<V>>;
+    return joined(lookup<H>(idx, palette), lookup<H>(idx + lanes_of<H>, palette));
+  } else {
+    return looked_up<V>(idx, palette, std::make_index_sequence<lanes_of<V>>{});
+  }
+}
+
+// Lanes 0, 1, ..., as a vector.
+template <class V, size_t... I>
+[[gnu::always_inline]] inline V iota_of(std::index_sequence<I...>) {
+  return V{LaneOf<V>(I)...};
+}
+template <class V>
+[[gnu::always_inline]] inline V iota() {
+  return iota_of<V>(std::make_index_sequence<lanes_of<V>>{});
+}
+
+}  // namespace
+}  // namespace zsprite::detail::simd
