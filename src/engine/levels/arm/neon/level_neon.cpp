@@ -28,11 +28,16 @@ namespace zsprite::detail {
 namespace {
 
 constexpr int bytes = TargetNeon::bytes;
-// Copies, fills and byte runs move 64 bytes a step, as four vectors: 64-bit ARM loads and stores
-// two of them with one instruction each, so a step costs half the instructions of two 32-byte
-// steps. Runs shorter than that go by 32, then 16 bytes. The key test stays at 16 bytes, where
-// the compiler keeps every vector in registers.
+// On 64-bit ARM copies, fills and byte runs move 64 bytes a step, as four vectors: it loads and
+// stores two of them with one instruction each, so a step costs half the instructions of two
+// 32-byte steps; runs shorter than that go by 32, then 16 bytes. 32-bit ARM has no such pair
+// instructions, and there the wider steps cost more than they save: it moves one vector a step.
+// The key test stays at 16 bytes, where the compiler keeps every vector in registers.
+#if defined(__aarch64__)
 constexpr int copy_bytes = 4 * bytes;
+#else
+constexpr int copy_bytes = bytes;
+#endif
 using simd::copy_span;
 using simd::key_span;
 
