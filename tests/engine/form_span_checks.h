@@ -71,69 +71,73 @@ inline void check_blend8(const detail::SpanStores& stores, const char* name) {
 // Spans that end at an inaccessible page, in the destination, the colours and the lanes: a
 // store or load past a span's last pixel (or past its last group of lanes) crashes. Each span
 // is drawn by the level's walks from a hand-made form of one row, whole and cut on the left
-// and right, against the scalar walks; the mirrored walk stores it reversed.
+// and right, against the scalar walks; the mirrored walk stores it reversed. The span starts
+// at the row's first column, or after 7 columns without spans, whose pixels a walk may pass
+// through (a blended span's last group may end with the span) but must keep.
 inline void check_form_walks(const detail::FormKernels& got, const char* name) {
   const detail::FormKernels plain = detail::level_kernels(SimdLevel::scalar).form_walks;
   std::mt19937 rng(21);
-  for (int32_t n = 1; n <= 80; ++n) {
-    const int32_t groups = (n + 7) / 8;
-    std::vector<uint16_t> colours(static_cast<size_t>(n)), dest(static_cast<size_t>(n));
-    std::vector<uint16_t> lanes(static_cast<size_t>(groups) * 16, 0);
-    for (uint16_t& c : colours) c = uint16_t(rng());
-    for (int32_t i = 0; i < n; ++i) {
-      lanes[size_t(i / 8 * 16 + i % 8)] = uint16_t(rng());
-      lanes[size_t(i / 8 * 16 + 8 + i % 8)] = uint16_t((rng() & 0x0F) * 0x0101);
-    }
-    for (uint16_t& d : dest) d = rng() % 2 ? 0x001F : uint16_t(rng());
-    auto bytes_of = [](const std::vector<uint16_t>& v) {
-      std::vector<uint8_t> b(v.size() * 2);
-      std::memcpy(b.data(), v.data(), b.size());
-      return b;
-    };
-    test::GuardedBytes guarded_colours(bytes_of(colours)), guarded_lanes(bytes_of(lanes));
-    for (uint32_t at : {0u, detail::translucent_span}) {
-      const detail::FormSpan span{0, uint16_t(n), at};
-      const uint32_t row_first[2] = {0, 1};
-      for (int32_t left : {0, 1, 3, 9}) {
-        for (int32_t right : {n - 1, n - 2, n - 7}) {
-          if (left > right) continue;
-          test::GuardedBytes a(bytes_of(dest)), b(bytes_of(dest));
-          detail::FormDraw f{};
-          f.spans = &span;
-          f.row_first = row_first;
-          f.colours = reinterpret_cast<const uint16_t*>(guarded_colours.data());
-          f.lanes = reinterpret_cast<const uint16_t*>(guarded_lanes.data());
-          f.pitch = 2 * n;
-          f.px = 0;
-          f.first_row = 0;
-          f.rows = 1;
-          f.left = left;
-          f.right = right;
-          f.whole_rows = left == 0 && right == n - 1;
-          for (bool mode565 : {false, true}) {
-            for (const char* store : {"copy", "key", "mirrored"}) {
-              const bool key = store[0] == 'k', mirrored = store[0] == 'm';
-              if (at && (key || mirrored)) continue;
-              auto walk = [&](const detail::FormKernels& k) {
-                return at         ? (mode565 ? k.alpha565 : k.alpha555)
-                       : key      ? k.key
-                       : mirrored ? k.copy_mirrored
-                                  : k.copy;
-              };
-              f.px = mirrored ? n - 1 : 0;  // mirrored: column i lands on n - 1 - i
-              f.dest = a.mutable_data();
-              walk(got)(f);
-              f.dest = b.mutable_data();
-              walk(plain)(f);
-              ASSERT_EQ(0, std::memcmp(a.data(), b.data(), size_t(2 * n)))
-                  << name << " " << (at ? "blended" : store) << (mode565 ? " 565" : " 555") << " n "
-                  << n << " columns " << left << ".." << right;
+  for (int32_t lead : {0, 7})
+    for (int32_t n = 1; n <= 80; ++n) {
+      const int32_t groups = (n + 7) / 8, w = lead + n;
+      std::vector<uint16_t> colours(static_cast<size_t>(n)), dest(static_cast<size_t>(w));
+      std::vector<uint16_t> lanes(static_cast<size_t>(groups) * 16, 0);
+      for (uint16_t& c : colours) c = uint16_t(rng());
+      for (int32_t i = 0; i < n; ++i) {
+        lanes[size_t(i / 8 * 16 + i % 8)] = uint16_t(rng());
+        lanes[size_t(i / 8 * 16 + 8 + i % 8)] = uint16_t((rng() & 0x0F) * 0x0101);
+      }
+      for (uint16_t& d : dest) d = rng() % 2 ? 0x001F : uint16_t(rng());
+      auto bytes_of = [](const std::vector<uint16_t>& v) {
+        std::vector<uint8_t> b(v.size() * 2);
+        std::memcpy(b.data(), v.data(), b.size());
+        return b;
+      };
+      test::GuardedBytes guarded_colours(bytes_of(colours)), guarded_lanes(bytes_of(lanes));
+      for (uint32_t at : {0u, detail::translucent_span}) {
+        const detail::FormSpan span{uint16_t(lead), uint16_t(n), at};
+        const uint32_t row_first[2] = {0, 1};
+        for (int32_t left : {0, 1, 3, 9}) {
+          for (int32_t right : {w - 1, w - 2, w - 7}) {
+            if (left > right) continue;
+            test::GuardedBytes a(bytes_of(dest)), b(bytes_of(dest));
+            detail::FormDraw f{};
+            f.spans = &span;
+            f.row_first = row_first;
+            f.colours = reinterpret_cast<const uint16_t*>(guarded_colours.data());
+            f.lanes = reinterpret_cast<const uint16_t*>(guarded_lanes.data());
+            f.pitch = 2 * w;
+            f.px = 0;
+            f.first_row = 0;
+            f.rows = 1;
+            f.left = left;
+            f.right = right;
+            f.whole_rows = left == 0 && right == w - 1;
+            for (bool mode565 : {false, true}) {
+              for (const char* store : {"copy", "key", "mirrored"}) {
+                const bool key = store[0] == 'k', mirrored = store[0] == 'm';
+                if (at && (key || mirrored)) continue;
+                auto walk = [&](const detail::FormKernels& k) {
+                  return at         ? (mode565 ? k.alpha565 : k.alpha555)
+                         : key      ? k.key
+                         : mirrored ? k.copy_mirrored
+                                    : k.copy;
+                };
+                f.px = mirrored ? w - 1 : 0;  // mirrored: column i lands on w - 1 - i
+                f.dest = a.mutable_data();
+                walk(got)(f);
+                f.dest = b.mutable_data();
+                walk(plain)(f);
+                ASSERT_EQ(0, std::memcmp(a.data(), b.data(), size_t(2 * w)))
+                    << name << " " << (at ? "blended" : store) << (mode565 ? " 565" : " 555")
+                    << " n " << n << " after " << lead << " columns, columns " << left << ".."
+                    << right;
+              }
             }
           }
         }
       }
     }
-  }
 }
 
 }  // namespace zsprite::test

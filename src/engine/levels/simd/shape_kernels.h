@@ -72,7 +72,9 @@ void mix_rows(uint16_t* first, int64_t pitch, uint16_t colour, unsigned opacity,
   auto pixel = [colour, opacity](uint16_t d) { return mix_opacity<Rgb565>(colour, d, opacity); };
   // Half and half, the commonest opacity, needs no multiplies.
   if (opacity == 16) {
-    auto op = [colour](auto d, int32_t) { return halve_vector<Rgb565>(splat<decltype(d)>(colour), d); };
+    auto op = [colour](auto d, int32_t) {
+      return halve_vector<Rgb565>(splat<decltype(d)>(colour), d);
+    };
     for (int32_t i = 0; i < rows; ++i) colour_row<Bytes>(row_at(first, pitch, i), n, op, pixel);
     return;
   }

@@ -1,14 +1,17 @@
 #pragma once
 // The row kernels of the surface operations (surfaces/surface_runs.h) written once over the
 // portable vectors (vectors.h), Bytes of entries a step: fills, stamps at a depth, merges and
-// the flattening of entries into pixels.
+// the flattening of entries into pixels. The stamps and merges take the level's Target for its
+// unsigned maximum (vectors.h).
 //
 // Tails: the merges, stamps and the flattening are idempotent (a step applied twice to the same
 // items gives the result of applying it once, since source and destination never overlap), so
 // a run of at least one vector ends with one more vector that overlaps the previous ones and
 // ends at the run's end; shorter runs go through the per-item rules.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "levels/simd/vectors.h"
 #include "surfaces/surface_runs.h"
@@ -37,78 +40,101 @@ void fill_dwords(void* dest, uint32_t value, std::size_t count) {
   store(end - Bytes, splat<V>(value));
 }
 
-// A step of pixels p at depth z: e <- max(e, z << 16 | p) where p != 0; a transparent pixel's
-// candidate is 0, which never wins.
-template <int Bytes>
-[[gnu::always_inline]] inline void stamp_step(const uint16_t* src, uint32_t* dst, uint32_t z_high) {
-  using E = Vec<Bytes, uint32_t>;
-  const E pixels = __builtin_convertvector(load<Vec<Bytes / 2, uint16_t>>(src), E);
-  const E candidate = select(pixels == 0, E{}, pixels | z_high);
-  const E entries = load<E>(dst);
-  store(dst, select(candidate > entries, candidate, entries));
+// The greater of two entries, lane by lane, unsigned: the level's own maximum where it has one
+// (Target::has_max_u32), else a comparison and a select.
+template <class Target, class E>
+[[gnu::always_inline]] inline E greater_entries(E a, E b) {
+  if constexpr (Target::has_max_u32)
+    return Target::max_u32(a, b);
+  else
+    return select(a > b, a, b);
 }
 
-template <int Bytes>
+// A step of pixels p at depth z, Bytes of them (Bytes / 2 pixels): e <- max(e, z << 16 | p)
+// where p != 0; a transparent pixel's candidate is 0, which never wins. The candidates are the
+// pixels paired with their depths, z or (for a transparent pixel) 0, as words (vectors.h).
+template <class Target, int Bytes>
+[[gnu::always_inline]] inline void stamp_step(const uint16_t* src, uint32_t* dst, uint16_t z) {
+  using P = Vec<Bytes, uint16_t>;
+  using E = Vec<Bytes, uint32_t>;
+  const P pixels = load<P>(src);
+  const P depths = select(pixels == 0, P{}, splat<P>(z));
+  store(dst, greater_entries<Target>(words_of_low(pixels, depths), load<E>(dst)));
+  store(dst + lanes_of<E>,
+        greater_entries<Target>(words_of_high(pixels, depths), load<E>(dst + lanes_of<E>)));
+}
+
+template <class Target, int Bytes>
 [[gnu::always_inline]] inline void row_layer2zlayer(const uint16_t* src, uint32_t* dst,
                                                     std::size_t count, uint16_t z) {
-  constexpr std::size_t lanes = Bytes / 4;
+  constexpr std::size_t lanes = Bytes / 2;
   if (count < lanes) return stamp_pixels(src, dst, count, z);
-  const uint32_t z_high = uint32_t{z} << 16;
   std::size_t i = 0;
-  for (; i + lanes <= count; i += lanes) stamp_step<Bytes>(src + i, dst + i, z_high);
-  if (i < count) stamp_step<Bytes>(src + count - lanes, dst + count - lanes, z_high);
+  for (; i + lanes <= count; i += lanes) stamp_step<Target, Bytes>(src + i, dst + i, z);
+  if (i < count) stamp_step<Target, Bytes>(src + count - lanes, dst + count - lanes, z);
 }
 
-template <int Bytes>
+template <class Target, int Bytes>
 void row_layer2zlayer_call(const uint16_t* src, uint32_t* dst, std::size_t count, uint16_t z) {
-  row_layer2zlayer<Bytes>(src, dst, count, z);
+  row_layer2zlayer<Target, Bytes>(src, dst, count, z);
 }
 
 // Inlined a row at a time: the stamps' short rows make a call per row count.
-template <int Bytes>
+template <class Target, int Bytes>
 void rows_layer2zlayer(const uint16_t* src, int64_t src_pitch, uint32_t* dst, int64_t dst_pitch,
                        std::size_t count, int64_t rows, uint16_t z) {
   for_each_row(src, src_pitch, dst, dst_pitch, count, rows,
                [z](const uint16_t* s, uint32_t* d, std::size_t n) {
-                 row_layer2zlayer<Bytes>(s, d, n, z);
+                 row_layer2zlayer<Target, Bytes>(s, d, n, z);
                });
 }
 
-template <int Bytes>
+template <class Target, int Bytes>
 [[gnu::always_inline]] inline void merge_step(const uint32_t* src, uint32_t* dst) {
   using E = Vec<Bytes, uint32_t>;
-  const E source = load<E>(src), entries = load<E>(dst);
-  store(dst, select(source > entries, source, entries));
+  store(dst, greater_entries<Target>(load<E>(src), load<E>(dst)));
 }
 
-template <int Bytes>
+template <class Target, int Bytes>
 void row_zlayer2zlayer(const uint32_t* src, uint32_t* dst, std::size_t count) {
   constexpr std::size_t lanes = Bytes / 4;
   if (count < lanes) return merge_entries(src, dst, count);
   std::size_t i = 0;
   for (; i + 2 * lanes <= count; i += 2 * lanes) {
-    merge_step<Bytes>(src + i, dst + i);
-    merge_step<Bytes>(src + i + lanes, dst + i + lanes);
+    merge_step<Target, Bytes>(src + i, dst + i);
+    merge_step<Target, Bytes>(src + i + lanes, dst + i + lanes);
   }
-  for (; i + lanes <= count; i += lanes) merge_step<Bytes>(src + i, dst + i);
-  if (i < count) merge_step<Bytes>(src + count - lanes, dst + count - lanes);
+  for (; i + lanes <= count; i += lanes) merge_step<Target, Bytes>(src + i, dst + i);
+  if (i < count) merge_step<Target, Bytes>(src + count - lanes, dst + count - lanes);
 }
 
-// Two vectors of entries to one of pixels: the low word of each.
+// Two vectors of entries to one of pixels: the colour of each, the low 16 bits of its entry,
+// which is the even 16-bit lane of its word on a little-endian processor (the odd one on a
+// big-endian one).
+template <class V, size_t... I>
+[[gnu::always_inline]] inline V lanes_from_both(V a, V b, int first, std::index_sequence<I...>) {
+  return first == 0 ? __builtin_shufflevector(a, b, int(2 * I)...)
+                    : __builtin_shufflevector(a, b, int(2 * I + 1)...);
+}
 template <int Bytes>
 [[gnu::always_inline]] inline void flatten_step(const uint32_t* src, uint16_t* dst) {
   using E = Vec<Bytes, uint32_t>;
-  using P = Vec<Bytes / 2, uint16_t>;
-  store(dst, joined(__builtin_convertvector(load<E>(src), P),
-                    __builtin_convertvector(load<E>(src + Bytes / 4), P)));
+  using P = Vec<Bytes, uint16_t>;
+  constexpr int low_word = std::endian::native == std::endian::little ? 0 : 1;
+  const P a = bits<P>(load<E>(src)), b = bits<P>(load<E>(src + Bytes / 4));
+  store(dst, lanes_from_both(a, b, low_word, std::make_index_sequence<lanes_of<P>>{}));
 }
 
-template <int Bytes>
+// Steps steps a turn where the row has them (a level with load and store pairs makes two of its
+// loads one instruction), then single steps, the last one overlapping the one before it.
+template <int Bytes, int Steps = 1>
 void row_zlayer2layer(const uint32_t* src, uint16_t* dst, std::size_t count) {
   constexpr std::size_t pixels = Bytes / 2;
   std::size_t paired = count & ~std::size_t{1};  // an odd last item stays untouched
   if (paired < pixels) return flatten_pairs(src, dst, paired);
   std::size_t i = 0;
+  for (; i + Steps * pixels <= paired; i += Steps * pixels)
+    for (int k = 0; k < Steps; ++k) flatten_step<Bytes>(src + i + k * pixels, dst + i + k * pixels);
   for (; i + pixels <= paired; i += pixels) flatten_step<Bytes>(src + i, dst + i);
   if (i < paired) flatten_step<Bytes>(src + paired - pixels, dst + paired - pixels);
 }

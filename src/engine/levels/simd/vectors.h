@@ -10,10 +10,13 @@
 //   none(v)               true when no bit of v is set, for every vector width up to bytes
 //   has_byte_table        whether lookup_bytes(table, idx) exists: each byte of idx (0..15)
 //                         picks a byte of the 16-byte table, in every 16-byte block of idx
+//   has_max_u32           whether max_u32(a, b) exists: the greater of each two unsigned 32-bit
+//                         lanes, for 16-byte vectors
 // and derives its vector types from Vec<bytes, lane type>. Narrower vectors serve the tails.
 //
 // Everything is in an anonymous namespace and inline: each level's file compiles its own copy
 // with its own flags, and no copy built with wider flags can be linked into another level.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -99,6 +102,32 @@ template <class H, size_t... I>
 template <class H>
 [[gnu::always_inline]] inline auto joined(H low, H high) {
   return joined_of(low, high, std::make_index_sequence<2 * lanes_of<H>>{});
+}
+
+// 32-bit lanes made of two vectors of 16-bit lanes: lane i of low_words in the low 16 bits of a
+// word and lane i of high_words in its high 16 bits, for the low half of the lanes
+// (words_of_low) or the high half (words_of_high). The two vectors interleave as a processor's
+// zip instructions take them, the low word first on a little-endian processor (compilers build
+// a conversion of half a vector lane by lane).
+template <class V, size_t... I>
+[[gnu::always_inline]] inline auto words_of(V low_words, V high_words, int half,
+                                            std::index_sequence<I...>) {
+  constexpr int n = lanes_of<V>;
+  constexpr bool low_first = std::endian::native == std::endian::little;
+  using W = Vec<int(sizeof(V)), uint32_t>;
+  if (half == 0)
+    return bits<W>(__builtin_shufflevector(
+        low_words, high_words, (int(I / 2) + ((I % 2 == 1) == low_first ? n : 0))...));
+  return bits<W>(__builtin_shufflevector(
+      low_words, high_words, (n / 2 + int(I / 2) + ((I % 2 == 1) == low_first ? n : 0))...));
+}
+template <class V>
+[[gnu::always_inline]] inline auto words_of_low(V low_words, V high_words) {
+  return words_of(low_words, high_words, 0, std::make_index_sequence<lanes_of<V>>{});
+}
+template <class V>
+[[gnu::always_inline]] inline auto words_of_high(V low_words, V high_words) {
+  return words_of(low_words, high_words, 1, std::make_index_sequence<lanes_of<V>>{});
 }
 
 // palette[idx[i]] for each lane, one scalar lookup each: independent loads the processor

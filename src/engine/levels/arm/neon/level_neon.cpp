@@ -74,9 +74,12 @@ void fill_level_neon(LevelKernels& k) {
                    simd::blend8<TargetNeon, AlphaMasks555>};
 
   // copy_dwords is the C library's, as at the x86 levels.
-  k.rows = {simd::fill_dwords<copy_bytes>,      copy_dwords_library,
-            simd::row_layer2zlayer_call<bytes>, simd::row_zlayer2zlayer<bytes>,
-            simd::row_zlayer2layer<bytes>,      simd::rows_layer2zlayer<bytes>,
+  k.rows = {simd::fill_dwords<copy_bytes>,
+            copy_dwords_library,
+            simd::row_layer2zlayer_call<TargetNeon, bytes>,
+            simd::row_zlayer2zlayer<TargetNeon, bytes>,
+            simd::row_zlayer2layer<bytes, 4>,
+            simd::rows_layer2zlayer<TargetNeon, bytes>,
             simd::rect_to_window<copy_bytes>};
 
   k.transform_spans.copy_reversed = simd::copy_reversed<bytes>;

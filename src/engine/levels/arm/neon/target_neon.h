@@ -1,8 +1,8 @@
 #pragma once
 // What the portable kernels (levels/simd/) need of the NEON level beyond the vector extensions:
-// its widest vector, a test of a whole vector, and the byte table lookup, on 64-bit ARM and on
-// 32-bit ARMv7 (which lacks the across-vector maximum and the 16-byte table lookup, so both go
-// by halves there).
+// its widest vector, a test of a whole vector, the byte table lookup and the unsigned maximum of
+// 32-bit lanes, on 64-bit ARM and on 32-bit ARMv7 (which lacks the across-vector maximum and
+// the 16-byte table lookup, so both go by halves there).
 #include <arm_neon.h>
 
 #include <cstdint>
@@ -30,6 +30,13 @@ struct TargetNeon {
       std::memcpy(&x, &v, 8);
       return x == 0;
     }
+  }
+  static constexpr bool has_max_u32 = true;
+  template <class V>
+  [[gnu::always_inline]] static V max_u32(V a, V b) {
+    static_assert(sizeof(V) == 16);
+    return reinterpret_cast<V>(
+        vmaxq_u32(reinterpret_cast<uint32x4_t>(a), reinterpret_cast<uint32x4_t>(b)));
   }
   // Each byte of idx (0..15) picks a byte of table.
   template <class V>

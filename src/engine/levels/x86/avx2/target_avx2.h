@@ -11,6 +11,7 @@ namespace {
 
 struct TargetAvx2 {
   static constexpr int bytes = 32;
+  static constexpr bool has_max_u32 = false;  // the surface rows are this level's own
   static constexpr bool has_byte_table = true;
   // No bit of v set.
   template <class V>

@@ -11,6 +11,7 @@ namespace {
 
 struct TargetSse2 {
   static constexpr int bytes = 16;
+  static constexpr bool has_max_u32 = false;  // the surface rows are this level's own
   static constexpr bool has_byte_table = false;  // SSE2 has no byte shuffle
   // No bit of v set.
   template <class V>
