@@ -4,7 +4,7 @@
 //     of 4-48 pixels a side, 40 large ones of 100-500), and at opacity 16 and 24 vectorised
 //     against the scalar kernels;
 //   - draw_line on 10-pixel lines in every direction, 500-pixel shallow and 500-pixel steep
-//     ones, at the best level and the scalar one (the walk is the same; the figures show it);
+//     ones, at the best level and the scalar one;
 //   - a frame of 10 moving 32 x 32 sprites: the update (their old and new boxes into a
 //     DirtyRegion, then paste_layer2win_rects), and the paste alone, against memcpy of the same
 //     rectangles' rows, and the bytes it copies against a whole paste_layer2win.

@@ -1,17 +1,22 @@
 // The sample set drawn and composited every frame into an SDL2 window. The engine flattens each
-// frame into a layer and paste_layer2win copies it straight into the pixels of an RGB565
-// SDL_Surface, seen by the engine as a zsprite::MemoryBitmap16 over the same memory; SDL then
-// puts that surface on the window. The frame counter is drawn into the picture and shown in the
-// window's title.
+// frame into a layer, and only the rectangles that changed (each picture's box where it was and
+// where it is, and the frame counter's) go on: a zsprite::DirtyRegion merges them, and
+// paste_layer2win_rects copies them straight into the pixels of an RGB565 SDL_Surface, seen by
+// the engine as a zsprite::MemoryBitmap16 over the same memory; SDL then blits those rectangles
+// to the window and sends them with SDL_UpdateWindowSurfaceRects. The frame counter is drawn
+// into the picture and shown in the window's title; at the end the program prints the bytes sent
+// a frame beside those of whole frames.
 //
-//   sdl_window [--data DIR] [--frames N] [--fps N | --uncapped] [--out FILE.bmp] [--no-window]
+//   sdl_window [--data DIR] [--frames N] [--fps N | --uncapped] [--whole] [--out FILE.bmp]
+//              [--no-window]
 //
 // DIR holds arab.gmx and arab.p16 (`zsprite sample DIR` writes them; default: the current
 // directory). --frames N stops after N frames (default: when the window is closed or Esc is
 // pressed). The window shows at most 60 frames a second (--fps N another rate); --uncapped
 // draws as fast as it can. --out writes the last frame as a BMP file, read back from the
 // window's own surface. --no-window draws the same frames into a layer without calling SDL at
-// all, as fast as it can, and writes the last one: the two files are the same picture.
+// all, as fast as it can, and writes the last one: the two files are the same picture. --whole
+// sends every frame whole, for comparison.
 #include <SDL.h>
 
 #include <algorithm>
@@ -41,20 +46,23 @@ struct Options {
   long fps = 60;     // the most frames a second the window shows; 0: no limit
   const char* out = nullptr;
   bool window = true;
+  bool whole = false;  // send whole frames instead of the changed rectangles
 };
 
 constexpr const char* usage =
-    "usage: sdl_window [--data DIR] [--frames N] [--fps N | --uncapped] [--out FILE.bmp] "
-    "[--no-window]\n"
+    "usage: sdl_window [--data DIR] [--frames N] [--fps N | --uncapped] [--whole] "
+    "[--out FILE.bmp] [--no-window]\n"
     "       sdl_window --help\n";
 constexpr const char* about =
     "Draws the sample set (DIR/arab.gmx and DIR/arab.p16, from `zsprite sample DIR`) moving\n"
     "about, composited by depth, into a 640x480 SDL2 window until it is closed or Esc is\n"
-    "pressed, and prints the frames drawn and the last one's checksum.\n"
+    "pressed, sending only the rectangles that changed, and prints the frames drawn, the last\n"
+    "one's checksum and the bytes sent a frame beside a whole frame's.\n"
     "  --data DIR      where the set and the palette are (default: here)\n"
     "  --frames N      stop after N frames\n"
     "  --fps N         show at most N frames a second (default 60)\n"
     "  --uncapped      draw frames as fast as the machine can\n"
+    "  --whole         send every frame whole instead of its changed rectangles\n"
     "  --out FILE.bmp  write the last frame, read back from the window, as a BMP file\n"
     "  --no-window     draw the frames without SDL (needs --frames), for comparison\n";
 
@@ -84,8 +92,9 @@ class Scene {
     frame_ = zsprite::create_layer(kWidth, kHeight);
   }
 
-  // Frame number `n` (0 first) into frame().
+  // Frame number `n` (0 first) into frame(); boxes() are then the rectangles it drew into.
   void draw(long n) {
+    boxes_.clear();
     zsprite::clear_zlayer(scene_.get(), 0, 0, 0);
     zsprite::paste_layer2zlayer(0, 0, background_.get(), 1, scene_.get());
     const double t = static_cast<double>(n) / 60.0;
@@ -105,6 +114,7 @@ class Scene {
   }
 
   zsprite::TLayer& frame() { return *frame_; }
+  const std::vector<zsprite::TClip>& boxes() const { return boxes_; }
 
  private:
   // The picture drawn with its hot spot at (x, y) of the scene, at depth z. It is drawn into the
@@ -123,6 +133,7 @@ class Scene {
       }
     }
     zsprite::paste_layer2zlayer(x + pic.ox, y + pic.oy, sprite_.get(), z, scene_.get());
+    boxes_.push_back({x + pic.ox, y + pic.oy, pic.dx, pic.dy});
   }
 
   // The frame number in seven-segment digits in the top left corner, above everything.
@@ -133,6 +144,7 @@ class Scene {
     static constexpr int kPlace[7][3] = {{0, 0, 1}, {9, 0, 0}, {9, 9, 0}, {0, 18, 1},
                                          {0, 9, 0}, {0, 0, 0}, {0, 9, 1}};
     const std::string digits = std::to_string(n);
+    boxes_.push_back({8, 8, static_cast<int32_t>(digits.size()) * 16, 21});
     for (size_t d = 0; d < digits.size(); ++d) {
       const uint8_t on = kSegments[digits[d] - '0'];
       for (int s = 0; s < 7; ++s) {
@@ -151,6 +163,7 @@ class Scene {
   const zsprite::TPalette16& palette_;
   std::unique_ptr<zsprite::TLayer> background_, sprite_, digit_segment_, frame_;
   std::unique_ptr<zsprite::TZLayer> scene_;
+  std::vector<zsprite::TClip> boxes_;
 };
 
 // A whole number from low to high, else false.
@@ -176,6 +189,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.out = argv[++i];
     } else if (a == "--no-window") {
       o.window = false;
+    } else if (a == "--whole") {
+      o.whole = true;
     } else {
       return false;
     }
@@ -204,6 +219,14 @@ int run_window(Scene& scene, const Options& o) {
                                                             kPitch, SDL_PIXELFORMAT_RGB565);
   if (!surface) return fail("SDL_CreateRGBSurfaceWithFormatFrom");
 
+  // What changed since the frame before: every box of that frame and of this one (the first
+  // frame: all of it). The background never moves, so nothing else does.
+  zsprite::DirtyRegion dirty;
+  std::vector<zsprite::TClip> previous_boxes;
+  std::vector<SDL_Rect> sent;
+  double bytes_sent = 0;
+  const double whole_frame = 2.0 * kWidth * kHeight;  // bytes of a frame in 16-bit pixels
+
   long shown = 0;
   const Uint64 start = SDL_GetPerformanceCounter();
   const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -212,10 +235,28 @@ int run_window(Scene& scene, const Options& o) {
       if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
         open = false;
     scene.draw(shown);
-    zsprite::paste_layer2win(&scene.frame(), win.get());
+    dirty.clear();
+    if (shown == 0 || o.whole) dirty.add(0, 0, kWidth, kHeight);
+    for (const zsprite::TClip& b : previous_boxes) dirty.add(b.x, b.y, b.dx, b.dy);
+    for (const zsprite::TClip& b : scene.boxes()) dirty.add(b.x, b.y, b.dx, b.dy);
+    previous_boxes = scene.boxes();
+    const std::vector<zsprite::TClip>& rects = dirty.rects();
+    zsprite::paste_layer2win_rects(&scene.frame(), win.get(), rects.data(), rects.size());
     SDL_Surface* screen = SDL_GetWindowSurface(window);
-    if (!screen || SDL_BlitSurface(surface, nullptr, screen, nullptr) != 0 ||
-        SDL_UpdateWindowSurface(window) != 0)
+    if (!screen) return fail("showing the frame");
+    sent.clear();
+    for (const zsprite::TClip& r : rects) {
+      // Cut to the window: SDL_UpdateWindowSurfaceRects takes rectangles inside it.
+      const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+      const int x1 = std::min(r.x + r.dx, kWidth), y1 = std::min(r.y + r.dy, kHeight);
+      if (x0 >= x1 || y0 >= y1) continue;
+      SDL_Rect at{x0, y0, x1 - x0, y1 - y0};
+      if (SDL_BlitSurface(surface, &at, screen, &at) != 0) return fail("showing the frame");
+      sent.push_back(at);
+      bytes_sent += 2.0 * at.w * at.h;
+    }
+    if (!sent.empty() &&
+        SDL_UpdateWindowSurfaceRects(window, sent.data(), static_cast<int>(sent.size())) != 0)
       return fail("showing the frame");
     ++shown;
     // The n-th frame's turn ends no sooner than n / fps seconds after the start: a steady rate
@@ -241,6 +282,9 @@ int run_window(Scene& scene, const Options& o) {
                          static_cast<double>(SDL_GetPerformanceFrequency());
   std::printf("sdl_window: %ld frames in %.2f s (%.1f fps), last frame checksum %016" PRIx64 "\n",
               shown, seconds, shown / seconds, example::checksum(scene.frame()));
+  std::printf("sdl_window: %.0f bytes sent a frame, whole frames %.0f (%.1f%%)\n",
+              bytes_sent / static_cast<double>(shown), whole_frame,
+              100.0 * bytes_sent / static_cast<double>(shown) / whole_frame);
 
   int status = 0;
   if (o.out) {

@@ -1,5 +1,6 @@
 // Writes the seed corpus of the fuzz targets with our own picture-set writer:
 //   make_seeds DIR   ->  DIR/pic_set/*, DIR/transformed_draw/*, DIR/palette/*,
+//                        DIR/font/*, DIR/text_layout/*,
 //                        DIR/background/* (BMPs, with Qt),
 //                        DIR/pack_image/* (PNG, BMP, GIF with the pack settings, with Qt)
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_font.h"
 #include "zsprite/pic_writer.h"
+#include "zsprite/text.h"
 
 #ifdef ZSPRITE_SEEDS_BMP
 #include <QBuffer>
@@ -263,6 +266,33 @@ void write_background_seeds(const fs::path& dir) {
 
 }  // namespace
 
+// The font target: a flags byte, then the fuzz font's file (and one with more kerning); the
+// layout target: three bytes of settings, then strings well-formed and ill-formed.
+void write_text_seeds(const fs::path& root) {
+  fs::create_directories(root / "font");
+  fs::create_directories(root / "text_layout");
+  std::vector<uint8_t> font = write_font(fuzz_font::font_file());
+  for (uint8_t flags : {0x00, 0x03, 0x85, 0x46}) {
+    std::vector<uint8_t> bytes{flags};
+    bytes.insert(bytes.end(), font.begin(), font.end());
+    write_file(root / "font" / ("fixture_" + std::to_string(flags)), bytes);
+  }
+  const std::pair<const char*, std::string> texts[] = {
+      {"ascii", "ABBA CAFE? HEAD BEEF"},
+      {"latin1_euro", "\xC3\xA9\xE2\x82\xAC A\xC3\xA9 ?A"},
+      {"ill_formed", "a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80"},
+      {"lines", "ABC DEF\nGH  ABBA\n\nCC"},
+      {"missing", "\xE4\xB8\x80Z\x7F\xF0\x9F\x98\x80"},
+  };
+  uint8_t n = 0;
+  for (const auto& [name, text] : texts) {
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(n * 3), static_cast<uint8_t>(16 + n * 11), n};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    write_file(root / "text_layout" / name, bytes);
+    ++n;
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_seeds DIR\n");
@@ -301,6 +331,7 @@ int main(int argc, char** argv) {
   write_file(root / "palette" / "full", palette);
   write_file(root / "palette" / "short",
              std::vector<uint8_t>(palette.begin(), palette.begin() + 100));
+  write_text_seeds(root);
 #ifdef ZSPRITE_SEEDS_BMP
   write_background_seeds(root / "background");
   write_pack_image_seeds(root / "pack_image");

@@ -1,23 +1,21 @@
-// pack's image path on fuzzed bytes: QImage's readers (PNG, BMP, GIF, ... recognised from the
-// bytes), then the palette and the encoder of the encoding the first byte picks. Every
+// pack's image path on fuzzed bytes: the image decoder (stb's PNG, BMP, GIF, JPEG, ... readers,
+// recognised from the bytes, and our PNG chunk walk for the hot spot's text key), then the palette and the encoder of the encoding the first byte picks. Every
 // stream made must load: the loader refusing pack's own output is a finding.
 //   byte 0: encoding (mod 6)   byte 1: --threshold   byte 2: bit 0 --dither, bit 1 make the
 //   palette from the image (else a fixed one)        the rest: the image file
-#include <QImageReader>
-#include <QtGlobal>
 #include <cstdlib>
 
+#include "image_files.h"
 #include "image_import.h"
 #include "quantize.h"
 #include "zsprite/global.h"
 #include "zsprite/pic_writer.h"
 #include "zsprite/pictures.h"
 
-// Qt's readers warn on stderr about most malformed files, and a header may claim an image of
-// up to the reader's allocation limit, which is then allocated and filled.
+// A header may claim an image of up to the pixel limit, which is then allocated and filled:
+// a million pixels keep each input quick.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  QImageReader::setAllocationLimit(4);
+  zsprite::cli::set_decoded_pixel_limit(size_t{1} << 20);
   return 0;
 }
 
@@ -42,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       !cli::make_palette({image.pixels}, palette.first, settings.threshold, &palette, &error))
     return 0;
   EncodedPicture pic;
-  pic.dx = static_cast<uint16_t>(image.pixels.width());
-  pic.dy = static_cast<uint16_t>(image.pixels.height());
+  pic.dx = static_cast<uint16_t>(image.pixels.width);
+  pic.dy = static_cast<uint16_t>(image.pixels.height);
   pic.stream = cli::encode_picture(image.pixels, settings, palette);
   ScopedColourMode mode(true);
   if (!load_pics_from_memory(write_pic_set(static_cast<uint8_t>(settings.encoding), {pic}), "fuzz",

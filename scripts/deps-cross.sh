@@ -14,7 +14,7 @@ for a in $arches; do
 done
 # A newly added architecture's package lists come with the next update (deps.sh runs one when
 # anything is missing, and with a new architecture everything of it is).
-target_packages="libc6 libstdc++6 libgtest-dev libbenchmark-dev libstb-dev libimagequant-dev"
+target_packages="libc6 libstdc++6 libgtest-dev libbenchmark-dev libstb-dev libimagequant-dev libfreetype-dev"
 packages="g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user libcli11-dev"
 for a in $arches; do
   for p in $target_packages; do packages="$packages $p:$a"; done

@@ -4,7 +4,7 @@
 # A package is asked for with its architecture: once another architecture's copy is installed
 # too (scripts/deps-cross.sh), `dpkg -s NAME` answers "ambiguous package name".
 set -eu
-packages="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev libimagequant-dev libcli11-dev fonts-dejavu-core qt6-svg-dev help2man libsdl2-dev ccache $*"
+packages="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev libimagequant-dev libcli11-dev libstb-dev fonts-dejavu-core help2man libsdl2-dev libfreetype-dev ccache $*"
 native=$(dpkg --print-architecture)
 installed() {
   case $1 in

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs, from Debian's packages, the libraries that bench/peers measures zsprite against
-# (SDL2, Allegro 4, pixman), only those that are missing. Without them peers_bench is skipped.
+# (SDL2 with SDL2_gfx, Allegro 4, pixman), only those that are missing. Without them peers_bench
+# is skipped.
 set -eu
-packages="pkg-config libsdl2-dev liballegro4-dev libpixman-1-dev"
+packages="pkg-config libsdl2-dev libsdl2-gfx-dev liballegro4-dev libpixman-1-dev"
 missing=""
 for p in $packages; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

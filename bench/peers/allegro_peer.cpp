@@ -75,5 +75,20 @@ void draw_lit_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int r, int g,
   ::draw_lit_sprite(dest, sprite16, x, y, level);
 }
 void blit(BITMAP* source, BITMAP* dest) { ::blit(source, dest, 0, 0, 0, 0, source->w, source->h); }
+void rectfill(BITMAP* dest, int x1, int y1, int x2, int y2, uint16_t colour) {
+  ::rectfill(dest, x1, y1, x2, y2, colour);
+}
+void rectfill_trans(BITMAP* dest, int x1, int y1, int x2, int y2, uint16_t colour, int opacity) {
+  set_trans_blender(0, 0, 0, opacity);
+  drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+  ::rectfill(dest, x1, y1, x2, y2, colour);
+  solid_mode();
+}
+void line(BITMAP* dest, int x1, int y1, int x2, int y2, uint16_t colour) {
+  ::line(dest, x1, y1, x2, y2, colour);
+}
+void textout(BITMAP* dest, const char* text, int x, int y, uint16_t colour) {
+  ::textout_ex(dest, font, text, x, y, colour, -1);
+}
 
 }  // namespace peers::allegro

@@ -37,4 +37,12 @@ void draw_trans_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int opacity
 void draw_lit_sprite(BITMAP* dest, BITMAP* sprite16, int x, int y, int r, int g, int b, int level);
 void blit(BITMAP* source, BITMAP* dest);  // the whole source at (0, 0)
 
+// Shapes in 16-bit colour, corners inclusive as Allegro takes them.
+void rectfill(BITMAP* dest, int x1, int y1, int x2, int y2, uint16_t colour);
+// rectfill in the trans drawing mode, the trans blender at opacity 0..255.
+void rectfill_trans(BITMAP* dest, int x1, int y1, int x2, int y2, uint16_t colour, int opacity);
+void line(BITMAP* dest, int x1, int y1, int x2, int y2, uint16_t colour);
+// textout_ex with Allegro's built-in 8x8 font, its top-left corner at (x, y), no background.
+void textout(BITMAP* dest, const char* text, int x, int y, uint16_t colour);
+
 }  // namespace peers::allegro

@@ -46,6 +46,17 @@ def pixels_per_iteration(bench, arch, names):
     return {b["name"].rsplit("/iterations:", 1)[0]: b["pixels"] for b in report["benchmarks"]}
 
 
+def check_level(bench, arch, level):
+    """The level is one this build has and the emulated processor runs: ZSPRITE_SIMD names
+    that are not levels, or levels above the processor's, fall back without a word."""
+    env = dict(os.environ, ZSPRITE_SIMD=level)
+    out = subprocess.run([QEMU[arch], bench, "--count=1", "--benchmark_filter=^none$"],
+                         capture_output=True, text=True, env=env).stdout
+    if f"zsprite kernels: {level} " not in out:
+        line = next((l for l in out.splitlines() if l.startswith("zsprite kernels")), out.strip())
+        sys.exit(f"arm_counts: level {level} does not run here: {line}")
+
+
 def instructions_per_iteration(bench, arch, name, level):
     env = dict(os.environ)
     if level:
@@ -60,6 +71,8 @@ def instructions_per_iteration(bench, arch, name, level):
 
 
 def main(bench, arch, levels):
+    for level in levels:
+        check_level(bench, arch, level)
     jobs = {}
     for _, group, own, peers in ROWS:
         for level in levels:

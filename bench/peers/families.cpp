@@ -5,6 +5,8 @@
 //   sample  the 40 pictures of `zsprite sample` (figures, trees, tents ... of mixed sizes)
 //   mixed   30 pictures from 8 x 8 to 256 x 128, opaque runs of about 30 pixels, 44% transparent,
 //           16% of the pixels half-transparent in the alpha version
+//   blocks  16 pictures 64 x 64 of blocks 2-4 pixels wide and high, each of one index, 30% of
+//           them transparent: the shortest runs, where a draw's work per span and per row shows
 // Each family is drawn 1000 times per iteration, the pictures in turn, at seeded places wholly
 // inside the 800 x 600 destination; Mpix/s counts the pictures' whole areas. zsprite is timed
 // with drawing forms on and off (suffix _stream) in the same run. Two more cases on the short
@@ -69,6 +71,22 @@ Picture short_runs_picture(Rng& rng) {
           block_band ? blocks[size_t(j / 5) * 20 + i / 5] : uint8_t(1 + rng.below(255));
       p.index[size_t(j) * 100 + i] = std::hypot(i - cx, j - cy) <= r ? index : 0;
     }
+  return p;
+}
+
+Picture blocks_picture(Rng& rng) {
+  Picture p{64, 64, std::vector<uint8_t>(64 * 64), {}, {}};
+  for (int j0 = 0; j0 < p.h;) {
+    const int h = std::min(2 + rng.below(3), p.h - j0);
+    for (int i0 = 0; i0 < p.w;) {
+      const int w = std::min(2 + rng.below(3), p.w - i0);
+      const uint8_t index = rng.below(100) < 30 ? 0 : uint8_t(1 + rng.below(255));
+      for (int j = j0; j < j0 + h; ++j)
+        std::fill_n(&p.index[size_t(j) * p.w + i0], w, index);
+      i0 += w;
+    }
+    j0 += h;
+  }
   return p;
 }
 
@@ -395,17 +413,24 @@ EncodedFamily encode_family(const Family& f) {
 
 std::vector<Family> make_families(const std::array<uint16_t, 256>& palette) {
   Rng rng(0xfa311e5u);
-  std::vector<Family> families(3);
+  std::vector<Family> families(4);
   families[0].name = "short";
   for (int n = 0; n < 8; ++n) families[0].pictures.push_back(short_runs_picture(rng));
   families[1].name = "sample";
   families[1].pictures = sample_pictures();
   families[2].name = "mixed";
   for (int n = 0; n < 30; ++n) families[2].pictures.push_back(mixed_picture(rng));
-  for (Family& f : families) {
+  for (size_t k = 0; k < 3; ++k) {
+    Family& f = families[k];
     for (Picture& p : f.pictures) add_alpha(p, palette, rng, f.name == "mixed" ? 8 : 0);
     place(f, rng);
   }
+  // From a generator of its own, so that the other families stay as they were.
+  Rng blocks_rng(0xb10c5u);
+  families[3].name = "blocks";
+  for (int n = 0; n < 16; ++n) families[3].pictures.push_back(blocks_picture(blocks_rng));
+  for (Picture& p : families[3].pictures) add_alpha(p, palette, blocks_rng, 0);
+  place(families[3], blocks_rng);
   return families;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // More picture families for peers_bench (families.cpp): short runs, the sample set, many small
-// pictures of mixed sizes, a clipped case and palette cycling.
+// pictures of mixed sizes, small pictures of blocks of a few pixels, a clipped case and palette
+// cycling.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -40,11 +41,15 @@ EncodedFamily encode_family(const Family& f);
 std::unique_ptr<zsprite::TPicSet> load_set(uint8_t type,
                                            const std::vector<zsprite::EncodedPicture>& pics);
 
-// The three families (short, sample, mixed), the same on every call.
+// The four families (short, sample, mixed, blocks), the same on every call.
 std::vector<Family> make_families(const std::array<uint16_t, 256>& palette565);
 
 // Registers the transformed draws (transformed.cpp) on the families.
 void register_transformed_benchmarks(const std::array<uint16_t, 256>& palette565);
+
+// Registers the filled rectangles and lines (shapes.cpp); exits when a contender's check scene
+// does not agree with zsprite's.
+void register_shape_benchmarks();
 
 // Builds the families for zsprite and SDL2 and registers their benchmarks. Call after
 // zsprite's colour mode is 5-6-5 and before benchmark::Initialize.

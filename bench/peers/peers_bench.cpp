@@ -1,4 +1,5 @@
-// zsprite against the libraries our users would pick instead (SDL2, Allegro 4, pixman):
+// zsprite against the libraries our users would pick instead (SDL2 with SDL2_gfx, Allegro 4,
+// pixman; text against SDL2_gfx and Allegro in text.cpp):
 // the same generated 100 x 100 sprites, drawn 1000 times at the same seeded positions into an
 // 800 x 600 16-bit (5-6-5) destination, reported in Mpixel/s of sprite area. Whole-layer fill
 // and copy are reported in Mpixel/s of the layer.
@@ -22,6 +23,7 @@
 #include "counting.h"
 #include "families.h"
 #include "sprites.h"
+#include "text.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
 #include "zsprite/pic_writer.h"
@@ -567,7 +569,9 @@ int main(int argc, char** argv) {
       "sprites: %d per set, %dx%d; transparent: hard %.0f%%, soft-edge %.0f%%, radial %.0f%%\n",
       kSpritesPerSet, kSpriteSize, kSpriteSize, 100 * transparent_share(sets.hard),
       100 * transparent_share(sets.soft), 100 * transparent_share(sets.radial));
-  std::printf("zsprite kernels: %s; SDL %d.%d.%d, pixman %s, Allegro 4\n",
+  std::printf("zsprite kernels: %s (this processor's best: %s); SDL %d.%d.%d, pixman %s, "
+              "Allegro 4\n",
+              zsprite::simd_level_name(zsprite::simd_level()),
               zsprite::simd_level_name(zsprite::detected_simd_level()), SDL_MAJOR_VERSION,
               SDL_MINOR_VERSION, SDL_PATCHLEVEL, pixman_version_string());
   if (!equal_work_check(sprites, layers)) return 1;
@@ -590,6 +594,8 @@ int main(int argc, char** argv) {
     }
   peers::register_family_benchmarks(sets.palette565);
   peers::register_transformed_benchmarks(sets.palette565);
+  peers::register_shape_benchmarks();
+  if (!peers::register_text_benchmarks()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,8 @@ usage: targets.py RESULT.json   (peers_bench --benchmark_filter='^(family|clippe
                                  --benchmark_out=RESULT.json ...)
        targets.py RESULT.json   (peers_bench --benchmark_filter='^transformed_' ...): the
                                  transformed draws' table
+       targets.py RESULT.json   (peers_bench --benchmark_filter='^shapes_' ...): the fills' and
+                                 lines' table
        targets.py A.json B.json  figures of B replace those of A
 
 Each row: a zsprite figure, the figure it is measured against (a peer, the same encoding
@@ -26,7 +28,8 @@ def medians(path):
 
 
 # The transformed draws: per kind of case, the peers it is measured against (the fastest one
-# counts), for the colour encodings and for 'A', the target, and why a missed target is missed.
+# counts), for the colour encodings and for 'A' (only peers that blend), the target, and why a
+# missed target is missed.
 TRANSFORMED = [
     ("flip", ["flip_x", "flip_y", "flip_xy"], "XQ", ["allegro_draw_sprite_flip16"], [], 2.0,
      "span walk per row and per call settling cost more than Allegro's flipped copy"),
@@ -35,18 +38,19 @@ TRANSFORMED = [
      [], 2.0, "on small pictures, work per picture span (its bounds, then a call to copy a few pixels) "
      "and per-call settling"),
     ("rotate", [f"rotate_{d}{s}" for s in ("", "_x1.5") for d in (10, 33, 45, 90, 137)], "XQA",
-     ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565"],
-     ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565_alpha"], 2.0,
+     ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565",
+      "sdl2_gfx_rotozoom_argb8888_blend"],
+     ["pixman_nearest_8888_over_0565_alpha", "sdl2_gfx_rotozoom_argb8888_blend_alpha"], 2.0,
      "each pixel's grid entry and colour are scalar loads put into the vector lane by lane "
-     "(gathers are slower here); on the small pictures of sample about half of a draw's "
-     "instructions go outside the groups of sixteen (each row's bounds and set-up, the group "
-     "that ends it), and 'A' blends the groups along the pictures' rims"),
+     "(gathers are slower here), transparent pixels included; on small pictures each row's "
+     "bounds and set-up and the group that ends it weigh too"),
     ("opacity", ["opacity_16", "opacity_24"], "XQA",
-     ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16"],
-     ["sdl2_argb8888_blend_rle_alphamod"], 2.0,
-     "a call per span for the mix, and the per-call settling on small pictures"),
+     ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16",
+      "pixman_8888_over_0565_solid_mask"],
+     ["sdl2_argb8888_blend_rle_alphamod", "pixman_8888_over_0565_solid_mask_alpha"], 2.0,
+     "a mix call per span of a few pixels, where SDL2 has a path of its own at half and half"),
     ("modulate", ["modulate"], "XQA", ["sdl2_rgb565_colorkey_colormod", "allegro_draw_lit_sprite16"],
-     ["sdl2_argb8888_blend_colormod", "allegro_draw_lit_sprite16"], 2.0, ""),
+     ["sdl2_argb8888_blend_colormod"], 2.0, ""),
 ]
 
 
@@ -56,7 +60,7 @@ def transformed(m):
     summary = {}
     for kind, names, encodings, peers, alpha_peers, target, why in TRANSFORMED:
         for name in names:
-            for family in ("short", "sample", "mixed"):
+            for family in ("short", "sample", "mixed", "blocks"):
                 group = f"transformed_{name}_{family}"
                 for enc in encodings:
                     ours = m.get(f"{group}/zsprite_{enc}")
@@ -89,6 +93,37 @@ def transformed(m):
               f"{sum(ok for _, ok in results)} of {len(results)} |")
 
 
+# The shapes: per group, the figures zsprite is measured against and the targets.
+SHAPES = [
+    ("fill", ["small", "large"], [("memset_rows", 0.95), ("sdl2_fillrect_rgb565", 1.5),
+                                  ("allegro_rectfill16", 1.5), ("pixman_fill", None)]),
+    ("fill16", ["small", "large"], [("allegro_rectfill_trans16", 2.0), ("sdl2gfx_boxRGBA", 2.0)]),
+    ("fill24", ["small", "large"], [("allegro_rectfill_trans16", 2.0), ("sdl2gfx_boxRGBA", 2.0)]),
+    ("line", ["short", "long", "steep"], [("allegro_line16", 2.0), ("sdl2gfx_lineColor", 2.0)]),
+]
+
+
+def shapes(m):
+    print("| case | zsprite Mpix/s | scalar kernels | against | Mpix/s | ratio | target | |")
+    print("|---|--:|--:|---|--:|--:|--:|---|")
+    for kind, families, against in SHAPES:
+        own = "zsprite_draw_line" if kind == "line" else "zsprite_fill_rect"
+        for family in families:
+            group = f"shapes_{kind}_{family}"
+            ours, scalar = m.get(f"{group}/{own}"), m.get(f"{group}/{own}_scalar")
+            if ours is None:
+                continue
+            for peer, target in against:
+                theirs = m.get(f"{group}/{peer}")
+                if theirs is None:
+                    continue
+                ratio = ours / theirs
+                verdict = "" if target is None else ("met" if ratio >= target else "missed")
+                goal = "" if target is None else f"{target:g}x"
+                print(f"| {kind} {family} | {ours:.0f} | {scalar:.0f} | {peer} | {theirs:.0f} | "
+                      f"{ratio:.2f}x | {goal} | {verdict} |")
+
+
 def main(*paths):
     # Several results: a later file's figures replace an earlier one's.
     m = {}
@@ -96,6 +131,9 @@ def main(*paths):
         m.update(medians(path))
     if any(name.startswith("transformed_") for name in m):
         transformed(m)
+        return
+    if any(name.startswith("shapes_") for name in m):
+        shapes(m)
         return
     rows = []
 

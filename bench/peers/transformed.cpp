@@ -1,6 +1,9 @@
-// Transformed draws against the peers, on the short, sample and mixed families
+// Transformed draws against the peers, on the short, sample, mixed and blocks families
 // (families.cpp): flips, nearest scaling, rotation (with and without scaling), opacity and
-// colour modulation. Every contender draws the same pictures, centred at the same seeded
+// colour modulation. 'A' is measured against the peers that blend only: pixman's nearest OVER
+// and SDL2_gfx's rotozoomSurface (32-bit) for rotations, SDL2's ARGB blit with
+// an alpha modulation and pixman's OVER through a solid mask for opacity, SDL2's ARGB blit with
+// a colour modulation. Every contender draws the same pictures, centred at the same seeded
 // places (each transformed picture wholly inside the 800 x 600 5-6-5 destination), 200 draws
 // an iteration; Mpix/s counts the destination pixels the transformed pictures cover (their
 // area times the square of the scale), the same figure for every contender.
@@ -14,6 +17,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
+#include <SDL2_rotozoom.h>
 
 #include <algorithm>
 #include <array>
@@ -125,6 +129,9 @@ struct Forms {
   // cases set once (a change of either makes SDL rebuild its blit, and its runs).
   std::vector<SDL_Surface*> key565, key565_colormod, argb_colormod;
   std::array<std::vector<SDL_Surface*>, 2> key565_alphamod, argb_alphamod;  // by kPeerAlphas
+  // Blended ARGB with nothing set: the alpha version's opacities, and the pictures opaque
+  // where they draw (alpha 0 or 255), for SDL2_gfx's rotations.
+  std::vector<SDL_Surface*> argb_alpha, argb_opaque;
   std::vector<BITMAP*> bitmap16;
   struct Size {
     int w, h;
@@ -145,9 +152,10 @@ Forms make_forms(const Family& f, const std::array<uint16_t, 256>& palette, SDL_
     SDL_Surface* key16[4] = {
         surface(16, SDL_PIXELFORMAT_RGB565), surface(16, SDL_PIXELFORMAT_RGB565),
         surface(16, SDL_PIXELFORMAT_RGB565), surface(16, SDL_PIXELFORMAT_RGB565)};
-    SDL_Surface* argb32[3] = {surface(32, SDL_PIXELFORMAT_ARGB8888),
-                              surface(32, SDL_PIXELFORMAT_ARGB8888),
-                              surface(32, SDL_PIXELFORMAT_ARGB8888)};
+    SDL_Surface* argb32[4] = {
+        surface(32, SDL_PIXELFORMAT_ARGB8888), surface(32, SDL_PIXELFORMAT_ARGB8888),
+        surface(32, SDL_PIXELFORMAT_ARGB8888), surface(32, SDL_PIXELFORMAT_ARGB8888)};
+    SDL_Surface* argb_opaque = surface(32, SDL_PIXELFORMAT_ARGB8888);
     BITMAP* b16 = allegro::create_bitmap16(p.w, p.h);
     auto& op = out.opaque_pixels.emplace_back(size_t(p.w) * p.h);
     auto& ap = out.alpha_pixels.emplace_back(size_t(p.w) * p.h);
@@ -168,9 +176,14 @@ Forms make_forms(const Family& f, const std::array<uint16_t, 256>& palette, SDL_
         op[k] = p.index[k] ? 0xFF000000u | uint32_t{red8(c16)} << 16 | uint32_t{green8(c16)} << 8 |
                                  blue8(c16)
                            : 0;
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb_opaque->pixels) +
+                                    y * argb_opaque->pitch)[x] = op[k];
       }
     for (SDL_Surface* k : key16) SDL_SetColorKey(k, SDL_TRUE, kKey565);
     for (SDL_Surface* a : argb32) SDL_SetSurfaceBlendMode(a, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceBlendMode(argb_opaque, SDL_BLENDMODE_BLEND);
+    out.argb_alpha.push_back(argb32[3]);
+    out.argb_opaque.push_back(argb_opaque);
     SDL_SetSurfaceColorMod(key16[1], kModulate[0], kModulate[1], kModulate[2]);
     SDL_SetSurfaceColorMod(argb32[0], kModulate[0], kModulate[1], kModulate[2]);
     out.key565.push_back(key16[0]);
@@ -215,6 +228,7 @@ struct Stage {
   BITMAP* allegro = nullptr;
   std::vector<uint16_t> pixman_pixels = std::vector<uint16_t>(size_t(kDestWidth) * kDestHeight);
   pixman_image_t* pixman = nullptr;
+  pixman_image_t* opacity_masks[2] = {nullptr, nullptr};  // solid, by kPeerAlphas
 };
 
 Stage& stage() {
@@ -278,6 +292,25 @@ void pixman_draw(pixman_image_t* image, const zsprite::TTransform& m, const Plac
                            p.top, p.w, p.h);
 }
 
+// The picture at an opacity: pixman's OVER through a solid mask of that alpha.
+void pixman_masked_draw(pixman_image_t* image, pixman_image_t* mask, const Placed& p) {
+  pixman_image_set_transform(image, nullptr);  // the rotations leave theirs
+  pixman_image_composite32(PIXMAN_OP_OVER, image, mask, stage().pixman, 0, 0, 0, 0, p.left, p.top,
+                           p.w, p.h);
+}
+
+// SDL2_gfx's rotation of a 32-bit picture (nearest), made at each draw as its users make it,
+// blended onto the destination centred where zsprite's is, then freed.
+void rotozoom_draw(SDL_Surface* picture, const Case& c, const Placed& p) {
+  SDL_Surface* turned = rotozoomSurface(picture, c.degrees, c.scale, SMOOTHING_OFF);
+  if (!turned) return;
+  SDL_SetSurfaceBlendMode(turned, SDL_BLENDMODE_BLEND);
+  SDL_Rect to{int(std::lround(p.cx - turned->w / 2.0)), int(std::lround(p.cy - turned->h / 2.0)),
+              turned->w, turned->h};
+  SDL_BlitSurface(turned, nullptr, stage().sdl, &to);
+  SDL_FreeSurface(turned);
+}
+
 // The peers of a case; `alpha`: the peers of 'A' where they differ.
 std::vector<Contender> peer_contenders(const Case& c, bool alpha) {
   std::vector<Contender> out;
@@ -329,8 +362,21 @@ std::vector<Contender> peer_contenders(const Case& c, bool alpha) {
              pixman_draw(alpha ? f.alpha[n] : f.opaque[n], m, p);
            },
            pixman_row, alpha});
+      out.push_back({alpha ? "sdl2_gfx_rotozoom_argb8888_blend_alpha"
+                           : "sdl2_gfx_rotozoom_argb8888_blend",
+                     [c, alpha](const Forms& f, size_t n, const Placed& p) {
+                       rotozoom_draw(alpha ? f.argb_alpha[n] : f.argb_opaque[n], c, p);
+                     },
+                     sdl_row, alpha});
       break;
     case Kind::opacity:
+      out.push_back({alpha ? "pixman_8888_over_0565_solid_mask_alpha"
+                           : "pixman_8888_over_0565_solid_mask",
+                     [o = size_t(c.opacity), alpha](const Forms& f, size_t n, const Placed& p) {
+                       pixman_masked_draw(alpha ? f.alpha[n] : f.opaque[n],
+                                          stage().opacity_masks[o], p);
+                     },
+                     pixman_row, alpha});
       if (alpha) {
         out.push_back({"sdl2_argb8888_blend_rle_alphamod",
                        [o = size_t(c.opacity)](const Forms& f, size_t n, const Placed& p) {
@@ -451,6 +497,11 @@ void register_transformed_benchmarks(const std::array<uint16_t, 256>& palette565
   s.pixman =
       pixman_image_create_bits(PIXMAN_r5g6b5, kDestWidth, kDestHeight,
                                reinterpret_cast<uint32_t*>(s.pixman_pixels.data()), kDestWidth * 2);
+  for (int o = 0; o < 2; ++o) {
+    const uint16_t a = uint16_t(kPeerAlphas[o] * 257);
+    const pixman_color_t solid{a, a, a, a};
+    s.opacity_masks[o] = pixman_image_create_solid_fill(&solid);
+  }
   s.families = make_families(palette565);
   for (const Family& f : s.families) s.forms.push_back(make_forms(f, palette565, s.sdl));
   // Drawing forms resolved before timing, as a game's first frames would.

@@ -57,6 +57,9 @@ std::unique_ptr<Command> make_pack_command();
 std::unique_ptr<Command> make_unpack_command();
 std::unique_ptr<Command> make_info_command();
 std::unique_ptr<Command> make_render_command();
+#ifdef ZSPRITE_FREETYPE
+std::unique_ptr<Command> make_font_command();  // built with FreeType only
+#endif
 
 // The version `zsprite --version` prints.
 std::string version_text();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <iostream>
+#include <vector>
 
 #include "cli.h"
 #include "command.h"
@@ -91,9 +92,16 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err, bool err_is_terminal) {
-  std::unique_ptr<Command> commands[] = {make_bench_command(), make_sample_command(),
-                                         make_pack_command(),  make_unpack_command(),
-                                         make_info_command(),  make_render_command()};
+  std::vector<std::unique_ptr<Command>> commands;
+  commands.push_back(make_bench_command());
+  commands.push_back(make_sample_command());
+  commands.push_back(make_pack_command());
+  commands.push_back(make_unpack_command());
+  commands.push_back(make_info_command());
+  commands.push_back(make_render_command());
+#ifdef ZSPRITE_FREETYPE
+  commands.push_back(make_font_command());
+#endif
   CLI::App app("A software renderer of 16-bit sprites: its benchmark, and tools for picture sets.",
                "zsprite");
   app.formatter(std::make_shared<UsageFormatter>());

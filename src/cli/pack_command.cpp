@@ -18,7 +18,7 @@ namespace zsprite::cli {
 namespace {
 
 constexpr const char* footer =
-    "Images are anything Qt reads (PNG, BMP, GIF, JPEG, ...), one picture per image in the order\n"
+    "Images are PNG, BMP, GIF, JPEG, TGA, PNM or PSD files, one picture per image in the order\n"
     "given. Without --offset an image's text key hotspot=X,Y gives ox,oy = -X,-Y, else 0,0.\n"
     "'Q' keeps index 0 for transparency and maps colours to 1..255. An option that does not\n"
     "apply to the encoding is a usage error.";
@@ -33,7 +33,7 @@ struct PackOptions {
   bool dither = false;
   std::optional<int> threshold;
   std::string offset_text;
-  std::optional<QPoint> offset;
+  std::optional<Point> offset;
   std::vector<std::string> images;
 };
 
@@ -43,13 +43,13 @@ bool parse_int(const std::string& text, int* value) {
 }
 
 // "X,Y": two whole numbers from -32768 to 32767.
-bool parse_offset(const std::string& text, QPoint* point) {
+bool parse_offset(const std::string& text, Point* point) {
   size_t comma = text.find(',');
   int x = 0, y = 0;
   if (comma == std::string::npos || !parse_int(text.substr(0, comma), &x) ||
       !parse_int(text.substr(comma + 1), &y) || x < -32768 || x > 32767 || y < -32768 || y > 32767)
     return false;
-  *point = QPoint(x, y);
+  *point = Point{x, y};
   return true;
 }
 
@@ -59,7 +59,7 @@ bool parse_offset(const std::string& text, QPoint* point) {
 std::string check(PackOptions* options) {
   options->encoding = options->encoding_letter[0];
   if (!options->offset_text.empty()) {
-    QPoint point;
+    Point point;
     parse_offset(options->offset_text, &point);
     options->offset = point;
   }
@@ -89,16 +89,16 @@ std::string check(PackOptions* options) {
 
 // The picture's offsets: --offset for all, else the image's hot spot lands on the drawing
 // position, so its offsets are the hot spot negated.
-bool offsets_of(const SourceImage& image, const std::optional<QPoint>& offset, EncodedPicture* pic,
+bool offsets_of(const SourceImage& image, const std::optional<Point>& offset, EncodedPicture* pic,
                 std::string* error) {
-  QPoint o = offset ? *offset : image.hot_spot ? -*image.hot_spot : QPoint(0, 0);
-  if (o.x() < -32768 || o.x() > 32767 || o.y() < -32768 || o.y() > 32767) {
-    *error = image.file + ": hot spot " + std::to_string(-o.x()) + "," + std::to_string(-o.y()) +
+  Point o = offset ? *offset : image.hot_spot ? -*image.hot_spot : Point{0, 0};
+  if (o.x < -32768 || o.x > 32767 || o.y < -32768 || o.y > 32767) {
+    *error = image.file + ": hot spot " + std::to_string(-o.x) + "," + std::to_string(-o.y) +
              " does not fit a 16-bit offset";
     return false;
   }
-  pic->ox = static_cast<int16_t>(o.x());
-  pic->oy = static_cast<int16_t>(o.y());
+  pic->ox = static_cast<int16_t>(o.x);
+  pic->oy = static_cast<int16_t>(o.y);
   return true;
 }
 
@@ -140,7 +140,7 @@ int pack(PackOptions& options, const Context& context) {
 
   if (!options.palette_out.empty()) {
     progress.show("zsprite pack: making the palette");
-    std::vector<QImage> all;
+    std::vector<ArgbImage> all;
     for (const SourceImage& image : images) all.push_back(image.pixels);
     if (!make_palette(all, palette.first, settings.threshold, &palette, &error))
       return fail(options.palette_out + ": " + error);
@@ -149,10 +149,10 @@ int pack(PackOptions& options, const Context& context) {
   std::vector<EncodedPicture> pics(total);
   for (size_t n = 0; n < total; ++n) {
     progress.update("zsprite pack: encoding picture", n + 1, total);
-    const QImage& pixels = images[n].pixels;
+    const ArgbImage& pixels = images[n].pixels;
     EncodedPicture& pic = pics[n];
-    pic.dx = static_cast<uint16_t>(pixels.width());
-    pic.dy = static_cast<uint16_t>(pixels.height());
+    pic.dx = static_cast<uint16_t>(pixels.width);
+    pic.dy = static_cast<uint16_t>(pixels.height);
     if (!offsets_of(images[n], options.offset, &pic, &error)) return fail(error);
     pic.stream = encode_picture(pixels, settings, palette);
   }
@@ -207,7 +207,7 @@ class PackCommand : public Command {
         ->type_name("X,Y")
         ->check(CLI::Validator(
             [](std::string& text) {
-              QPoint point;
+              Point point;
               return parse_offset(text, &point)
                          ? std::string()
                          : "needs X,Y, two whole numbers from -32768 to 32767";

@@ -33,10 +33,10 @@ bool quantize(const std::map<uint16_t, unsigned>& counts, int capacity,
   }
   std::vector<liq_histogram_entry> entries;
   for (const auto& [colour, count] : counts) {
-    QRgb rgb = from565(colour);
+    Argb rgb = from565(colour);
     liq_histogram_entry entry{};
-    entry.color = {static_cast<unsigned char>(qRed(rgb)), static_cast<unsigned char>(qGreen(rgb)),
-                   static_cast<unsigned char>(qBlue(rgb)), 255};
+    entry.color = {static_cast<unsigned char>(red(rgb)), static_cast<unsigned char>(green(rgb)),
+                   static_cast<unsigned char>(blue(rgb)), 255};
     entry.count = count;
     entries.push_back(entry);
   }
@@ -53,7 +53,7 @@ bool quantize(const std::map<uint16_t, unsigned>& counts, int capacity,
   const liq_palette* palette = liq_get_palette(result.get());
   for (unsigned n = 0; n < palette->count; ++n) {
     const liq_color& c = palette->entries[n];
-    chosen->push_back(to565(qRgb(c.r, c.g, c.b)));
+    chosen->push_back(to565(argb(c.r, c.g, c.b)));
   }
   return true;
 }
@@ -65,8 +65,8 @@ bool quantize(const std::map<uint16_t, unsigned>&, int, std::vector<uint16_t>*,
 }
 #endif
 
-int squared_distance(int r, int g, int b, QRgb c) {
-  int dr = r - qRed(c), dg = g - qGreen(c), db = b - qBlue(c);
+int squared_distance(int r, int g, int b, Argb c) {
+  int dr = r - red(c), dg = g - green(c), db = b - blue(c);
   return dr * dr + dg * dg + db * db;
 }
 
@@ -88,11 +88,11 @@ class NearestColour {
     }
     return at->second;
   }
-  QRgb colour(int index) const { return expanded_[index - first_]; }
+  Argb colour(int index) const { return expanded_[index - first_]; }
 
  private:
   int first_;
-  std::vector<QRgb> expanded_;
+  std::vector<Argb> expanded_;
   std::unordered_map<int, int> cache_;
 };
 
@@ -106,14 +106,14 @@ bool palette_making_built() {
 #endif
 }
 
-bool make_palette(const std::vector<QImage>& images, int first, int threshold,
+bool make_palette(const std::vector<ArgbImage>& images, int first, int threshold,
                   IndexPalette* palette, std::string* error) {
   std::map<uint16_t, unsigned> counts;
-  for (const QImage& image : images)
-    for (int y = 0; y < image.height(); ++y) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = 0; x < image.width(); ++x)
-        if (qAlpha(row[x]) > threshold) ++counts[to565(row[x])];
+  for (const ArgbImage& image : images)
+    for (int y = 0; y < image.height; ++y) {
+      const Argb* row = image.row(y);
+      for (int x = 0; x < image.width; ++x)
+        if (alpha(row[x]) > threshold) ++counts[to565(row[x])];
     }
   const int capacity = 256 - first;
   std::vector<uint16_t> chosen;
@@ -129,35 +129,35 @@ bool make_palette(const std::vector<QImage>& images, int first, int threshold,
   return true;
 }
 
-IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette, int threshold,
+IndexedPicture map_to_palette(const ArgbImage& pixels, const IndexPalette& palette, int threshold,
                               bool dither) {
   IndexedPicture pic;
-  pic.dx = static_cast<uint16_t>(pixels.width());
-  pic.dy = static_cast<uint16_t>(pixels.height());
+  pic.dx = static_cast<uint16_t>(pixels.width);
+  pic.dy = static_cast<uint16_t>(pixels.height);
   pic.index.reserve(size_t{pic.dx} * pic.dy);
   NearestColour nearest(palette);
   // Floyd-Steinberg: each pixel's error goes 7/16 right, 3/16 down-left, 5/16 down and
   // 1/16 down-right; transparent pixels drop what reaches them. Rows carry a spare entry at
   // each end.
-  const int width = pixels.width();
+  const int width = pixels.width;
   std::vector<int> error_now(3 * (width + 2)), error_next(3 * (width + 2));
-  for (int y = 0; y < pixels.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+  for (int y = 0; y < pixels.height; ++y) {
+    const Argb* row = pixels.row(y);
     std::fill(error_next.begin(), error_next.end(), 0);
     for (int x = 0; x < width; ++x) {
-      if (qAlpha(row[x]) <= threshold) {
+      if (alpha(row[x]) <= threshold) {
         pic.index.push_back(-1);
         continue;
       }
-      int want[3] = {qRed(row[x]), qGreen(row[x]), qBlue(row[x])};
+      int want[3] = {red(row[x]), green(row[x]), blue(row[x])};
       if (dither)
         for (int c = 0; c < 3; ++c)
           want[c] = std::clamp(want[c] + error_now[3 * (x + 1) + c] / 16, 0, 255);
       int index = nearest(want[0], want[1], want[2]);
       pic.index.push_back(static_cast<int16_t>(index));
       if (!dither) continue;
-      QRgb got = nearest.colour(index);
-      const int got_channels[3] = {qRed(got), qGreen(got), qBlue(got)};
+      Argb got = nearest.colour(index);
+      const int got_channels[3] = {red(got), green(got), blue(got)};
       for (int c = 0; c < 3; ++c) {
         int e = want[c] - got_channels[c];
         error_now[3 * (x + 2) + c] += 7 * e;
@@ -171,7 +171,7 @@ IndexedPicture map_to_palette(const QImage& pixels, const IndexPalette& palette,
   return pic;
 }
 
-std::vector<uint8_t> encode_picture(const QImage& pixels, const EncodeSettings& settings,
+std::vector<uint8_t> encode_picture(const ArgbImage& pixels, const EncodeSettings& settings,
                                     const IndexPalette& palette) {
   switch (settings.encoding) {
     case 'A': return encode_a(colour_picture(pixels));

@@ -12,7 +12,7 @@
 #include "command.h"
 #include "input_file.h"
 #include "output_file.h"
-#include "qimage_bitmap.h"
+#include "image_files.h"
 #include "zsprite/draw_params.h"
 #include "zsprite/encodings.h"
 #include "zsprite/global.h"
@@ -317,9 +317,7 @@ std::unique_ptr<TLayer> draw_sheet(const TPicSet& set, const TPalette16* palette
 // The layer's 5-6-5 pixels as an image in `format`.
 bool encode_layer(const TLayer& layer, const std::string& format, std::vector<uint8_t>* encoded,
                   std::string* error) {
-  QImageBitmap bitmap(layer.dx, layer.dy);
-  for (int32_t y = 0; y < layer.dy; ++y)
-    std::memcpy(bitmap.row(y), layer.data + y * (layer.pitch / 2), size_t{2} * layer.dx);
+  MemoryBitmap16 bitmap(layer.data, layer.dx, layer.dy, layer.pitch);
   return encode_image(viewable(bitmap), format, encoded, error);
 }
 
@@ -335,7 +333,8 @@ int render(RenderOptions& options, const Context& context) {
   if (format.empty())
     return context.usage_error(
         "-o " + options.output +
-        ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, ...)");
+        ": the extension names no image format that can be written (" + writable_image_extensions +
+        ")");
   const std::string set_name = input_name(options.set);
   ScopedColourMode mode(true);  // 'A' colour words stay as stored, palettes too
   std::vector<uint8_t> bytes;
@@ -457,7 +456,7 @@ class RenderCommand : public Command {
         ->check(whole_number(1, 0xFFFF));
     app.add_option(
            "-o,--output", o.output,
-           "The image written, in the format of its extension (.png, .bmp, .jpg, .ppm, ...; PNG "
+           "The image written, in the format of its extension (.png, .bmp, .jpg, .ppm, .tga; PNG "
            "without one); - for PNG on standard output")
         ->type_name("OUT.png")
         ->required();

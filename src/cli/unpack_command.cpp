@@ -9,8 +9,6 @@
 //   'Q', 'X'  on black and on white: what changed on either is opaque.
 //   'S'  on white: what darkened is inside; 'M' into bytes: 0xFF is inside. Both are written
 //        as opaque black.
-#include <QImage>
-#include <QString>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -18,11 +16,11 @@
 
 #include "cli.h"
 #include "command.h"
+#include "image_files.h"
 #include "image_import.h"
 #include "input_file.h"
 #include "output_file.h"
 #include "progress_line.h"
-#include "qimage_bitmap.h"
 #include "zsprite/encodings.h"
 #include "zsprite/global.h"
 #include "zsprite/pictures.h"
@@ -73,7 +71,7 @@ unsigned unscaled(unsigned scaled, unsigned opacity, unsigned maximum) {
   return std::min(maximum, scaled * 8 / opacity);
 }
 
-QRgb alpha_pixel(uint16_t on_black, uint16_t on_white) {
+Argb alpha_pixel(uint16_t on_black, uint16_t on_white) {
   const uint16_t added = static_cast<uint16_t>(on_white - on_black);
   for (int w = 0; w < 8; ++w) {
     if (weighted(0xFFFF, w) != added) continue;
@@ -81,19 +79,19 @@ QRgb alpha_pixel(uint16_t on_black, uint16_t on_white) {
     const unsigned r = unscaled(on_black >> 11, opacity, 31),
                    g = unscaled((on_black >> 5) & 0x3F, opacity, 63),
                    b = unscaled(on_black & 0x1F, opacity, 31);
-    const QRgb colour = from565(static_cast<uint16_t>(r << 11 | g << 5 | b));
-    return qRgba(qRed(colour), qGreen(colour), qBlue(colour),
-                 static_cast<int>((opacity * 255 + 4) / 8));
+    const Argb colour = from565(static_cast<uint16_t>(r << 11 | g << 5 | b));
+    return argb(red(colour), green(colour), blue(colour),
+                static_cast<int>((opacity * 255 + 4) / 8));
   }
   // weight 8: the destination stays whole; a colour word added to it has no straight form
-  return qRgba(0, 0, 0, 0);
+  return argb(0, 0, 0, 0);
 }
 
-QImage picture_image(const TPicSet& set, uint16_t n, const TPalette16* palette) {
+ArgbImage picture_image(const TPicSet& set, uint16_t n, const TPalette16* palette) {
   const TPic& pic = set.pics[n - 1u];
-  QImage image(pic.dx, pic.dy, QImage::Format_ARGB32);
-  const QRgb transparent = qRgba(0, 0, 0, 0), black = qRgba(0, 0, 0, 255);
-  std::function<QRgb(size_t)> pixel;
+  ArgbImage image(pic.dx, pic.dy);
+  const Argb transparent = argb(0, 0, 0, 0), black = argb(0, 0, 0, 255);
+  std::function<Argb(size_t)> pixel;
   std::vector<uint16_t> first, second;
   switch (set.pic_type) {
     case 'A':
@@ -122,11 +120,15 @@ QImage picture_image(const TPicSet& set, uint16_t n, const TPalette16* palette) 
       break;
   }
   for (int y = 0; y < pic.dy; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    Argb* row = image.row(y);
     for (int x = 0; x < pic.dx; ++x) row[x] = pixel(size_t(y) * pic.dx + size_t(x));
   }
-  image.setText("hotspot", QString("%1,%2").arg(-pic.ox).arg(-pic.oy));
   return image;
+}
+
+// The text key that pack reads the hot spot from.
+TextKeys hot_spot_key(const TPic& pic) {
+  return {{"hotspot", std::to_string(-pic.ox) + "," + std::to_string(-pic.oy)}};
 }
 
 struct UnpackOptions {
@@ -169,7 +171,7 @@ int unpack(const UnpackOptions& options, const Context& context) {
       return fail(set_name + ": picture " + std::to_string(n) + " is " + std::to_string(pic.dx) +
                   "x" + std::to_string(pic.dy) + " pixels, and an image cannot be empty");
     if (!encode_image(picture_image(*set, n, indexed ? &palette : nullptr), "png", &encoded[n - 1u],
-                      &error))
+                      &error, hot_spot_key(pic)))
       return fail(set_name + ": picture " + std::to_string(n) + ": " + error);
     char name[16];
     std::snprintf(name, sizeof name, "%05u.png", unsigned{n});

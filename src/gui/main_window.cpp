@@ -99,6 +99,13 @@ void MainWindow::set_up() {
   screen_bitmap_ = std::make_unique<QImageBitmap>(picture_area_->width(), picture_area_->height());
   picture_area_->show_image(&screen_bitmap_->image());
   benchmark_.set_up(*screen_bitmap_, load_background);
+  if (const std::string& refusal = benchmark_.refusal(); !refusal.empty()) {
+    // No run can use the data: shown once, and the button stays off with the reason beside it.
+    run_button_->setEnabled(false);
+    stages_->setText(QString::fromStdString(refusal));
+    show_error_(this, QString::fromStdString(refusal));
+    return;
+  }
   // Every file that failed, in one box, under the directory they were looked for in: a user
   // fixes them all at once.
   const std::vector<std::string>& warnings = benchmark_.warnings();

@@ -172,6 +172,7 @@ TLayer* Benchmark::object_layer(size_t band, size_t i) const {
 
 void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_background) {
   warnings_.clear();
+  refusal_.clear();
   screen_win = create_win(screen_bitmap);
   const int32_t width = screen_win->dx, height = screen_win->dy;
   scene_zlayer = create_zlayer(width, height);
@@ -198,9 +199,10 @@ void Benchmark::set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_bac
     warnings_.push_back(data_path + pic_set_file + ": encoding " +
                         encoding_letter_text(pic_set->pic_type) +
                         " is not one the engine draws (A, C, M, Q, S, X)");
-  // The run would fail at its first draw_pic ("pic_id > pic_count"), which cannot name the file.
+  // No run can draw such a set (draw_pic would refuse every picture number, in words that
+  // cannot name the file).
   if (pic_set && pic_set->pic_count == 0)
-    warnings_.push_back(data_path + pic_set_file + ": the set holds no pictures");
+    refusal_ = data_path + pic_set_file + ": the set holds no pictures";
   palette = load_palette(palette_file);
   if (!palette)
     warnings_.push_back(data_path + palette_file + ": " + open_failure(data_path + palette_file));
@@ -401,19 +403,18 @@ uint64_t Benchmark::run_frames(int first, int count) {
   return last;
 }
 
-std::string Benchmark::run() {
+void Benchmark::check_runnable() const {
+  if (!refusal_.empty()) throw std::runtime_error(refusal_);
   if (!pic_set)
     throw std::runtime_error(std::string("run: no picture set (") + pic_set_file +
                              " was not loaded)");
   if (!palette && encoding_reads_palette(pic_set->pic_type))
     throw std::runtime_error(std::string("run: no palette (") + palette_file +
                              " was not loaded) for a palette-indexed picture set");
-  TPicSet* pics = pic_set.get();
-  TPalette16* colours = palette.get();
-  TZLayer* scene = scene_zlayer.get();
-  TLayer* grass = grass_layer.get();
-  TLayer* obj = obj_layer.get();
-  const int32_t height = scene->dy;
+}
+
+int32_t Benchmark::cut_bands() {
+  const int32_t height = scene_zlayer->dy;
   // One band a thread (see run_bands), whose edges move between runs toward equal times.
   const int32_t bands = std::clamp(threads(), 1, std::max(height, 1));
   BandSplit& cut = split();
@@ -421,8 +422,15 @@ std::string Benchmark::run() {
   make_bands(bands);
   for (BandStageEnds& notes : stage_ends_) notes.busy = 0;
   // A piece of the window transfers: a row of the frame layer and one of the window.
-  transfer_rows_ = band_rows(height, int64_t{scene->dx} * 4, 1);
+  transfer_rows_ = band_rows(height, int64_t{scene_zlayer->dx} * 4, 1);
+  return bands;
+}
 
+void Benchmark::make_stamps() {
+  TPicSet* pics = pic_set.get();
+  TPalette16* colours = palette.get();
+  TLayer* grass = grass_layer.get();
+  TLayer* obj = obj_layer.get();
   Benchmark* self = this;
   run_bands([self](int32_t band) {
     const int32_t y0 = self->split().y0(band), dy = self->split().rows(band);
@@ -442,47 +450,63 @@ std::string Benchmark::run() {
   for (size_t band = 1; band < grass_draw_layers_.size(); ++band)
     if (TLayer* layer = grass_draw_layers_[band]; layer->data)
       std::memcpy(layer->data, grass->data, layer_bytes(*grass));
+}
 
+void Benchmark::lay_grounds() {
   perf_start("ground");
-  if (!ground_layer) paste_layer2zlayer(0, 0, nullptr, 1, scene);  // raises layer=nil
+  if (!ground_layer) paste_layer2zlayer(0, 0, nullptr, 1, scene_zlayer.get());  // layer=nil
   // Each band draws the stamps' random numbers itself, the same ones from the same state, so
   // no array of them is written on one core and read on another.
   const uint32_t stamps_from = random_state();
   set_random_state(random_state_after(stamps_from, 3 * ground_grass_stamps));
+  Benchmark* self = this;
   run_bands([self, stamps_from](int32_t band) {
     const uint64_t start = perf_counter();
     self->lay_ground(stamps_from, band);
     self->stage_ends_[static_cast<size_t>(band)].busy += perf_counter() - start;
   });
   perf_stop("ground");
+}
 
+void Benchmark::run_all_frames() {
   // Every band replays the frames' random draws from this state; the generator goes on from
   // where one thread leaves it.
   frames_from_ = random_state();
   set_random_state(random_state_after(frames_from_, frame_draws * frames_per_run));
   perf_start("frame");
   perf_start("grass");
-  if (after_frame) {
-    // Frame by frame, so that the callback sees the frame with every thread at rest.
-    for (int frame = 0; frame < frames_per_run; ++frame) {
-      if (frame > 0) perf_start("grass");
-      perf_stop_at("frame", run_frames(frame, 1));
-      after_frame(frame + 1);
-      perf_start("frame");
-    }
-    perf_stop("frame");
-  } else {
+  if (!after_frame) {
     perf_stop_at("frame", run_frames(0, frames_per_run));
+    return;
   }
-  // With several bands, each drew only its rows of the last object; obj_layer ends the run
-  // holding the whole of it, as one thread leaves it (untimed, as the scene's own steps after
-  // the frames).
-  if (bands > 1) {
-    draw_object_rows(band_objects_[0].objects[objects_per_frame - 1], obj, 0, obj->dy);
-    std::vector<uint64_t> busy(static_cast<size_t>(bands));
-    for (size_t band = 0; band < busy.size(); ++band) busy[band] = stage_ends_[band].busy;
-    cut.even_out(busy);
+  // Frame by frame, so that the callback sees the frame with every thread at rest.
+  for (int frame = 0; frame < frames_per_run; ++frame) {
+    if (frame > 0) perf_start("grass");
+    perf_stop_at("frame", run_frames(frame, 1));
+    after_frame(frame + 1);
+    perf_start("frame");
   }
+  perf_stop("frame");
+}
+
+void Benchmark::end_run(int32_t bands) {
+  if (bands == 1) return;
+  // Each band drew only its rows of the last object; obj_layer ends the run holding the whole
+  // of it, as one thread leaves it (untimed, as the scene's own steps after the frames).
+  TLayer* obj = obj_layer.get();
+  draw_object_rows(band_objects_[0].objects[objects_per_frame - 1], obj, 0, obj->dy);
+  std::vector<uint64_t> busy(static_cast<size_t>(bands));
+  for (size_t band = 0; band < busy.size(); ++band) busy[band] = stage_ends_[band].busy;
+  split().even_out(busy);
+}
+
+std::string Benchmark::run() {
+  check_runnable();
+  const int32_t bands = cut_bands();
+  make_stamps();
+  lay_grounds();
+  run_all_frames();
+  end_run(bands);
   return perf_report();
 }
 

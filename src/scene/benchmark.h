@@ -60,12 +60,13 @@ class Benchmark {
   /// The set-up after the screen bitmap exists (sized and in the colour mode's format): the
   /// window surface over it, the z-layers and layers, the picture set, the palette and the
   /// background. An exception ends the set-up at that step, leaving later members null, as
-  /// the window's start-up expects. Files that are missing or refused leave a warning.
+  /// the window's start-up expects. Files that are missing or refused leave a warning; a set
+  /// that no run can draw (one of no pictures) is refused (refusal()).
   void set_up(Bitmap16& screen_bitmap, const BackgroundLoader& load_background);
 
   /// One press of the button: renders the 30 frames into the screen bitmap and returns the
   /// timing report. Throws ELayerException, EPicException, or std::runtime_error when the
-  /// picture set or palette is missing.
+  /// picture set or palette is missing, or with refusal() when set_up refused the set.
   std::string run();
 
   /// What set_up found missing or refused, one line each.
@@ -74,6 +75,10 @@ class Benchmark {
   /// directory: not a damaged set-up but no data at all, which `zsprite sample DIR` makes.
   bool no_data_files() const { return no_data_files_; }
   static constexpr const char* data_files_text = "arab.gmx, arab.p16 and ground.bmp";
+
+  /// Why set_up refused the data, in one line naming the file ("DIR/arab.gmx: the set holds no
+  /// pictures"); empty when runs may go.
+  const std::string& refusal() const { return refusal_; }
 
   /// When set, called with the frame's number (1 to 30) each time a frame has reached the
   /// screen bitmap. "frame" is stopped around the call, so its own time is not counted, but
@@ -121,6 +126,16 @@ class Benchmark {
   void paste_objects(int32_t band) const;
   void flatten(int32_t y0, int32_t dy) const;
   void transfer_to_window(int32_t y0, int32_t dy) const;
+  // The steps of a run: its checks (throwing what run() throws); the bands cut for the thread
+  // count (returning how many); the stamps of grass and object made and every band's z-layers
+  // cleared; the ground of every band, timed as "ground"; the 30 frames, timed; and after
+  // them, on several bands, the last object drawn whole and the band edges evened out.
+  void check_runnable() const;
+  int32_t cut_bands();
+  void make_stamps();
+  void lay_grounds();
+  void run_all_frames();
+  void end_run(int32_t bands);
   // Stage `stage` of the frames from `first` on (five a frame) for band `band` of split().
   void run_stage(int first, int32_t stage, int32_t band);
   // Frames first .. first + count - 1, "frame" and "grass" started before: every band goes
@@ -129,6 +144,7 @@ class Benchmark {
   uint64_t run_frames(int first, int count);
 
   std::vector<std::string> warnings_;
+  std::string refusal_;
   bool no_data_files_ = false;
   // One runner per thread count asked for, kept so that switching back costs no thread starts,
   // with its cut into bands: one band a thread, for every stage. Smaller bands would let a

@@ -309,12 +309,20 @@ Canvas pot(Dice& d) {
 Canvas bush(Dice& d) {
   int w = d.range(36, 70), h = w * 2 / 3;
   Canvas c(w, h);
-  for (int i = 0; i < 7; ++i)
-    ellipse(c, w * (0.22 + 0.56 * d.unit()), h * (0.4 + 0.3 * d.unit()), w * 0.2, h * 0.28,
-            i % 2 ? leaf : grass);
+  // Each draw in a statement of its own: the order of a call's arguments is the compiler's
+  // (GCC takes them last first on x86-64, first first on ARM), the sample's must not be.
+  for (int i = 0; i < 7; ++i) {
+    const double y = h * (0.4 + 0.3 * d.unit());
+    const double x = w * (0.22 + 0.56 * d.unit());
+    ellipse(c, x, y, w * 0.2, h * 0.28, i % 2 ? leaf : grass);
+  }
   const int petals[] = {red, gold, rose, purple, cloth};
   int flower = petals[d.range(0, 4)];
-  for (int i = 0; i < 6; ++i) ellipse(c, d.range(5, w - 6), d.range(4, h - 8), 2.2, 2.2, flower, 2);
+  for (int i = 0; i < 6; ++i) {
+    const int y = d.range(4, h - 8);
+    const int x = d.range(5, w - 6);
+    ellipse(c, x, y, 2.2, 2.2, flower, 2);
+  }
   outline(c);
   return c;
 }

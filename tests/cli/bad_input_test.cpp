@@ -233,7 +233,7 @@ TEST_F(BadInputTest, MessagesNameTheOptionAndWhatToDo) {
       {{"bench", "--data", "@", "--compare", "--chart", "@/c.txt"},
        2,
        "zsprite bench: --chart @/c.txt: the extension names no chart format that can be written "
-       "(.png, .svg, .bmp, .jpg, ...)\n"},
+       "(.svg, .png, .bmp, .jpg, .ppm, .tga)\n"},
   };
   QTemporaryDir dir;
   const std::string scratch = make_scratch(dir);

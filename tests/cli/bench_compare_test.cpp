@@ -55,10 +55,10 @@ std::map<std::string, uint64_t> ticks_of(const std::string& report) {
 }
 
 TEST_F(BenchTools, StatusLineSaysWhatRan) {
-  QImageBitmap screen(800, 600);
+  cli::OwnedBitmap16 screen(800, 600);
   Benchmark benchmark;
   benchmark.data_dir = sample_dir('X');
-  benchmark.set_up(screen, load_background);
+  benchmark.set_up(screen, cli::load_background);
   const std::string pictures = std::to_string(benchmark.pic_set->pic_count) + " pictures";
 
   for (SimdLevel level : supported_simd_levels()) {
@@ -146,10 +146,10 @@ TEST_F(BenchTools, PerRunLinesSumToTheTotals) {
 TEST_F(BenchTools, CompareRunsEveryLevelOnTheSameFrames) {
   const std::string dir = sample_dir('X');
   const std::vector<uint16_t> first_scene = frame_after(dir, 1);
-  QImageBitmap screen(800, 600);
+  cli::OwnedBitmap16 screen(800, 600);
   Benchmark benchmark;
   benchmark.data_dir = dir;
-  benchmark.set_up(screen, load_background);
+  benchmark.set_up(screen, cli::load_background);
   set_random_state(0);
 
   const int rounds = 2;
@@ -203,10 +203,10 @@ TEST_F(BenchTools, SpreadIsTheMedianAndTheExtremes) {
 TEST_F(BenchTools, CompareRunsThreadCountsOnTheSameFrames) {
   const std::string dir = sample_dir('X');
   const std::vector<uint16_t> first_scene = frame_after(dir, 1);
-  QImageBitmap screen(800, 600);
+  cli::OwnedBitmap16 screen(800, 600);
   Benchmark benchmark;
   benchmark.data_dir = dir;
-  benchmark.set_up(screen, load_background);
+  benchmark.set_up(screen, cli::load_background);
   set_random_state(0);
   const std::vector<cli::Variant> variants =
       cli::thread_variants(benchmark, SimdLevel::scalar, {1, 2, 3});
@@ -316,7 +316,8 @@ cli::Comparison made_up_comparison() {
 }
 
 // Bars stand on the axis, so the lowest row holding a bar colour crosses every bar once.
-int bars_of_colour(const QImage& image, QColor colour) {
+int bars_of_colour(const QImage& image, cli::Colour c) {
+  const QColor colour(c.r, c.g, c.b);
   for (int y = image.height() - 1; y >= 0; --y) {
     int runs = 0;
     bool inside = false;
@@ -336,7 +337,7 @@ TEST_F(BenchTools, ChartHasABarPerStageAndLevel) {
   std::string error;
   ASSERT_TRUE(cli::write_chart(made_up_comparison(), "Test CPU", png, &error)) << error;
   QImage image(QString::fromStdString(png));
-  ASSERT_EQ(image.size(), cli::chart_size);
+  ASSERT_EQ(image.size(), QSize(cli::chart_width, cli::chart_height));
   for (size_t v = 0; v < 3; ++v)
     EXPECT_EQ(bars_of_colour(image, cli::chart_colour(v)), 8) << "level " << v;
   EXPECT_EQ(bars_of_colour(image, cli::chart_colour(3)), 0);
@@ -347,7 +348,7 @@ TEST_F(BenchTools, ChartHasABarPerStageAndLevel) {
       run_cli({"bench", "--data", sample_dir('X'), "--compare", "--rounds", "1", "--chart", made});
   ASSERT_EQ(r.status, 0) << r.err;
   QImage levels(QString::fromStdString(made));
-  ASSERT_EQ(levels.size(), cli::chart_size);
+  ASSERT_EQ(levels.size(), QSize(cli::chart_width, cli::chart_height));
   const std::vector<cli::Variant> variants = cli::level_variants();
   for (size_t v = 0; v < variants.size(); ++v)
     EXPECT_EQ(bars_of_colour(levels, cli::chart_colour(v)), 8) << variants[v].name;
@@ -357,12 +358,11 @@ TEST_F(BenchTools, ChartHasABarPerStageAndLevel) {
   ASSERT_TRUE(cli::write_chart(made_up_comparison(), "Test CPU", jpeg, &error)) << error;
   QImageReader jpeg_reader(QString::fromStdString(jpeg));
   EXPECT_EQ(jpeg_reader.format(), "jpeg");
-  EXPECT_EQ(jpeg_reader.size(), cli::chart_size);
+  EXPECT_EQ(jpeg_reader.size(), QSize(cli::chart_width, cli::chart_height));
 
   const std::string svg = dir.filePath("chart.svg").toStdString();
-  bool written = cli::write_chart(made_up_comparison(), "Test CPU", svg, &error);
-  if (cli::chart_svg_supported()) {
-    ASSERT_TRUE(written) << error;
+  {
+    ASSERT_TRUE(cli::write_chart(made_up_comparison(), "Test CPU", svg, &error)) << error;
     QFile file(QString::fromStdString(svg));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray text = file.readAll();
@@ -382,9 +382,6 @@ TEST_F(BenchTools, ChartHasABarPerStageAndLevel) {
       EXPECT_TRUE(shown.contains(QString::fromStdString(stage + ": " + cli::stage_meaning(stage))))
           << stage;
     EXPECT_TRUE(shown.contains("levelc: made up for the test"));
-  } else {
-    EXPECT_FALSE(written);
-    EXPECT_EQ(error.rfind(svg + ": ", 0), 0u) << error;
   }
   CliResult bad = run_cli({"bench", "--data", sample_dir('X'), "--compare", "--rounds", "1",
                            "--chart", "/nonexistent/dir/c.png"});

@@ -49,10 +49,10 @@ class Bench : public ::testing::Test {
 };
 
 TEST_F(Bench, ReportHoldsTheEightTimersInOrder) {
-  QImageBitmap screen(800, 600);
+  cli::OwnedBitmap16 screen(800, 600);
   Benchmark benchmark;
   benchmark.data_dir = sample_dir('X');
-  benchmark.set_up(screen, load_background);
+  benchmark.set_up(screen, cli::load_background);
   EXPECT_TRUE(benchmark.warnings().empty());
   std::string report = benchmark.run();
   EXPECT_EQ(shape_of(report), "ground:# frame:# grass:# obj:# draw:# copy:# z-z:# win:# ");
@@ -118,10 +118,10 @@ TEST_F(BrokenData, MissingOrRefusedFilesWarnAndTheRunFails) {
     QTemporaryDir dir;
     std::string data = broken_copy(dir, 'X', c.file, c.content);
 
-    QImageBitmap screen(800, 600);
+    cli::OwnedBitmap16 screen(800, 600);
     Benchmark benchmark;
     benchmark.data_dir = data;
-    benchmark.set_up(screen, load_background);
+    benchmark.set_up(screen, cli::load_background);
     ASSERT_EQ(benchmark.warnings().size(), 1u);
     const std::string& warning = benchmark.warnings()[0];
     EXPECT_NE(warning.find(data + "/" + c.file), std::string::npos) << warning;
@@ -179,18 +179,24 @@ TEST_F(BrokenData, StatusLineNamesAnUnprintableLetterAsAByte) {
   EXPECT_EQ(status.find('\x01'), std::string::npos) << status;
 }
 
-// A set of no pictures loads; set-up names the file, and the run fails at its first draw.
-TEST_F(BrokenData, EmptySetIsNamedAtSetUp) {
+// A set of no pictures loads, but no run can draw it: set-up refuses it in one line naming the
+// file, before anything runs or is compared.
+TEST_F(BrokenData, EmptySetIsRefusedAtSetUp) {
   QTemporaryDir dir;
   std::string data = broken_copy(dir, 'X', "arab.gmx", nullptr);
   const std::vector<uint8_t> empty = write_pic_set('X', {});
   std::ofstream(dir.filePath("arab.gmx").toStdString(), std::ios::binary)
       .write(reinterpret_cast<const char*>(empty.data()), std::streamsize(empty.size()));
-  CliResult r = run_cli({"bench", "--data", data});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(without_status(r.err), "zsprite bench: warning: " + data +
-                                       "/arab.gmx: the set holds no pictures\n"
-                                       "zsprite bench: draw_pic: pic_id > pic_count\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"bench", "--data", data},
+        std::vector<std::string>{"bench", "--data", data + "/", "--runs", "3"},
+        std::vector<std::string>{"bench", "--data", data, "--compare", "--rounds", "1"}}) {
+    CliResult r = run_cli(args);
+    EXPECT_EQ(r.status, 1) << args.back();
+    EXPECT_EQ(r.err, "zsprite bench: " + data + "/arab.gmx: the set holds no pictures\n")
+        << args.back();
+    EXPECT_EQ(r.out, "") << args.back();
+  }
 }
 
 TEST_F(BrokenData, PaletteIsNotNeededByAlphaPictures) {
@@ -313,10 +319,10 @@ TEST_F(Bench, EveryThreadCountPaintsTheFrameOfOneThread) {
 // ends with obj_layer holding the frame's last object, which the next run draws over.
 TEST_F(Bench, ObjLayerEndsHoldingTheLastObjectOnEveryThreadCount) {
   auto obj_layer_after_a_run = [](int32_t threads) {
-    QImageBitmap screen(800, 600);
+    cli::OwnedBitmap16 screen(800, 600);
     Benchmark benchmark;
     benchmark.data_dir = sample_dir('A');
-    benchmark.set_up(screen, load_background);
+    benchmark.set_up(screen, cli::load_background);
     benchmark.set_threads(threads);
     set_random_state(0);
     benchmark.run();
@@ -331,12 +337,12 @@ TEST_F(Bench, ObjLayerEndsHoldingTheLastObjectOnEveryThreadCount) {
 // A screen larger than the picture area repeats the background; a smaller one shows its
 // top-left part, as the window's 800x600 does of a larger image.
 TEST_F(Bench, LargerScreensRepeatTheBackground) {
-  QImageBitmap small(300, 200), large(1700, 1300), window(800, 600);
+  cli::OwnedBitmap16 small(300, 200), large(1700, 1300), window(800, 600);
   Benchmark benchmarks[3];
-  QImageBitmap* screens[3] = {&small, &large, &window};
+  cli::OwnedBitmap16* screens[3] = {&small, &large, &window};
   for (int i = 0; i < 3; ++i) {
     benchmarks[i].data_dir = sample_dir('X');
-    benchmarks[i].set_up(*screens[i], load_background);
+    benchmarks[i].set_up(*screens[i], cli::load_background);
     ASSERT_TRUE(benchmarks[i].ground_layer);
   }
   auto pixel = [](const TLayer& layer, int32_t x, int32_t y) {

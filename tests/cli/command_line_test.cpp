@@ -144,7 +144,12 @@ TEST(CommandLine, TheReferencesUsageBlockIsWhatHelpPrints) {
   ASSERT_NE(open, std::string::npos);
   const size_t close = doc.find("```\n", open + 4);
   ASSERT_NE(close, std::string::npos);
-  const std::string block = doc.substr(open + 4, close - open - 4);
+  std::string block = doc.substr(open + 4, close - open - 4);
+#ifndef ZSPRITE_FREETYPE
+  // A build without FreeType has no `font` command, and its help no line for it.
+  const size_t font = block.find("  zsprite font ");
+  if (font != std::string::npos) block.erase(font, block.find('\n', font) + 1 - font);
+#endif
 
   CliResult help = run_cli({"--help"});
   ASSERT_EQ(help.status, 0);

@@ -20,7 +20,11 @@ TEST(Sample, SameBytesEveryTimeAndNoTemporariesLeft) {
 
   QDir dir(QString::fromStdString(sample_dir('X')));
   QStringList files = dir.entryList(QDir::Files, QDir::Name);
+#ifdef ZSPRITE_FREETYPE
+  EXPECT_EQ(files, QStringList({"arab.gmx", "arab.p16", "ground.bmp", "sans.gmx", "sans.zfont"}));
+#else
   EXPECT_EQ(files, QStringList({"arab.gmx", "arab.p16", "ground.bmp"}));
+#endif
   QFile gmx(dir.filePath("arab.gmx"));
   ASSERT_TRUE(gmx.open(QIODevice::ReadOnly));
   QByteArray bytes = gmx.readAll();

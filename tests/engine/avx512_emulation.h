@@ -32,9 +32,27 @@ inline void mask_storeu_epi8(void* p, uint64_t m, V512 v) {
     if (m >> i & 1) static_cast<uint8_t*>(p)[i] = v.b[i];
 }
 
+// 16-bit lanes of a 256-bit vector: lane i is read or written only when bit i is set; a masked
+// load's other lanes are 0.
+inline __m256i maskz_loadu_epi16(uint16_t m, const void* p) {
+  alignas(32) uint16_t lanes[16] = {};
+  for (int i = 0; i < 16; ++i)
+    if (m >> i & 1) std::memcpy(&lanes[i], static_cast<const uint8_t*>(p) + 2 * i, 2);
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+}
+
+inline void mask_storeu_epi16(void* p, uint16_t m, __m256i v) {
+  alignas(32) uint16_t lanes[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+  for (int i = 0; i < 16; ++i)
+    if (m >> i & 1) std::memcpy(static_cast<uint8_t*>(p) + 2 * i, &lanes[i], 2);
+}
+
 }  // namespace zsprite::test::emulated
 
 #define __m512i ::zsprite::test::emulated::V512
 #define _mm512_set1_epi8 ::zsprite::test::emulated::set1_epi8
 #define _mm512_storeu_si512 ::zsprite::test::emulated::storeu
 #define _mm512_mask_storeu_epi8 ::zsprite::test::emulated::mask_storeu_epi8
+#define _mm256_maskz_loadu_epi16 ::zsprite::test::emulated::maskz_loadu_epi16
+#define _mm256_mask_storeu_epi16 ::zsprite::test::emulated::mask_storeu_epi16

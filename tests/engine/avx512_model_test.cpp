@@ -13,6 +13,7 @@
 #include "avx512_emulation.h"
 #include "engine/encodings/clip_window.h"
 #include "engine/levels/x86/avx512/level_avx512.h"
+#include "masked_rows_checks.h"
 #include "picture_fixtures.h"
 
 namespace zsprite {
@@ -52,6 +53,11 @@ TEST_F(Avx512Model, MaskRuns) {
     };
     ASSERT_EQ(draw(modelled), draw(scalar)) << "trial " << trial << " mask " << dx << "x" << dy;
   }
+}
+
+// Masked rows of narrow pictures: every cut and room of the clip window, against the rule.
+TEST_F(Avx512Model, MaskedRows) {
+  test::expect_masked_rows_match_plain(modelled.masked_rows, "avx512 model");
 }
 
 }  // namespace

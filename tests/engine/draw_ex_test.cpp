@@ -17,7 +17,7 @@
 
 #include "engine/draw/form_cache.h"
 #include "engine/forms/form_layout.h"
-#include "engine/transform/transform_walk.h"
+#include "engine/transform/transformed_draw.h"
 #include "picture_fixtures.h"
 #include "zsprite/cpu.h"
 #include "zsprite/draw_params.h"
@@ -391,19 +391,23 @@ TEST(DrawPicEx, FollowsTheRuleOnRandomCases) {
 }
 
 // Half size across has a walk of its own for plain colour draws (no map: two picture columns a
-// destination column): the random cases above reach it only now and then.
+// destination column), and half size both ways draws the set's halved forms, of either parity
+// of columns and rows: the random cases above reach them only now and then.
 TEST(DrawPicEx, HalfSizeFollowsTheRule) {
   int tried = 0;
   for (uint32_t number = 0; tried < 300; ++number) {
     Case c = make_case(number);
     if (!find_encoding(uint8_t(c.letter))->takes_colour || c.letter == 'A') continue;
     const double heights[] = {1, 0.5, 2, -1, -0.5};
-    c.params.inverse = transform_scale(0.5, heights[number % 5]);
     c.params.opacity = 32;
     c.params.modulate_r = c.params.modulate_g = c.params.modulate_b = 255;
+    if (number % 4 == 0) c.params.modulate_g = 100;  // a modulated palette has its own colours
     ++tried;
-    expect_rule_holds(number, c);
-    if (HasFailure()) return;
+    for (const double height : {heights[number % 5], 0.5}) {
+      c.params.inverse = transform_scale(0.5, height);
+      expect_rule_holds(number, c);
+      if (HasFailure()) return;
+    }
   }
 }
 
@@ -461,35 +465,41 @@ TEST(DrawPicEx, RotatedDrawsKeepPictureGridsCountedWithTheForms) {
   }
 }
 
-// A draw mirrored across copies each span from the slot's colours reversed, made at the first
-// such draw with the slot and counted with the forms; when the slot takes another palette they
-// are made again from its colours. Cycling through more palettes than there are slots, every
-// mirrored draw must equal the one drawn from the stream.
-TEST(DrawPicEx, MirroredDrawsFollowTheSlotsPalette) {
-  std::mt19937 rng(11);
-  const uint16_t dx = 37, dy = 9;
-  OnePictureSet set('X', encode_x(test::random_indexed(rng, dx, dy, false)), dx, dy, 0, 0);
-  TDrawParams params;
-  params.inverse = transform_flip(true, false);
-  auto draw = [&](const TPalette16& palette, bool forms) {
-    ScopedDrawingForms scoped(forms);
-    std::vector<uint16_t> pixels(64 * 16, 0);
-    LayerView view(pixels, 64, 16, 64, nullptr);
-    draw_pic_ex(&view.layer, 40, 3, &set.set, 1, &palette, params);
-    return pixels;
-  };
-  size_t mirrored_bytes = 0;
-  for (int round = 0; round < 2 * detail::slot_count + 1; ++round) {
-    TPalette16 palette;
-    for (uint16_t& colour : palette) colour = uint16_t(rng() & 0x7FFF);
-    ScopedDrawingForms on(true);
-    prepare_drawing_forms(set.set, &palette);
-    const size_t before = drawing_forms_bytes(set.set);
-    EXPECT_EQ(draw(palette, true), draw(palette, false)) << "palette " << round;
-    if (round == 0) mirrored_bytes = drawing_forms_bytes(set.set) - before;
-    EXPECT_EQ(draw(palette, true), draw(palette, false)) << "palette " << round << ", again";
+// A draw mirrored across copies each span from the slot's colours reversed, and a draw at half
+// size from the slot's colours of the set's halved form, each made at the first such draw with
+// the slot and counted with the forms; when the slot takes another palette they are made again
+// from its colours. Cycling through more palettes than there are slots, every such draw must
+// equal the one drawn from the stream.
+TEST(DrawPicEx, MirroredAndHalvedDrawsFollowTheSlotsPalette) {
+  for (const TTransform& matrix : {transform_flip(true, false), transform_scale(0.5, 0.5)}) {
+    SCOPED_TRACE(matrix.xx);
+    std::mt19937 rng(11);
+    const uint16_t dx = 37, dy = 9;
+    OnePictureSet set('X', encode_x(test::random_indexed(rng, dx, dy, false)), dx, dy, 0, 0);
+    TDrawParams params;
+    params.inverse = matrix;
+    auto draw = [&](const TPalette16& palette, bool forms) {
+      ScopedDrawingForms scoped(forms);
+      std::vector<uint16_t> pixels(64 * 16, 0);
+      LayerView view(pixels, 64, 16, 64, nullptr);
+      draw_pic_ex(&view.layer, 40, 3, &set.set, 1, &palette, params);
+      return pixels;
+    };
+    size_t made_bytes = 0;
+    for (int round = 0; round < 2 * detail::slot_count + 1; ++round) {
+      TPalette16 palette;
+      for (uint16_t& colour : palette) colour = uint16_t(rng() & 0x7FFF);
+      ScopedDrawingForms on(true);
+      prepare_drawing_forms(set.set, &palette);
+      const size_t before = drawing_forms_bytes(set.set);
+      EXPECT_EQ(draw(palette, true), draw(palette, false)) << "palette " << round;
+      if (round == 0) made_bytes = drawing_forms_bytes(set.set) - before;
+      EXPECT_EQ(draw(palette, true), draw(palette, false)) << "palette " << round << ", again";
+    }
+    // Every drawn pixel's colour (half of them for the halved form), two bytes each.
+    EXPECT_GE(made_bytes, size_t{2} * dx * dy / (matrix.xx == 131072 ? 4 : 2))
+        << "the colours made are counted";
   }
-  EXPECT_GE(mirrored_bytes, size_t{2} * dx * dy / 2) << "the reversed colours are counted";
 }
 
 // A 3 x 2 'X' picture, indices 1 2 3 over 4 _ 5 (_ transparent), its hot spot at its top-left

@@ -271,7 +271,7 @@ TEST(GridRows, PicturesBlendThroughoutWhereMostPiecesInsideBlend) {
     set.pic_type = 'A';
     set.pic_count = 1;
     set.pics.push_back(TPic{c.side, c.side, 0, 0, uint32_t(c.stream.size()), c.stream.data()});
-    const auto grids = detail::build_set_grids(set);
+    const auto grids = detail::build_set_grids(set, Grammar::alpha_runs);
     ASSERT_TRUE(grids && grids->pics.size() == 1) << c.what;
     EXPECT_EQ(grids->pics[0].blends_throughout, c.throughout) << c.what;
   }

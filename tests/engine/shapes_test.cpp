@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/wide_int.h"
 #include "engine/levels/level_kernels.h"
-#include "engine/shapes/shape_spans.h"
+#include "engine/shapes/line_pixels.h"
+#include "engine/shapes/shape_kernels.h"
 #include "simd_levels.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
@@ -45,11 +47,11 @@ uint16_t mixed(uint16_t colour, uint16_t d, unsigned a, bool mode565) {
 
 TEST(ShapeSpans, EveryLevelMatchesPlainForEveryLengthOffsetAndRows) {
   std::mt19937 rng(37);
-  const detail::ShapeSpanKernels plain = detail::plain_shape_spans();
+  const detail::ShapeKernels plain = detail::plain_shape_kernels();
   constexpr int32_t guard = 20;
   for (SimdLevel level : supported_simd_levels()) {
     ScopedSimdLevel forced(level);
-    const detail::ShapeSpanKernels got = detail::level_kernels().shape_spans;
+    const detail::ShapeKernels got = detail::level_kernels().shapes;
     for (int32_t n = 0; n <= 80; ++n)
       for (int32_t offset = 0; offset < 16; ++offset)
         for (int32_t rows : {1, 3}) {
@@ -82,8 +84,38 @@ TEST(ShapeSpans, EveryLevelMatchesPlainForEveryLengthOffsetAndRows) {
   }
 }
 
+// The line kernel of every level against the plain walk, for every length up to past twice the
+// widest step, in all eight directions, started at the line's end or cut into from outside.
+TEST(ShapeSpans, EveryLevelWalksLinesAsThePlainWalkDoes) {
+  std::mt19937 rng(73);
+  constexpr int32_t side = 160;
+  const detail::ShapeKernels plain = detail::plain_shape_kernels();
+  for (SimdLevel level : supported_simd_levels()) {
+    ScopedSimdLevel forced(level);
+    const detail::ShapeKernels got = detail::level_kernels().shapes;
+    for (int32_t n = 1; n <= 70; ++n)
+      for (int direction = 0; direction < 8; ++direction) {
+        const int32_t across = int32_t(rng() % uint32_t(n));
+        int32_t dx = direction & 1 ? n - 1 : across, dy = direction & 1 ? across : n - 1;
+        if (direction & 2) dx = -dx;
+        if (direction & 4) dy = -dy;
+        const int32_t x0 = 80, y0 = 80, shift = direction >= 4 ? int32_t(rng() % 5) : 0;
+        const detail::LineFrame f = detail::line_frame(x0 - shift * dx, y0 - shift * dy, x0 + dx, y0 + dy);
+        detail::LineWalk w;
+        if (!detail::settle_line(f, detail::ShapeRect{0, 0, side, side}, w)) continue;
+        const int64_t minor_sign = f.descending ? -1 : 1;
+        const int64_t major = f.x_major ? 1 : side, minor = f.x_major ? minor_sign * side : minor_sign;
+        const int64_t first = f.x_major ? w.b * side + w.a : w.a * side + w.b;
+        std::vector<uint16_t> want(side * side, 0), have(side * side, 0);
+        plain.line(want.data(), first, w, major, minor, uint16_t(1 + n));
+        got.line(have.data(), first, w, major, minor, uint16_t(1 + n));
+        ASSERT_EQ(want, have) << simd_level_name(level) << " n " << n << " direction " << direction;
+      }
+  }
+}
+
 TEST(ShapeSpans, PlainMixIsTheOpacityRule) {
-  const detail::ShapeSpanKernels plain = detail::plain_shape_spans();
+  const detail::ShapeKernels plain = detail::plain_shape_kernels();
   std::mt19937 rng(5);
   for (int i = 0; i < 2000; ++i) {
     const uint16_t colour = uint16_t(rng()), d = uint16_t(rng());
@@ -135,7 +167,7 @@ struct Model {
   }
   // floor(b0 + (A - a0)(b1 - b0)/(a1 - a0) + 1/2) for every A between the ends that lies in the
   // window's span of A, as given, in exact arithmetic.
-  bool draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t colour, unsigned opacity) {
+  void draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint16_t colour, unsigned opacity) {
     const bool x_major = (x1 > x0 ? x1 - x0 : x0 - x1) >= (y1 > y0 ? y1 - y0 : y0 - y1);
     const int64_t a0 = x_major ? x0 : y0, a1 = x_major ? x1 : y1;
     const int64_t b0 = x_major ? y0 : x0, b1 = x_major ? y1 : x1;
@@ -144,12 +176,7 @@ struct Model {
     for (int64_t A = lo; A <= hi; ++A) {
       int64_t B = b0;
       if (a1 != a0) {
-#if defined(__SIZEOF_INT128__)
-        using wide = __int128;
-#else
-        using wide = int64_t;
-        if (a1 - a0 > (1 << 30) || a0 - a1 > (1 << 30)) return false;  // no exact type here
-#endif
+        using wide = detail::wide_int;
         // floor(b0 + (2 (A - a0)(b1 - b0) + (a1 - a0)) / (2 (a1 - a0))), the sign of the
         // denominator made positive first.
         wide num = 2 * wide(A - a0) * wide(b1 - b0) + wide(a1 - a0), den = 2 * wide(a1 - a0);
@@ -163,7 +190,6 @@ struct Model {
       else
         set(B, A, colour, opacity);
     }
-    return true;
   }
 };
 
@@ -271,7 +297,7 @@ TEST_P(Shapes, RectanglesAndLinesFollowTheirDefinitions) {
           const int32_t x0 = end(), y0 = end(), x1 = end(), y1 = end();
           // Drawn from the end the definition does not start from: the same pixels.
           draw_line(f.layer.get(), x1, y1, x0, y0, colour, o);
-          if (!f.model.draw_line(x0, y0, x1, y1, colour, a)) continue;
+          f.model.draw_line(x0, y0, x1, y1, colour, a);
           what += "draw_line (" + std::to_string(x1) + ", " + std::to_string(y1) + ") to (" +
                   std::to_string(x0) + ", " + std::to_string(y0) + ")";
         }
@@ -310,9 +336,6 @@ TEST(Shapes, LineFromEitherEnd) {
 // range, nearly horizontal and nearly vertical ones, each crossing the layer (or, the second,
 // passing it), with the pixels of the rule.
 TEST(Shapes, LinesAcrossTheWholeInt32Range) {
-#if !defined(__SIZEOF_INT128__)
-  GTEST_SKIP() << "the model needs 128-bit integers";
-#endif
   ScopedColourMode mode(true);
   const int32_t ends[][4] = {{kMin, kMin, kMax, kMax}, {kMax, kMin, kMin, kMax},
                              {kMin, 3, kMax, 7},       {kMin, kMin + 17, kMax, kMax - 40},

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/base/wide_int.h"
-#include "engine/transform/transform_walk.h"
+#include "engine/transform/transformed_draw.h"
 
 #if defined(__SIZEOF_INT128__)
 

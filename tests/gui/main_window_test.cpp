@@ -14,6 +14,7 @@
 #include "random.h"
 #include "sample_data.h"
 #include "zsprite/cpu.h"
+#include "zsprite/pic_writer.h"
 
 namespace zsprite::gui {
 namespace {
@@ -267,6 +268,23 @@ TEST_F(MainWindowTest, EveryMissingFileIsNamedInOneMessage) {
   QTest::mouseClick(form->run_button(), Qt::LeftButton);
   ASSERT_EQ(errors_.size(), 2);
   EXPECT_EQ(form->stages()->text(), "The last run stopped: " + errors_[1]);
+}
+
+// A set no run can draw is shown once; the button stays off, and neither a click nor a key
+// runs anything or shows it again.
+TEST_F(MainWindowTest, EmptySetIsShownOnceAndRunsAreRefused) {
+  write(dir_.filePath("arab.gmx"), write_pic_set('X', {}));
+  auto form = make_window();
+  form->show();
+  ASSERT_EQ(errors_.size(), 1) << errors_.join(" | ").toStdString();
+  EXPECT_TRUE(errors_[0].endsWith("arab.gmx: the set holds no pictures"))
+      << errors_[0].toStdString();
+  EXPECT_FALSE(form->run_button()->isEnabled());
+  EXPECT_EQ(form->stages()->text(), errors_[0]);
+  QTest::mouseClick(form->run_button(), Qt::LeftButton);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) QTest::keyClick(form.get(), key);
+  EXPECT_EQ(errors_.size(), 1);
+  EXPECT_EQ(form->windowTitle(), "Form1");
 }
 
 // Help and version are answered before Qt looks for a display.

@@ -1,50 +1,22 @@
+// The comparison's bar chart, drawn on a chart canvas: an image or SVG.
 #include "bench_chart.h"
 
-#include <QBuffer>
-#include <QFont>
-#include <QGuiApplication>
-#include <QImage>
-#include <QImageWriter>
-#include <QPainter>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "bench_report.h"
+#include "chart_canvas.h"
+#include "image_files.h"
 #include "output_file.h"
 #include "perf.h"
-#include "qimage_bitmap.h"
-
-#ifdef ZSPRITE_HAS_SVG
-#include <QSvgGenerator>
-#endif
 
 namespace zsprite::cli {
 namespace {
 
-// Fonts need a QGuiApplication. The command line has none, so one is made on the offscreen
-// platform for the drawing and taken down after it, which also frees what fontconfig holds;
-// a program or test that has its own application keeps it. Qt's start-up notes (a missing
-// XDG_RUNTIME_DIR, ...) would land among the command's output, so they are dropped.
-class FontSupport {
- public:
-  FontSupport() {
-    if (QGuiApplication::instance()) return;
-    QtMessageHandler saved =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    qInstallMessageHandler(saved);
-  }
-
- private:
-  // The application takes its own options out of these, so each one gets a fresh copy, and
-  // they must outlive it.
-  char name_[8] = "zsprite", option_[10] = "-platform", platform_[10] = "offscreen";
-  char* argv_[4] = {name_, option_, platform_, nullptr};
-  int argc_ = 3;
-  std::unique_ptr<QGuiApplication> app_;
-};
+constexpr Colour black{0, 0, 0}, white{255, 255, 255}, grid{220, 220, 220}, ink{40, 40, 40};
 
 std::string decade_label(int exponent) {
   char text[32];
@@ -56,41 +28,34 @@ std::string decade_label(int exponent) {
 struct ChartFrame {
   int width, height;
   int left, right, top, bottom;  // the plot area
-  QFont small, figures;
+  FontStyle small, figures;
 };
 
 // The title, and below it how the bars were measured.
-void paint_titles(QPainter& p, const ChartFrame& f, const QFont& base, const Comparison& c,
+void paint_titles(ChartCanvas& p, const ChartFrame& f, const Comparison& c,
                   const std::string& processor) {
-  QFont title = base;
-  title.setPixelSize(18);
-  title.setBold(true);
-  p.setFont(title);
-  p.setPen(Qt::black);
-  p.drawText(QRect(0, 10, f.width, 26), Qt::AlignCenter,
-             QString::fromStdString("zsprite bench --compare on " + processor));
-  p.setFont(f.small);
-  p.drawText(
-      QRect(0, 36, f.width, 18), Qt::AlignCenter,
-      QStringLiteral("%1: median ms per run of %2 interleaved rounds, the thin line from min to "
-                     "max; up each bar, its speed-up against %3")
-          .arg(QString::fromStdString(c.what), QString::number(c.rounds),
-               QString::fromStdString(c.variants.empty() ? "" : c.variants[baseline_of(c)].name)));
+  p.text_in_box(0, 10, f.width, 26, Align::centre, "zsprite bench --compare on " + processor,
+                FontStyle{18, true}, black);
+  p.text_in_box(0, 36, f.width, 18, Align::centre,
+                c.what + ": median ms per run of " + std::to_string(c.rounds) +
+                    " interleaved rounds, the thin line from min to max; up each bar, its "
+                    "speed-up against " +
+                    (c.variants.empty() ? "" : c.variants[baseline_of(c)].name),
+                f.small, black);
 }
 
 // A swatch per variant, centred under the title.
-void paint_legend(QPainter& p, const ChartFrame& f, const Comparison& c) {
-  const QFontMetrics metrics(f.small);
+void paint_legend(ChartCanvas& p, const ChartFrame& f, const Comparison& c) {
+  auto name_width = [&](const std::string& name) {
+    return static_cast<int>(std::lround(p.fonts().advance(name, f.small)));
+  };
   int legend_width = 0;
-  for (const VariantTimes& v : c.variants)
-    legend_width += 20 + metrics.horizontalAdvance(QString::fromStdString(v.name)) + 24;
+  for (const VariantTimes& v : c.variants) legend_width += 20 + name_width(v.name) + 24;
   int x = (f.width - legend_width) / 2;
   for (size_t v = 0; v < c.variants.size(); ++v) {
-    p.fillRect(x, 64, 14, 14, variant_colour(c, v));
-    QString name = QString::fromStdString(c.variants[v].name);
-    p.setPen(Qt::black);
-    p.drawText(x + 20, 76, name);
-    x += 20 + metrics.horizontalAdvance(name) + 24;
+    p.fill_rect(x, 64, 14, 14, variant_colour(c, v));
+    p.text(x + 20, 76, c.variants[v].name, f.small, black);
+    x += 20 + name_width(c.variants[v].name) + 24;
   }
 }
 
@@ -130,85 +95,61 @@ class LogAxis {
 };
 
 // A grid line and a label at every decade, and the axis title.
-void paint_axis(QPainter& p, const ChartFrame& f, const LogAxis& axis) {
-  p.setFont(f.small);
+void paint_axis(ChartCanvas& p, const ChartFrame& f, const LogAxis& axis) {
   for (int e = axis.lowest_decade(); e <= axis.highest_decade(); ++e) {
     int y = e == axis.lowest_decade() ? f.bottom : axis.y_of(std::pow(10.0, e));
-    p.setPen(QColor(220, 220, 220));
-    p.drawLine(f.left, y, f.right, y);
-    p.setPen(Qt::black);
-    p.drawText(QRect(0, y - 8, f.left - 8, 16), Qt::AlignRight | Qt::AlignVCenter,
-               QString::fromStdString(decade_label(e)));
+    p.line(f.left, y, f.right, y, grid);
+    p.text_in_box(0, y - 8, f.left - 8, 16, Align::end, decade_label(e), f.small, black);
   }
-  p.save();
-  p.translate(16, (f.top + f.bottom) / 2);
-  p.rotate(-90);
-  p.drawText(QRect(-150, -10, 300, 20), Qt::AlignCenter,
-             QStringLiteral("ms per run (logarithmic)"));
-  p.restore();
+  p.text_up_in_box(16, (f.top + f.bottom) / 2, -150, -10, 300, 20, "ms per run (logarithmic)",
+                   f.small, black);
 }
 
 // "2.39x": a median's speed-up against the baseline's.
-QString speedup_text(double baseline_ms, double median_ms) {
+std::string speedup_text(double baseline_ms, double median_ms) {
   char ratio[32];
   std::snprintf(ratio, sizeof ratio, "%.2fx", baseline_ms / median_ms);
-  return QString::fromLatin1(ratio);
+  return ratio;
 }
 
 // One bar: the median, a whisker from min to max, and the median's figure above them. The
 // speed-up against the baseline's median (1.00x on the baseline's own bar) is written up the
 // bar in bold, where the logarithmic axis would hide a ratio's size; a bar too short for it
 // has it after the figure instead.
-void paint_bar(QPainter& p, const ChartFrame& f, const LogAxis& axis, int x, int bar,
-               const QColor& colour, const std::vector<double>& seconds, double baseline_ms) {
+void paint_bar(ChartCanvas& p, const ChartFrame& f, const LogAxis& axis, int x, int bar,
+               Colour colour, const std::vector<double>& seconds, double baseline_ms) {
   Spread spread = spread_of(seconds);
   const double median = spread.median * 1000;
   const int y = axis.y_of(median);
-  p.fillRect(QRect(x, y, bar - 2, f.bottom - y), colour);
+  p.fill_rect(x, y, bar - 2, f.bottom - y, colour);
   const int whisker_x = x + (bar - 2) / 2, y_max = axis.y_of(spread.max * 1000);
-  p.setPen(QColor(40, 40, 40));
-  p.drawLine(whisker_x, axis.y_of(spread.min * 1000), whisker_x, y_max);
-  QString figure = QString::fromStdString(milliseconds_text(median, 3));
+  p.line(whisker_x, axis.y_of(spread.min * 1000), whisker_x, y_max, ink);
+  std::string figure = milliseconds_text(median, 3);
   if (baseline_ms > 0 && median > 0) {
-    const QString ratio = speedup_text(baseline_ms, median);
-    QFont bold = f.figures;
-    bold.setBold(true);
-    const int length = QFontMetrics(bold).horizontalAdvance(ratio);
-    if (f.bottom - y >= length + 8 && bar - 2 >= QFontMetrics(bold).ascent()) {
+    const std::string ratio = speedup_text(baseline_ms, median);
+    const FontStyle bold{f.figures.pixels, true};
+    const double length = p.fonts().advance(ratio, bold), ascent = p.fonts().ascent(bold);
+    if (f.bottom - y >= length + 8 && bar - 2 >= ascent) {
       // dark text on a light bar, white on a dark one
-      const double luma = 0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue();
-      p.setPen(luma > 170 ? QColor(20, 20, 20) : QColor(Qt::white));
-      p.setFont(bold);
-      p.save();
-      p.translate(x + (bar - 2 + QFontMetrics(bold).ascent()) / 2 - 1, f.bottom - 4);
-      p.rotate(-90);
-      p.drawText(0, 0, ratio);
-      p.restore();
+      const double luma = 0.299 * colour.r + 0.587 * colour.g + 0.114 * colour.b;
+      p.text(std::floor(x + (bar - 2 + ascent) / 2 - 1), f.bottom - 4, ratio, bold,
+             luma > 170 ? Colour{20, 20, 20} : white, true);
     } else {
       figure += " " + ratio;
     }
   }
-  p.setPen(QColor(40, 40, 40));
-  p.setFont(f.figures);
-  p.save();
-  p.translate(whisker_x + 4, std::min(y, y_max) - 3);
-  p.rotate(-90);
-  p.drawText(0, 0, figure);
-  p.restore();
+  p.text(whisker_x + 4, std::min(y, y_max) - 3, figure, f.figures, ink, true);
 }
 
 // A group of bars per stage, one bar per variant, with the stage's name below.
-void paint_bars(QPainter& p, const ChartFrame& f, const LogAxis& axis, const Comparison& c) {
+void paint_bars(ChartCanvas& p, const ChartFrame& f, const LogAxis& axis, const Comparison& c) {
   const int stages = static_cast<int>(c.stages.size());
   const int variants = static_cast<int>(c.variants.size());
   const int group = (f.right - f.left) / stages;
   const int bar = std::max(3, group * 4 / 5 / variants);
   for (int s = 0; s < stages; ++s) {
     const int group_left = f.left + s * group;
-    p.setPen(Qt::black);
-    p.setFont(f.small);
-    p.drawText(QRect(group_left, f.bottom + 6, group, 18), Qt::AlignCenter,
-               QString::fromStdString(c.stages[s]));
+    p.text_in_box(group_left, f.bottom + 6, group, 18, Align::centre, c.stages[s], f.small, black);
     int x = group_left + (group - bar * variants) / 2;
     const size_t baseline = baseline_of(c);
     const auto& base_samples = c.variants[baseline].stage_seconds;
@@ -224,113 +165,86 @@ void paint_bars(QPainter& p, const ChartFrame& f, const LogAxis& axis, const Com
 
 // Under the stage names: what each stage times, and what the names of variants do not say
 // (the level without drawing forms).
-void paint_stage_legend(QPainter& p, const ChartFrame& f, const Comparison& c) {
-  QStringList stages;
+void paint_stage_legend(ChartCanvas& p, const ChartFrame& f, const Comparison& c) {
+  const std::string dot = "  \u00b7  ";
+  std::string stages, notes;
   for (const std::string& stage : c.stages)
     if (std::string meaning = stage_meaning(stage); !meaning.empty())
-      stages << QString::fromStdString(stage + ": " + meaning);
-  QStringList notes;
+      stages += (stages.empty() ? "" : dot) + stage + ": " + meaning;
   for (const VariantTimes& v : c.variants)
-    if (!v.description.empty()) notes << QString::fromStdString(v.name + ": " + v.description);
-  QString text = stages.join(QStringLiteral("  \u00b7  "));
-  if (!notes.isEmpty()) text += "\n" + notes.join(QStringLiteral("  \u00b7  "));
-  p.setPen(QColor(60, 60, 60));
-  p.setFont(f.small);
-  p.drawText(QRect(f.left - 60, f.bottom + 30, f.right - f.left + 70, f.height - f.bottom - 34),
-             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+    if (!v.description.empty()) notes += (notes.empty() ? "" : dot) + v.name + ": " + v.description;
+  const std::string text = notes.empty() ? stages : stages + "\n" + notes;
+  p.wrapped_text(f.left - 60, f.bottom + 30, f.right - f.left + 70, f.height - f.bottom - 34, text,
+                 f.small, Colour{60, 60, 60});
 }
 
-void paint_chart(QPainter& p, const Comparison& c, const std::string& processor) {
-  const int width = chart_size.width(), height = chart_size.height();
+void paint_chart(ChartCanvas& p, const Comparison& c, const std::string& processor) {
+  const int width = chart_width, height = chart_height;
   const int left = 84, right = width - 20, top = 100, bottom = height - 116;
-  p.fillRect(0, 0, width, height, Qt::white);
-  QFont base = p.font();
-  base.setFamily(QStringLiteral("DejaVu Sans"));
-
-  QFont small = base;
-  small.setPixelSize(12);
-  QFont figures = base;
-  figures.setPixelSize(10);
-  const ChartFrame frame{width, height, left, right, top, bottom, small, figures};
-  paint_titles(p, frame, base, c, processor);
+  p.fill_rect(0, 0, width, height, white);
+  const ChartFrame frame{width, height, left, right, top, bottom, FontStyle{12, false},
+                         FontStyle{10, false}};
+  paint_titles(p, frame, c, processor);
   paint_legend(p, frame, c);
   const LogAxis axis(frame, c);
   paint_axis(p, frame, axis);
   if (c.stages.empty() || c.variants.empty()) return;
   paint_bars(p, frame, axis, c);
   paint_stage_legend(p, frame, c);
-  p.setPen(Qt::black);
-  p.drawLine(left, bottom, right, bottom);
-  p.drawLine(left, top, left, bottom);
+  p.line(left, bottom, right, bottom, black);
+  p.line(left, top, left, bottom, black);
 }
 
 }  // namespace
 
-QColor chart_colour(size_t index) {
-  static const QColor colours[] = {QColor(0x4e, 0x79, 0xa7), QColor(0xf2, 0x8e, 0x2b),
-                                   QColor(0x59, 0xa1, 0x4f), QColor(0xe1, 0x57, 0x59),
-                                   QColor(0xb0, 0x7a, 0xa1), QColor(0x76, 0xb7, 0xb2)};
+Colour chart_colour(size_t index) {
+  static const Colour colours[] = {{0x4e, 0x79, 0xa7}, {0xf2, 0x8e, 0x2b}, {0x59, 0xa1, 0x4f},
+                                   {0xe1, 0x57, 0x59}, {0xb0, 0x7a, 0xa1}, {0x76, 0xb7, 0xb2}};
   return colours[index % (sizeof colours / sizeof colours[0])];
 }
 
-QColor variant_colour(const Comparison& comparison, size_t index) {
+Colour variant_colour(const Comparison& comparison, size_t index) {
   if (!comparison.threads_vary) return chart_colour(index);
   // One hue from light to dark: more threads, darker bars, so the order reads at a glance.
   const size_t count = comparison.variants.size();
   const double t = count > 1 ? double(index) / double(count - 1) : 1.0;
   auto mix = [t](int light, int dark) {
-    return static_cast<int>(std::lround(light + (dark - light) * t));
+    return static_cast<uint8_t>(std::lround(light + (dark - light) * t));
   };
-  return QColor(mix(0x9e, 0x08), mix(0xca, 0x30), mix(0xe1, 0x6b));
-}
-
-bool chart_svg_supported() {
-#ifdef ZSPRITE_HAS_SVG
-  return true;
-#else
-  return false;
-#endif
+  return Colour{mix(0x9e, 0x08), mix(0xca, 0x30), mix(0xe1, 0x6b)};
 }
 
 bool chart_is_svg(const std::string& file) {
-  return file.size() >= 4 && QString::fromStdString(file.substr(file.size() - 4)).toLower() == ".svg";
+  if (file.size() < 4) return false;
+  std::string suffix = file.substr(file.size() - 4);
+  for (char& ch : suffix) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return suffix == ".svg";
 }
 
 bool write_chart(const Comparison& comparison, const std::string& processor,
                  const std::string& file, std::string* error) {
-  FontSupport fonts;
-  const bool svg = chart_is_svg(file);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  if (svg) {
-#ifdef ZSPRITE_HAS_SVG
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(chart_size);
-    generator.setViewBox(QRect(QPoint(0, 0), chart_size));
-    generator.setTitle(QStringLiteral("zsprite bench --compare"));
-    QPainter painter(&generator);
-    paint_chart(painter, comparison, processor);
-#else
-    *error = file + ": this build writes PNG charts only (Qt's SVG module was not found)";
+  std::string why;
+  const std::unique_ptr<ChartFonts> fonts = ChartFonts::load(&why);
+  if (!fonts) {
+    *error = file + ": " + why;
     return false;
-#endif
+  }
+  std::vector<uint8_t> bytes;
+  if (chart_is_svg(file)) {
+    SvgCanvas canvas(*fonts, chart_width, chart_height, "zsprite bench --compare");
+    paint_chart(canvas, comparison, processor);
+    const std::string markup = canvas.markup();
+    bytes.assign(markup.begin(), markup.end());
   } else {
-    QImage image(chart_size, QImage::Format_RGB32);
-    {
-      QPainter painter(&image);
-      painter.setRenderHint(QPainter::TextAntialiasing);
-      paint_chart(painter, comparison, processor);
-    }
+    ImageCanvas canvas(*fonts, chart_width, chart_height);
+    paint_chart(canvas, comparison, processor);
     const std::string format = image_format_for(file);
-    QImageWriter writer(&buffer, QByteArray::fromStdString(format.empty() ? "png" : format));
-    if (!writer.write(image)) {
-      *error = file + ": " + writer.errorString().toStdString();
+    if (!encode_image(canvas.image(), format.empty() ? "png" : format, &bytes, &why)) {
+      *error = file + ": " + why;
       return false;
     }
   }
-  const QByteArray& data = buffer.data();
-  return write_bytes(file, std::vector<uint8_t>(data.begin(), data.end()), error);
+  return write_bytes(file, bytes, error);
 }
 
 }  // namespace zsprite::cli

@@ -1,24 +1,20 @@
 #pragma once
 // The comparison of variants as a grouped bar chart: one group per stage, one bar per variant.
-#include <QColor>
-#include <QSize>
 #include <string>
 
 #include "bench_compare.h"
+#include "chart_canvas.h"
 
 namespace zsprite::cli {
 
-constexpr QSize chart_size(960, 600);
+constexpr int chart_width = 960, chart_height = 600;
 
 // The fill of the bars of the variant at `index`; legend swatches use it too.
-QColor chart_colour(size_t index);
+Colour chart_colour(size_t index);
 
 // The fill of a variant's bars in `comparison`: chart_colour, or for thread counts shades of
 // one hue, lightest for the first count.
-QColor variant_colour(const Comparison& comparison, size_t index);
-
-// True when this build can write .svg charts (Qt's SVG module was found).
-bool chart_svg_supported();
+Colour variant_colour(const Comparison& comparison, size_t index);
 
 // True when `file` names an SVG chart (its name ends in ".svg").
 bool chart_is_svg(const std::string& file);

@@ -45,7 +45,7 @@ class BenchCommand : public Command {
     app.add_option(
            "--png", options_.png,
            "Writes the final screen as an image in the format of the extension (.png, .bmp, .jpg, "
-           ".ppm, ...; PNG without one); - for PNG on standard output")
+           ".ppm, .tga; PNG without one); - for PNG on standard output")
         ->type_name("FILE");
     app.add_option(
            "--dump-frame", options_.dump_frame,

@@ -1,7 +1,5 @@
 // zsprite bench: the window's set-up and button presses, headless; or every kernel level
 // compared in one process.
-#include <QDir>
-#include <QImageWriter>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +13,10 @@
 #include "bench_report.h"
 #include "benchmark.h"
 #include "cli.h"
+#include "image_files.h"
 #include "output_file.h"
 #include "perf.h"
 #include "progress_line.h"
-#include "qimage_bitmap.h"
 #include "sample_data.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
@@ -65,7 +63,7 @@ std::string unknown_level(const std::string& what, const std::string& name) {
   return what + " '" + name + "' is not a kernel level; allowed: " + simd_level_names;
 }
 
-std::vector<uint8_t> raw_pixels(QImageBitmap& bitmap) {
+std::vector<uint8_t> raw_pixels(Bitmap16& bitmap) {
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(bitmap.width()) * static_cast<size_t>(bitmap.height()) * 2);
   for (int32_t y = 0; y < bitmap.height(); ++y) {
@@ -99,30 +97,29 @@ void write_json(std::ostream& out,
   out << "}\n";
 }
 
-// Writes each frame as DIR/frame-NNN.png, numbered on across the runs. Light compression:
-// thirty files a run are written between timed frames, so speed counts for more than size.
+// Writes each frame as DIR/frame-NNN.png, numbered on across the runs.
 class FramesWriter {
  public:
-  FramesWriter(const std::string& dir, QImageBitmap& screen) : dir_(dir), screen_(screen) {}
+  FramesWriter(const std::string& dir, Bitmap16& screen) : dir_(dir), screen_(screen) {}
   void operator()(int) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%03d.png", ++written_);
     const std::string path = dir_ + "/" + name;
-    QImageWriter writer(QString::fromStdString(path), "png");
-    writer.setQuality(80);
-    if (!writer.write(screen_.image().convertToFormat(QImage::Format_RGB888)))
-      throw std::runtime_error(path + ": " + writer.errorString().toStdString());
+    std::vector<uint8_t> png;
+    std::string error;
+    if (!encode_image(viewable(screen_), "png", &png, &error) || !write_bytes(path, png, &error))
+      throw std::runtime_error(error.rfind(path, 0) == 0 ? error : path + ": " + error);
   }
 
  private:
   std::string dir_;
-  QImageBitmap& screen_;
+  Bitmap16& screen_;
   int written_ = 0;
 };
 
 // Both frame files are written together: when either fails, neither appears. A "-" name is
 // standard output.
-int write_frame_files(const BenchOptions& options, QImageBitmap& screen,
+int write_frame_files(const BenchOptions& options, Bitmap16& screen,
                       std::ostream& standard_output, std::ostream& err) {
   std::string error;
   std::vector<uint8_t> png, raw;
@@ -187,6 +184,52 @@ int compare(const BenchOptions& options, Benchmark& benchmark, std::ostream& out
   return exit_ok;
 }
 
+// The environment's level and the data directory, each checked once: exit_ok, or the status
+// after one line naming the problem.
+int check_environment_and_data(const BenchOptions& options, std::ostream& err) {
+  if (const char* variable = std::getenv("ZSPRITE_SIMD")) {
+    SimdLevel level;
+    if (!simd_level_from_name(variable, &level)) {
+      err << "zsprite bench: " << unknown_level("ZSPRITE_SIMD", variable) << "\n";
+      return exit_usage;
+    }
+  }
+  if (!options.data_dir.empty()) {
+    // one line for the directory rather than a warning for each of its three files
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.data_dir, ec)) {
+      err << "zsprite bench: " << options.data_dir << ": "
+          << (ec ? ec.message() : std::string("not a directory")) << "\n";
+      return exit_failure;
+    }
+  }
+  return exit_ok;
+}
+
+// "a, b, c compared"
+std::string compared(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text + " compared";
+}
+
+// The line that says what runs: the kernels and threads of the runs, or those compared.
+std::string what_runs(const BenchOptions& options, const Benchmark& benchmark,
+                      const std::vector<int32_t>& counts) {
+  std::string kernels = simd_level_name(simd_level());
+  std::string threads = std::to_string(counts[0]);
+  if (options.compare && counts.size() > 1) {
+    std::vector<std::string> names;
+    for (int32_t count : counts) names.push_back(std::to_string(count));
+    threads = compared(names);
+  } else if (options.compare) {
+    std::vector<std::string> names;
+    for (const Variant& variant : level_variants()) names.push_back(variant.name);
+    kernels = compared(names);
+  }
+  return status_line(benchmark, kernels, threads);
+}
+
 }  // namespace
 
 std::string bench_options_problem(const BenchOptions& options) {
@@ -201,13 +244,13 @@ std::string bench_options_problem(const BenchOptions& options) {
            std::to_string(max_screen_side);
   if (!options.png.empty() && image_format_for(options.png).empty())
     return "--png " + options.png +
-           ": the extension names no image format that can be written (.png, .bmp, .jpg, .ppm, "
-           "...)";
+           ": the extension names no image format that can be written (" +
+           writable_image_extensions + ")";
   if (!options.chart.empty() && !chart_is_svg(options.chart) &&
       image_format_for(options.chart).empty())
     return "--chart " + options.chart +
-           ": the extension names no chart format that can be written (.png, .svg, .bmp, .jpg, "
-           "...)";
+           ": the extension names no chart format that can be written (.svg, " +
+           writable_image_extensions + ")";
   if (options.png == "-" && options.dump_frame == "-")
     return "--png and --dump-frame cannot both be standard output (-)";
   if (options.compare) {
@@ -254,48 +297,25 @@ bool parse_screen_size(const std::string& text, int32_t* width, int32_t* height)
 int run_bench(const BenchOptions& options, std::ostream& standard_output, std::ostream& err) {
   // With the frame on standard output, the reports go to stderr.
   std::ostream& out = options.png == "-" || options.dump_frame == "-" ? err : standard_output;
-  if (const char* variable = std::getenv("ZSPRITE_SIMD")) {
-    SimdLevel level;
-    if (!simd_level_from_name(variable, &level)) {
-      err << "zsprite bench: " << unknown_level("ZSPRITE_SIMD", variable) << "\n";
-      return exit_usage;
-    }
-  }
-  if (!options.data_dir.empty()) {
-    // one line for the directory rather than a warning for each of its three files
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.data_dir, ec)) {
-      err << "zsprite bench: " << options.data_dir << ": "
-          << (ec ? ec.message() : std::string("not a directory")) << "\n";
-      return exit_failure;
-    }
-  }
+  if (int status = check_environment_and_data(options, err); status != exit_ok) return status;
   ScopedColourMode colour_mode(options.rgb565);
   std::optional<ScopedSimdLevel> forced_level;
   if (SimdLevel level; simd_level_from_name(options.simd, &level)) forced_level.emplace(level);
   try {
     int32_t width = screen_width, height = screen_height;
     if (!options.size.empty()) parse_screen_size(options.size, &width, &height);
-    QImageBitmap screen(width, height);
+    OwnedBitmap16 screen(width, height);
     Benchmark benchmark;
     benchmark.data_dir = options.data_dir;
     const std::vector<int32_t> counts = resolved_thread_counts(options);
     benchmark.set_threads(counts[0]);
     benchmark.set_up(screen, load_background);
-
-    std::string kernels = simd_level_name(simd_level());
-    std::string threads = std::to_string(counts[0]);
-    if (options.compare && counts.size() > 1) {
-      threads.clear();
-      for (int32_t count : counts) threads += (threads.empty() ? "" : ", ") + std::to_string(count);
-      threads += " compared";
-    } else if (options.compare) {
-      kernels.clear();
-      for (const Variant& variant : level_variants())
-        kernels += (kernels.empty() ? "" : ", ") + variant.name;
-      kernels += " compared";
+    if (!benchmark.refusal().empty()) {
+      err << "zsprite bench: " << benchmark.refusal() << "\n";
+      return exit_failure;
     }
-    err << "zsprite bench: " << status_line(benchmark, kernels, threads) << "\n";
+
+    err << "zsprite bench: " << what_runs(options, benchmark, counts) << "\n";
     if (benchmark.no_data_files()) {
       err << "zsprite bench: "
           << (options.data_dir.empty() ? std::string("the current directory") : options.data_dir)
@@ -314,8 +334,11 @@ int run_bench(const BenchOptions& options, std::ostream& standard_output, std::o
     }
 
     if (!options.frames_dir.empty()) {
-      if (!QDir().mkpath(QString::fromStdString(options.frames_dir))) {
-        err << "zsprite bench: " << options.frames_dir << ": cannot make the directory\n";
+      std::error_code made;
+      std::filesystem::create_directories(options.frames_dir, made);
+      if (made) {
+        err << "zsprite bench: " << options.frames_dir << ": cannot make the directory: "
+            << made.message() << "\n";
         return exit_failure;
       }
       benchmark.after_frame = FramesWriter(options.frames_dir, screen);

@@ -1,4 +1,5 @@
 // Clearing layers and z-layers.
+#include "regions/dirty_recording.h"
 #include "surfaces/surface_runs.h"
 #include "zsprite/surfaces.h"
 
@@ -9,6 +10,8 @@ void clear_layer(TLayer* layer, uint16_t colour) {
   // Pad pixels included: the rows are filled as one run of 32-bit words.
   int64_t words = int64_t{layer->pitch} * layer->dy / 4;
   if (words <= 0) return;
+  detail::note_changed_box(layer, 0, 0, int64_t{layer->dx} - 1, int64_t{layer->dy} - 1,
+                           detail::ChangeBounds::whole_layer);
   fill_dwords(layer->data, uint32_t{colour} << 16 | colour, static_cast<std::size_t>(words));
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "levels/level_kernels.h"
+#include "regions/dirty_recording.h"
 #include "zsprite/surfaces.h"
 
 namespace zsprite {
@@ -144,6 +145,8 @@ void paste_zlayer2zlayer(int32_t x, int32_t y, TZLayer* layer, TZLayer* zlayer) 
 void paste_zlayer2layer(int32_t x, int32_t y, TZLayer* zlayer, TLayer* layer) {
   if (!layer) throw ELayerException("paste_zlayer2layer: layer=nil");
   if (!zlayer) throw ELayerException("paste_zlayer2layer: zlayer=nil");
+  detail::note_changed_box(layer, x, y, int64_t{x} + zlayer->dx - 1, int64_t{y} + zlayer->dy - 1,
+                           detail::ChangeBounds::whole_layer);
   auto flatten = detail::level_kernels().rows.row_zlayer2layer;
   // A layer of odd width pads each row with one pixel that the z-layer's rows lack, so only
   // an even-width layer can take the whole surface as one run.

@@ -1,11 +1,12 @@
 // Filled rectangles, outlines and lines into a layer: the argument checks and the clip window
-// (shapes/shape_window.h), then the level's span kernels for rectangles and the walk of
-// shapes/line_pixels.h for lines.
+// (shapes/shape_window.h), then the level's kernels (shapes/shape_kernels.h): rows of one colour
+// for rectangles, and for lines the walk of shapes/line_pixels.h.
 #include "zsprite/shapes.h"
 
 #include "levels/level_kernels.h"
+#include "regions/dirty_recording.h"
 #include "shapes/line_pixels.h"
-#include "shapes/shape_spans.h"
+#include "shapes/shape_kernels.h"
 #include "shapes/shape_window.h"
 #include "zsprite/global.h"
 
@@ -25,7 +26,8 @@ void fill_in_window(const TLayer& layer, const ShapeRect& window, const ShapeRec
                     uint16_t colour, unsigned opacity) {
   const ShapeRect cut = detail::intersect(window, r);
   if (cut.empty()) return;
-  const auto& k = detail::level_kernels().shape_spans;
+  detail::note_changed_box(&layer, cut.x0, cut.y0, cut.x1 - 1, cut.y1 - 1);
+  const detail::ShapeKernels& k = detail::level_kernels().shapes;
   uint16_t* first = pixel_at(layer, cut.x0, cut.y0);
   const auto n = static_cast<int32_t>(cut.x1 - cut.x0), rows = static_cast<int32_t>(cut.y1 - cut.y0);
   if (opacity == 32)
@@ -41,17 +43,19 @@ void fill_checked(const char* op, TLayer* layer, int64_t x, int64_t y, int64_t d
   fill_in_window(*layer, window, detail::shape_rect(x, y, dx, dy), colour, opacity);
 }
 
-struct StoreColour {
-  uint16_t colour;
-  void operator()(uint16_t* p) const { *p = colour; }
-};
-
 template <bool Rgb565>
 struct MixColour {
   uint16_t colour;
   unsigned opacity;
   void operator()(uint16_t* p) const { *p = detail::mix_opacity<Rgb565>(colour, *p, opacity); }
 };
+
+// Out of line, so that draw_line itself stays small for the short opaque lines.
+template <bool Rgb565>
+[[gnu::noinline]] void mix_line(uint16_t* base, int64_t first, const detail::LineWalk& walk,
+                                int64_t major, int64_t minor, uint16_t colour, unsigned opacity) {
+  detail::walk_line(base, first, walk, major, minor, MixColour<Rgb565>{colour, opacity});
+}
 
 }  // namespace
 
@@ -95,17 +99,18 @@ void draw_line(TLayer* layer, int32_t x0, int32_t y0, int32_t x1, int32_t y1, ui
   const detail::LineFrame frame = detail::line_frame(x0, y0, x1, y1);
   detail::LineWalk walk;
   if (!detail::settle_line(frame, window, walk)) return;
+  detail::note_changed_box(layer, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                           std::max(y0, y1));
   const int64_t row = layer->pitch / 2;  // pitch is a multiple of 4 bytes
   const int64_t minor_sign = frame.descending ? -1 : 1;
   const int64_t major = frame.x_major ? 1 : row;
   const int64_t minor = frame.x_major ? minor_sign * row : minor_sign;
-  uint16_t* p = frame.x_major ? pixel_at(*layer, walk.a, walk.b) : pixel_at(*layer, walk.b, walk.a);
+  const int64_t first = frame.x_major ? walk.b * row + walk.a : walk.a * row + walk.b;
+  uint16_t* base = layer->data;
   if (opacity == 32)
-    detail::walk_line(p, walk, major, minor, StoreColour{colour});
-  else if (rgb565)
-    detail::walk_line(p, walk, major, minor, MixColour<true>{colour, opacity});
+    detail::level_kernels().shapes.line(base, first, walk, major, minor, colour);
   else
-    detail::walk_line(p, walk, major, minor, MixColour<false>{colour, opacity});
+    (rgb565 ? mix_line<true> : mix_line<false>)(base, first, walk, major, minor, colour, opacity);
 }
 
 }  // namespace zsprite

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "levels/level_kernels.h"
+#include "regions/dirty_recording.h"
 #include "zsprite/dirty_region.h"
 #include "zsprite/surfaces.h"
 
@@ -41,6 +42,8 @@ void paste_win2layer(TWin* win, TLayer* layer) {
   if (!win) throw ELayerException("paste_win2layer: win=nil");
   TransferSize size = transfer_size(*layer, *win);
   if (size.words <= 0) throw ELayerException("paste_win2layer: len=0");
+  detail::note_changed_box(layer, 0, 0, 2 * int64_t{size.words} - 1, int64_t{size.rows} - 1,
+                           detail::ChangeBounds::whole_layer);
   auto copy = detail::level_kernels().rows.copy_dwords;
   for (int32_t i = 0; i < size.rows; ++i)
     copy(win->rows[static_cast<std::size_t>(i)], layer_row(*layer, i),

@@ -50,10 +50,11 @@ void draw_stream_q(const uint8_t* stream, uint8_t* dest, uint32_t pitch, const u
     }
   };
   const RawRowFn draw_row = level_kernels().raw_row;
+  const int32_t left = w.left, end = w.right + 1;  // read once: the row kernel is an opaque call
   RawIndexReader reader{stream};
   for_each_window_row(reader, w, [&](int32_t r) {
     RowKernel kernel{draw_row, reinterpret_cast<uint16_t*>(dest + size_t(r) * pitch), palette};
-    reader.take(w.left, w.right + 1, kernel);
+    reader.take(left, end, kernel);
   });
 }
 

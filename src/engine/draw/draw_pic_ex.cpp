@@ -1,20 +1,16 @@
-// draw_pic_ex: the argument checks of draw_pic under its own name, then everything settled
-// once (clip window, source rectangle, where the picture lands, which picture pixels it
-// needs). Flips and axis-aligned scaling draw span by span through the drawing forms where
-// they serve the picture (form_transform.h), rotation and shear through its picture grid
-// (grid_draw.h); otherwise the needed pixels are laid out once (from the forms, or decoded from
-// the stream) and walked as the matrix says: flips, axis-aligned scaling, or any other matrix.
-// The identity with no effects is draw_pic itself.
+// draw_pic_ex: the argument checks of draw_pic under its own name and those of the effects, run
+// once; then the call classified into one plan (transformed_plan.h) by its flags and one table
+// of paths, and drawn down that path alone.
 #include <algorithm>
-#include <cstdlib>
-#include <vector>
 
+#include "draw/decoded_draw.h"
 #include "draw/draw_checks.h"
+#include "draw/draw_pic.h"
+#include "draw/form_cache.h"
 #include "draw/form_transform.h"
 #include "draw/grid_draw.h"
-#include "transform/decoded_rect.h"
-#include "transform/pixel_effects.h"
-#include "transform/transform_walk.h"
+#include "draw/transformed_plan.h"
+#include "regions/dirty_recording.h"
 #include "zsprite/draw_params.h"
 #include "zsprite/encodings.h"
 #include "zsprite/global.h"
@@ -23,31 +19,53 @@ namespace zsprite {
 namespace detail {
 namespace {
 
-// Records decoded at most at once: 4 MiB. A larger rectangle is drawn in bands of picture
-// rows; each destination pixel takes one picture pixel, so it is drawn by one band only.
-constexpr size_t region_budget = size_t{1} << 20;
+// What a call is, as the paths ask it. The call's own flags and its encoding's come first; the
+// last four say what the set's drawing forms hold for it, looked up only when a path that needs
+// them is otherwise the call's (so that a call pins a palette's colours, or makes the set's
+// grids, mirrored or halved forms, only for a path that uses them).
+enum Flag : uint32_t {
+  identity = 1u << 0,
+  unit_steps = 1u << 1,       // xx, yy = +-65536, xy = yx = 0: flips and the identity
+  half_steps = 1u << 2,       // xx = yy = 131072, xy = yx = 0: half size
+  axis_aligned = 1u << 3,     // xy = yx = 0
+  mirrored_across = 1u << 4,  // xx < 0
+  full_opacity = 1u << 5,
+  unmodulated = 1u << 6,
+  // Colours modulated as they are drawn: an encoding without a palette (a palette is
+  // modulated once, before).
+  modulates_words = 1u << 7,
+  whole_picture = 1u << 8,    // the source rectangle covers the picture
+  invisible = 1u << 9,        // opacity 0, an empty clip or source, or a singular matrix
+  blends = 1u << 10,          // the store rule blends ('A')
+  onto_key = 1u << 11,        // the store rule stores onto the key colour only ('C')
+  spans = 1u << 12,           // the picture's span forms, pinned
+  grid = 1u << 13,            // its picture grid
+  mirrored_spans = 1u << 14,  // its spans mirrored across, and their colours reversed
+  halved_spans = 1u << 15,    // its halved form, and the halved form's colours
+};
+constexpr uint32_t held_by_forms = spans | grid | mirrored_spans | halved_spans;
 
-// The decoded pixels and row extents, kept per thread and grown only when a larger rectangle
-// comes: drawing allocates nothing once a thread has drawn its largest picture.
-template <class T>
-T* scratch(size_t count) {
-  thread_local std::vector<T> kept;
-  if (kept.size() < count) kept.resize(count);
-  return kept.data();
-}
+struct FastPath {
+  uint32_t needs, refuses;
+  TransformedPath path;
+};
 
-enum class MatrixKind { flip, axis_aligned, general };
-
-MatrixKind classify(const TTransform& m) {
-  if (m.xy != 0 || m.yx != 0) return MatrixKind::general;
-  if ((m.xx == 65536 || m.xx == -65536) && (m.yy == 65536 || m.yy == -65536))
-    return MatrixKind::flip;
-  return MatrixKind::axis_aligned;
-}
-
-bool is_identity(const TTransform& m) {
-  return m.xx == 65536 && m.xy == 0 && m.yx == 0 && m.yy == 65536;
-}
+// The paths, the first that fits winning.
+// clang-format off
+constexpr FastPath fast_paths[] = {
+  // needs                                                      refuses                              path
+  {identity | full_opacity | unmodulated | whole_picture,       0,                                   TransformedPath::untransformed},
+  {invisible,                                                   0,                                   TransformedPath::nothing},
+  {unit_steps | full_opacity | spans,                           mirrored_across | modulates_words,   TransformedPath::form_walks},
+  {unit_steps | full_opacity | spans | mirrored_across | mirrored_spans,
+                                                                blends | modulates_words,            TransformedPath::form_walks},
+  {half_steps | full_opacity | spans | halved_spans,            blends | modulates_words,            TransformedPath::halved_walks},
+  {axis_aligned | spans,                                        0,                                   TransformedPath::form_spans},
+  {grid,                                                        axis_aligned,                        TransformedPath::grid_rows},
+  {spans,                                                       0,                                   TransformedPath::decoded_forms},
+  {0,                                                           0,                                   TransformedPath::decoded_stream},
+};
+// clang-format on
 
 // The source rectangle within the picture; false when it holds no pixel.
 bool source_rect(const TClip& source, const TPic& pic, PictureRect& out) {
@@ -61,93 +79,97 @@ bool source_rect(const TClip& source, const TPic& pic, PictureRect& out) {
   return true;
 }
 
-bool covers_picture(const TClip& source, const TPic& pic) {
-  PictureRect r;
-  return source.dx == 0 || source.dy == 0 ||
-         (source_rect(source, pic, r) && r.w == pic.dx && r.h == pic.dy);
+// The call's own flags and its encoding's; with plan.source set when the source rectangle holds
+// a pixel.
+uint32_t call_flags(TransformedPlan& plan, const TDrawParams& params, const TClip& clip) {
+  const TTransform& m = params.inverse;
+  const EncodingKernels& e = plan.encoding;
+  const bool modulated = !plan.modulation.is_identity();
+  const bool unit_x = m.xx == 65536 || m.xx == -65536, unit_y = m.yy == 65536 || m.yy == -65536;
+  const bool axis = m.xy == 0 && m.yx == 0;
+  const bool has_source = source_rect(params.source, plan.pic, plan.source);
+  const bool whole = params.source.dx == 0 || params.source.dy == 0 ||
+                     (has_source && plan.source.w == plan.pic.dx && plan.source.h == plan.pic.dy);
+  uint32_t f = 0;
+  if (axis && m.xx == 65536 && m.yy == 65536) f |= identity;
+  if (axis && unit_x && unit_y) f |= unit_steps;
+  if (axis) f |= axis_aligned;
+  if (axis && m.xx == 131072 && m.yy == 131072) f |= half_steps;
+  if (m.xx < 0) f |= mirrored_across;
+  if (params.opacity == 32) f |= full_opacity;
+  if (!modulated) f |= unmodulated;
+  if (modulated && !e.encoding.reads_palette) f |= modulates_words;
+  if (whole) f |= whole_picture;
+  if (params.opacity == 0 || clip.dx == 0 || clip.dy == 0 ||
+      wide{m.xx} * m.yy - wide{m.xy} * m.yx == 0 || !has_source)
+    f |= invisible;
+  if (e.blends()) f |= blends;
+  if (e.onto_key_colour()) f |= onto_key;
+  return f;
 }
 
-template <class Store>
-void walk(MatrixKind kind, const TransformedDraw& d, const DestRect& dest, const PictureRect& r,
-          const RegionPixel* pixels, const RowExtent* extents, const Store& store) {
-  switch (kind) {
-    case MatrixKind::flip: walk_axis_aligned<true>(d, dest, r, pixels, extents, store); break;
-    case MatrixKind::axis_aligned:
-      walk_axis_aligned<false>(d, dest, r, pixels, extents, store);
-      break;
-    case MatrixKind::general: walk_general(d, dest, r, pixels, extents, store); break;
+// Of the forms' flags in `wanted`, those the set's forms hold for the call, looked up now.
+uint32_t look_up_forms(TransformedPlan& p, uint32_t wanted, uint32_t flags) {
+  if (!drawing_forms() || !p.encoding.pixel_forms) return 0;
+  uint32_t held = 0;
+  if (wanted & grid) {
+    p.grid = entry_for(forms_of(p.set).get_grids(p.set), p.set, p.pic_id);
+    if (p.grid) held |= grid;
   }
+  if ((wanted & spans) && p.forms.pin(p.set, p.pic_id, p.encoding, p.palette)) held |= spans;
+  if ((wanted & mirrored_spans) && ((flags | held) & spans) &&
+      p.forms.mirrored(&p.mirrored_spans, &p.mirrored_colours))
+    held |= mirrored_spans;
+  if ((wanted & halved_spans) && ((flags | held) & spans) &&
+      p.forms.halved(&p.halved, &p.halved_colours))
+    held |= halved_spans;
+  return held;
 }
 
-// Calls fn with the store of this colour mode and opacity.
-template <template <bool, bool> class Store, class Fn>
-void with_store(bool mode565, unsigned opacity, Fn&& fn) {
-  const bool translucent = opacity < 32;
-  if (mode565)
-    translucent ? fn(Store<true, true>{{opacity}}) : fn(Store<true, false>{{opacity}});
-  else
-    translucent ? fn(Store<false, true>{{opacity}}) : fn(Store<false, false>{{opacity}});
-}
-
-template <class Fn>
-void with_encoding_store(uint8_t letter, bool mode565, unsigned opacity, Fn&& fn) {
-  switch (letter) {
-    case 'A': with_store<StoreAlphaBlend>(mode565, opacity, fn); break;
-    case 'C': with_store<StoreOnKeyColour>(mode565, opacity, fn); break;
-    case 'Q':
-    case 'X': with_store<StoreColour>(mode565, opacity, fn); break;
-    case 'S': with_store<StoreShade>(mode565, opacity, fn); break;
-    case 'M': fn(StoreMaskByte<false, false>{opacity}); break;
+TransformedPath choose_path(TransformedPlan& p, uint32_t flags) {
+  uint32_t looked_up = 0;
+  for (const FastPath& path : fast_paths) {
+    const uint32_t missing = path.needs & ~flags;
+    if ((flags & path.refuses) || (missing & ~held_by_forms)) continue;
+    if (missing & ~looked_up) {
+      flags |= look_up_forms(p, missing & ~looked_up, flags);
+      looked_up |= missing;
+    }
+    if ((path.needs & ~flags) == 0) return path.path;
   }
+  return TransformedPath::decoded_stream;
 }
 
-uint16_t plain_colour(uint16_t c, const void*) { return c; }
-template <bool Rgb565>
-uint16_t modulated_colour(uint16_t c, const void* m) {
-  return modulate_colour<Rgb565>(c, *static_cast<const Modulation*>(m));
+// The geometry of every path that draws.
+void settle_geometry(TransformedPlan& p, TLayer* dest_layer, int32_t x, int32_t y,
+                     const TClip& clip, const TTransform& m) {
+  const bool offsets = p.encoding.encoding.applies_offsets;
+  p.draw = TransformedDraw{
+      reinterpret_cast<uint8_t*>(dest_layer->data),
+      static_cast<size_t>(static_cast<uint32_t>(dest_layer->pitch)),
+      x,
+      y,
+      offsets ? p.pic.ox : 0,
+      offsets ? p.pic.oy : 0,
+      m.xx,
+      m.xy,
+      m.yx,
+      m.yy,
+      DestRect{clip.x, clip.y, int64_t{clip.x} + clip.dx - 1, int64_t{clip.y} + clip.dy - 1}};
+  p.matrix = m.xy != 0 || m.yx != 0 ? MatrixKind::general
+             : (m.xx == 65536 || m.xx == -65536) && (m.yy == 65536 || m.yy == -65536)
+                 ? MatrixKind::flip
+                 : MatrixKind::axis_aligned;
 }
 
-struct PictureSource {
-  const Encoding* encoding;
-  const TPic* pic;
-  const uint16_t* palette;  // modulated when the draw modulates
-  uint16_t (*alpha_colour)(uint16_t, const void*);
-  const Modulation* modulation;
-  const PinnedForms* forms;  // nullptr: decode the stream
-};
-
-// Decodes what dest needs of rectangle r and draws it.
-template <class Store>
-void draw_rect(const TransformedDraw& d, MatrixKind kind, const PictureSource& s,
-               const PictureRect& r, const Store& store) {
-  DestRect dest;
-  PictureRect reached;
-  if (!destination_rect(d, r, dest) || !picture_rect_reached(d, dest, r, reached)) return;
-  RegionPixel* pixels = scratch<RegionPixel>(size_t(reached.w) * size_t(reached.h));
-  RowExtent* extents = scratch<RowExtent>(size_t(reached.h));
-  if (s.forms)
-    fill_picture_rect(*s.forms, reached, s.alpha_colour, s.modulation, pixels, extents);
-  else
-    decode_picture_rect(s.encoding->grammar, s.pic->data, s.pic->dx, reached, s.palette,
-                        s.alpha_colour, s.modulation, pixels, extents);
-  walk(kind, d, dest, reached, pixels, extents, store);
-}
-
-template <class Store>
-void draw_transformed(const TransformedDraw& d, MatrixKind kind, const PictureSource& s,
-                      const PictureRect& source, const Store& store) {
-  DestRect dest;
-  PictureRect reached;
-  if (!destination_rect(d, source, dest) || !picture_rect_reached(d, dest, source, reached)) return;
-  if (size_t(reached.w) * size_t(reached.h) <= region_budget) {
-    draw_rect(d, kind, s, reached, store);
-    return;
-  }
-  const int32_t band = std::max<int32_t>(1, int32_t(region_budget / size_t(reached.w)));
-  for (int32_t j = reached.j0; j < reached.j0 + reached.h; j += band) {
-    const int32_t rows = std::min(band, reached.j0 + reached.h - j);
-    draw_rect(d, kind, s, PictureRect{reached.i0, j, reached.w, rows}, store);
-  }
+// The palette drawn, modulated once for a draw that modulates an encoding with a palette.
+void settle_palette(TransformedPlan& p, const TPalette16* palette) {
+  p.palette = palette;
+  if (!p.encoding.encoding.reads_palette || p.modulation.is_identity()) return;
+  for (size_t k = 0; k < p.modulated_palette.size(); ++k)
+    p.modulated_palette[k] = p.mode565 ? modulate_colour<true>((*palette)[k], p.modulation)
+                                       : modulate_colour<false>((*palette)[k], p.modulation);
+  p.palette = &p.modulated_palette;
 }
 
 }  // namespace
@@ -157,73 +179,42 @@ void draw_pic_ex(TLayer* dest_layer, int32_t x, int32_t y, const TPicSet* pic_se
                  const TPalette16* palette, const TDrawParams& params) {
   using namespace detail;
   TClip clip;
-  const EncodingKernels* kernels =
+  const EncodingKernels* encoding =
       check_draw("draw_pic_ex", dest_layer, pic_set, pic_id, palette, clip);
-  if (!kernels) return;
-  const Encoding* encoding = &kernels->encoding;
+  if (!encoding) return;
   if (params.opacity > 32) throw EPicException("draw_pic_ex: opacity > 32");
   const Modulation modulation{params.modulate_r, params.modulate_g, params.modulate_b};
-  if (!encoding->takes_colour && (params.opacity != 32 || !modulation.is_identity()))
+  if (!encoding->encoding.takes_colour && (params.opacity != 32 || !modulation.is_identity()))
     throw EPicException("draw_pic_ex: opacity or modulation on a set without colours");
 
-  const TPic& pic = pic_set->pics[pic_id - 1];
-  const TTransform& m = params.inverse;
-  if (is_identity(m) && params.opacity == 32 && modulation.is_identity() &&
-      covers_picture(params.source, pic)) {
-    draw_pic(dest_layer, x, y, pic_set, pic_id, palette);
-    return;
+  TransformedPlan plan(*encoding, *pic_set, pic_id);
+  plan.opacity = params.opacity;
+  plan.modulation = modulation;
+  plan.mode565 = rgb565;
+  const uint32_t flags = call_flags(plan, params, clip);
+  if (flags & invisible)
+    plan.palette = palette;
+  else
+    settle_palette(plan, palette);
+  plan.path = choose_path(plan, flags);
+  if (plan.path != TransformedPath::untransformed && plan.path != TransformedPath::nothing) {
+    settle_geometry(plan, dest_layer, x, y, clip, params.inverse);
+    DestRect box;
+    if (thread_recorders && destination_rect(plan.draw, plan.source, box))
+      record_changed_box(dest_layer, box.x0, box.y0, box.x1, box.y1, ChangeBounds::clip_window);
   }
-
-  if (params.opacity == 0 || clip.dx == 0 || clip.dy == 0) return;
-  if (wide{m.xx} * m.yy - wide{m.xy} * m.yx == 0) return;
-  PictureRect source;
-  if (!source_rect(params.source, pic, source)) return;
-
-  const bool offsets = encoding->applies_offsets;
-  const TransformedDraw d{
-      reinterpret_cast<uint8_t*>(dest_layer->data),
-      static_cast<size_t>(static_cast<uint32_t>(dest_layer->pitch)),
-      x,
-      y,
-      offsets ? pic.ox : 0,
-      offsets ? pic.oy : 0,
-      m.xx,
-      m.xy,
-      m.yx,
-      m.yy,
-      DestRect{clip.x, clip.y, int64_t{clip.x} + clip.dx - 1, int64_t{clip.y} + clip.dy - 1}};
-
-  const bool mode565 = rgb565;
-  TPalette16 modulated_palette;
-  const TPalette16* drawn_palette = palette;
-  if (encoding->reads_palette && !modulation.is_identity()) {
-    for (size_t k = 0; k < modulated_palette.size(); ++k)
-      modulated_palette[k] = mode565 ? modulate_colour<true>((*palette)[k], modulation)
-                                     : modulate_colour<false>((*palette)[k], modulation);
-    drawn_palette = &modulated_palette;
+  switch (plan.path) {
+    case TransformedPath::untransformed:
+      draw_checked_pic(*encoding, dest_layer, x, y, *pic_set, pic_id, palette, clip);
+      break;
+    case TransformedPath::nothing: break;
+    case TransformedPath::form_walks: draw_form_walks(plan); break;
+    case TransformedPath::halved_walks: draw_halved_walks(plan); break;
+    case TransformedPath::form_spans: draw_form_spans(plan); break;
+    case TransformedPath::grid_rows: draw_grid_rows(plan); break;
+    case TransformedPath::decoded_forms:
+    case TransformedPath::decoded_stream: draw_decoded(plan); break;
   }
-  const MatrixKind kind = classify(m);
-  if (kind == MatrixKind::general &&
-      draw_through_grid(GridDraw{*pic_set, pic_id, d, source,
-                                 drawn_palette ? drawn_palette->data() : nullptr, params.opacity,
-                                 modulation, mode565}))
-    return;
-  const PinnedForms forms(*pic_set, pic_id, drawn_palette);
-  if (forms && kind != MatrixKind::general) {
-    draw_axis_aligned_from_forms(FormTransform{forms, d, source, params.opacity, modulation,
-                                               mode565, pic_set->pic_type == 'C'});
-    return;
-  }
-  const PictureSource s{encoding,
-                        &pic,
-                        drawn_palette ? drawn_palette->data() : nullptr,
-                        modulation.is_identity() ? plain_colour
-                        : mode565                ? modulated_colour<true>
-                                                 : modulated_colour<false>,
-                        &modulation,
-                        forms ? &forms : nullptr};
-  with_encoding_store(pic_set->pic_type, mode565, params.opacity,
-                      [&](const auto& store) { draw_transformed(d, kind, s, source, store); });
 }
 
 }  // namespace zsprite

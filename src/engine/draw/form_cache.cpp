@@ -62,7 +62,26 @@ const SetForm* DrawingForms::get_form(const TPicSet& set) {
 }
 
 const SetGrids* DrawingForms::get_grids(const TPicSet& set) {
-  return built_once(mutex, grids, grids_refused, owned_grids, [&] { return build_set_grids(set); });
+  return built_once(mutex, grids, grids_refused, owned_grids, [&]() -> std::unique_ptr<SetGrids> {
+    const EncodingKernels* encoding = find_encoding_kernels(set.pic_type);
+    if (!encoding || !encoding->pixel_forms) return nullptr;
+    return build_set_grids(set, encoding->encoding.grammar);
+  });
+}
+
+const MirroredSpans* DrawingForms::get_mirrored_spans(const SetForm& f) {
+  return built_once(mutex, mirrored_spans, mirrored_spans_refused, owned_mirrored_spans,
+                    [&] { return build_mirrored_spans(f); });
+}
+
+const HalvedForm* DrawingForms::get_halved(const SetForm& f) {
+  return built_once(mutex, halved, halved_refused, owned_halved,
+                    [&] { return build_halved_form(f); });
+}
+
+const MaskedRows* DrawingForms::get_masked_rows(const SetForm& f) {
+  return built_once(mutex, masked_rows, masked_rows_refused, owned_masked_rows,
+                    [&] { return build_masked_rows(f); });
 }
 
 int DrawingForms::pin(const TPalette16& palette, uint64_t* print) {
@@ -123,6 +142,36 @@ const uint16_t* DrawingForms::mirrored_colours(int i, const SetForm& f) {
   return s.mirrored.get();
 }
 
+const uint16_t* DrawingForms::halved_colours(int i, const HalvedForm& h) {
+  Slot& s = slots[i];
+  const uint16_t* m = s.halved_ready.load(std::memory_order_acquire);
+  if (m) return m;
+  std::lock_guard<std::mutex> lock(mutex);
+  m = s.halved_ready.load(std::memory_order_relaxed);
+  if (m) return m;
+  if (!s.halved) s.halved.reset(new (std::nothrow) uint16_t[h.colour_count + 1]);
+  if (!s.halved) return nullptr;
+  resolve_halved_colours(h, s.colours.get(), s.halved.get());
+  ++thread_form_counters.builds;
+  s.halved_ready.store(s.halved.get(), std::memory_order_release);
+  return s.halved.get();
+}
+
+const uint16_t* DrawingForms::masked_colours(int i, const SetForm& f, const MaskedRows& m) {
+  Slot& s = slots[i];
+  const uint16_t* c = s.masked_ready.load(std::memory_order_acquire);
+  if (c) return c;
+  std::lock_guard<std::mutex> lock(mutex);
+  c = s.masked_ready.load(std::memory_order_relaxed);
+  if (c) return c;
+  if (!s.masked) s.masked.reset(new (std::nothrow) uint16_t[m.colour_count()]);
+  if (!s.masked) return nullptr;
+  resolve_masked_colours(m, f, s.colours.get(), s.masked.get());
+  ++thread_form_counters.builds;
+  s.masked_ready.store(s.masked.get(), std::memory_order_release);
+  return s.masked.get();
+}
+
 bool DrawingForms::resolve(const SetForm& f, const TPalette16& palette) {
   int order[slot_count];
   for (int i = 0; i < slot_count; ++i) order[i] = i;
@@ -143,9 +192,14 @@ bool DrawingForms::resolve(const SetForm& f, const TPalette16& palette) {
     }
     if (!s.colours) s.colours.reset(new (std::nothrow) uint16_t[f.indices.size() + 1]);
     if (!s.colours) return false;
-    // No reader: the reversed colours of the old palette go, to be made again when asked.
+    // No reader: the reversed, halved and masked colours of the old palette go, to be made again when
+    // asked.
     s.mirrored_ready.store(nullptr, std::memory_order_relaxed);
     s.mirrored.reset();
+    s.halved_ready.store(nullptr, std::memory_order_relaxed);
+    s.halved.reset();
+    s.masked_ready.store(nullptr, std::memory_order_relaxed);
+    s.masked.reset();
     s.palette = palette;
     s.print.store(fingerprint(palette), std::memory_order_relaxed);
     for (size_t k = 0; k < f.indices.size(); ++k) s.colours[k] = palette[f.indices[k]];
@@ -183,6 +237,18 @@ size_t DrawingForms::bytes() const {
     for (const Slot& s : slots) {
       if (s.ready.load(std::memory_order_acquire)) total += f->indices.size() * 2;
       if (s.mirrored_ready.load(std::memory_order_acquire)) total += f->indices.size() * 2;
+    }
+    if (const MirroredSpans* m = mirrored_spans.load(std::memory_order_acquire))
+      total += m->bytes();
+    if (const HalvedForm* h = halved.load(std::memory_order_acquire)) {
+      total += h->bytes();
+      for (const Slot& s : slots)
+        if (s.halved_ready.load(std::memory_order_acquire)) total += size_t(h->colour_count) * 2;
+    }
+    if (const MaskedRows* m = masked_rows.load(std::memory_order_acquire)) {
+      total += m->bytes();
+      for (const Slot& s : slots)
+        if (s.masked_ready.load(std::memory_order_acquire)) total += m->colour_count() * 2;
     }
   }
   if (const SetGrids* g = grids.load(std::memory_order_acquire)) total += g->bytes();

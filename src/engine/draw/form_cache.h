@@ -12,9 +12,11 @@
 // one set at once then do not pass a line to and fro at every draw, and the line of the slot's
 // palette, which every draw compares, stays shared.
 //
-// Mirrored draws. A slot's colours with each span reversed are made at the first draw mirrored
-// across with it, under the mutex, and published like the form; a pinned slot is not resolved
-// again, so they stay valid while the draw uses them.
+// Mirrored and half-size draws. A slot's colours with each span reversed, and its colours of
+// the set's halved form (halved_form.h), are made at the first draw mirrored across, or at half
+// size, with it, under the mutex, and published like the form (as are the set's mirrored spans
+// and halved form, which serve every palette); a pinned slot is not resolved again, so they
+// stay valid while the draw uses them.
 //
 // Palettes. A slot belongs to the contents of one palette, compared in full (512 bytes) on
 // every draw; other slots are looked at only when their fingerprint matches. A palette that
@@ -27,6 +29,9 @@
 #include <mutex>
 
 #include "forms/form_build.h"
+#include "forms/halved_form.h"
+#include "forms/masked_rows.h"
+#include "forms/mirrored_spans.h"
 #include "transform/picture_grid.h"
 #include "zsprite/pictures.h"
 
@@ -55,6 +60,12 @@ class DrawingForms {
     // such draw, under the mutex; freed when the slot is resolved again).
     std::unique_ptr<uint16_t[]> mirrored;
     std::atomic<const uint16_t*> mirrored_ready{nullptr};
+    // The colours of the set's halved form, for draws at half size (made and freed likewise).
+    std::unique_ptr<uint16_t[]> halved;
+    std::atomic<const uint16_t*> halved_ready{nullptr};
+    // The colours of the set's masked rows, for text (made and freed likewise).
+    std::unique_ptr<uint16_t[]> masked;
+    std::atomic<const uint16_t*> masked_ready{nullptr};
   };
 
   std::mutex mutex;  // building only
@@ -73,11 +84,24 @@ class DrawingForms {
   std::atomic<const SetGrids*> grids{nullptr};
   std::atomic<bool> grids_refused{false};
   std::unique_ptr<SetGrids> owned_grids;
+  // The set's spans mirrored across (mirrored_spans.h), made at its first draw mirrored across.
+  std::atomic<const MirroredSpans*> mirrored_spans{nullptr};
+  std::atomic<bool> mirrored_spans_refused{false};
+  std::unique_ptr<MirroredSpans> owned_mirrored_spans;
+  // The set's halved form (halved_form.h), made at its first draw at half size.
+  std::atomic<const HalvedForm*> halved{nullptr};
+  std::atomic<bool> halved_refused{false};
+  std::unique_ptr<HalvedForm> owned_halved;
+  // The set's masked rows (masked_rows.h), made at its first draw of text.
+  std::atomic<const MaskedRows*> masked_rows{nullptr};
+  std::atomic<bool> masked_rows_refused{false};
+  std::unique_ptr<MaskedRows> owned_masked_rows;
 
   // The set's form, built now when there is none yet; nullptr when it cannot be.
   const SetForm* get_form(const TPicSet& set);
 
-  // The set's grids, built now when there are none yet; nullptr when it cannot have them.
+  // The set's grids, built now when there are none yet; nullptr when it cannot have them (its
+  // encoding keeps no pixels in its forms).
   const SetGrids* get_grids(const TPicSet& set);
 
   // Pins the slot resolved for `palette`; -1 when there is none, with *print the palette's
@@ -95,6 +119,22 @@ class DrawingForms {
   // when they cannot be. The slot must be pinned.
   const uint16_t* mirrored_colours(int i, const SetForm& f);
 
+  // The spans of the set's form f mirrored across, built now when there are none yet.
+  const MirroredSpans* get_mirrored_spans(const SetForm& f);
+
+  // The halved form of the set's form f, built now when there is none yet; nullptr when it
+  // cannot be.
+  const HalvedForm* get_halved(const SetForm& f);
+  // Slot i's colours of the halved form h, made now when there are none yet; nullptr when they
+  // cannot be. The slot must be pinned.
+  const uint16_t* halved_colours(int i, const HalvedForm& h);
+
+  // The masked rows of the set's form f, built now when there are none yet.
+  const MaskedRows* get_masked_rows(const SetForm& f);
+  // Slot i's colours of the masked rows m of form f, made now when there are none yet; nullptr
+  // when they cannot be. The slot must be pinned.
+  const uint16_t* masked_colours(int i, const SetForm& f, const MaskedRows& m);
+
   // Resolves the form's colours for palette into a slot no draw is using. Under the mutex.
   bool resolve(const SetForm& f, const TPalette16& palette);
 
@@ -107,6 +147,19 @@ class DrawingForms {
 
 // The set's drawing forms, made (empty) at its first use.
 DrawingForms& forms_of(const TPicSet& set);
+
+// Picture pic_id's entry (a PicForm, a PicGrid) in what was made of `set` (its SetForm, its
+// SetGrids), or nullptr when nothing was made (made is nullptr), or nothing for that picture,
+// or what was made came from a picture other than the one the set holds now.
+template <class Made>
+auto entry_for(const Made* made, const TPicSet& set, uint16_t pic_id) -> decltype(&made->pics[0]) {
+  if (!made || made->type != set.pic_type || pic_id - 1u >= made->pics.size()) return nullptr;
+  const TPic& pic = set.pics[pic_id - 1];
+  const auto& entry = made->pics[pic_id - 1];
+  if (!entry.data || entry.data != pic.data || entry.dx != pic.dx || entry.dy != pic.dy)
+    return nullptr;
+  return &entry;
+}
 
 // The counts form_counters() reports, of this thread.
 extern thread_local FormCounters thread_form_counters;

@@ -34,25 +34,6 @@ bool from_row_index(const FormUse& u, Kernel kernel, Palette... palette) {
   return true;
 }
 
-// The visible spans of the picture, without their colours.
-FormDraw span_draw(const FormUse& u) {
-  const PictureDraw& d = u.draw;
-  const ClipWindow& w = d.window;
-  FormDraw f{};
-  f.spans = u.form.spans.data();
-  f.row_first = u.form.row_first.data() + u.pic_form.first_row;
-  f.lanes = u.form.lanes.data();
-  f.dest = d.dest + size_t(w.top) * d.pitch;
-  f.pitch = d.pitch;
-  f.px = d.px;
-  f.first_row = w.top - d.py;
-  f.rows = w.bottom - w.top + 1;
-  f.left = w.left - d.px;
-  f.right = w.right - d.px;
-  f.whole_rows = f.left == 0 && f.right == u.pic_form.dx - 1;
-  return f;
-}
-
 // Encodings that read a palette: spans when this palette's colours are resolved, else
 // `fallback` (the stream, when it returns false).
 template <class Fallback>
@@ -114,17 +95,12 @@ bool draw_from_forms(const EncodingKernels& encoding, const PictureDraw& d) {
   if (!forms_enabled.load(std::memory_order_relaxed)) return false;
   DrawingForms& forms = forms_of(d.set);
   const SetForm* f = forms.get_form(d.set);
-  if (!f || f->type != d.set.pic_type || d.pic_id - 1u >= f->pics.size()) {
+  const PicForm* pf = entry_for(f, d.set, d.pic_id);
+  if (!pf) {
     ++thread_form_counters.stream;
     return false;
   }
-  const TPic& pic = d.set.pics[d.pic_id - 1];
-  const PicForm& pf = f->pics[d.pic_id - 1];
-  if (!pf.data || pf.data != pic.data || pf.dx != pic.dx || pf.dy != pic.dy) {
-    ++thread_form_counters.stream;
-    return false;
-  }
-  return encoding.draw_form(FormUse{forms, *f, pf, d});
+  return encoding.draw_form(FormUse{forms, *f, *pf, d});
 }
 
 }  // namespace detail

@@ -1,5 +1,6 @@
-// Transformed draws through drawing forms (form_transform.h): the pinned forms, the span walk
-// of flips and axis-aligned scaling, and the layout of reached pixels for other matrices.
+// Transformed draws through drawing forms (form_transform.h): the level's form walks for flips,
+// the span painter of flips and axis-aligned scaling, and the layout of reached pixels for
+// other matrices.
 //
 // A destination row Y takes picture row j = floor(sy / 2^17) - oy, sy = yy (2(Y - y) + 1); a
 // destination column X takes picture column i = floor(sx / 2^17) - ox, sx = xx (2(X - x) + 1).
@@ -17,22 +18,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "draw/form_cache.h"
+#include "draw/thread_scratch.h"
 #include "levels/level_kernels.h"
 
 namespace zsprite::detail {
 namespace {
-
-// Grown per thread when a wider draw comes; drawing allocates nothing once a thread has drawn
-// its widest.
-template <class T, int Purpose>
-T* kept(size_t count) {
-  thread_local std::vector<T> buffer;
-  if (buffer.size() < count) buffer.resize(count);
-  return buffer.data();
-}
 
 // At most eight pixels, by pieces of constant size (a call to memmove would cost more than the
 // copy).
@@ -47,27 +39,19 @@ static inline void copy_part_group(uint16_t* dst, const uint16_t* src, int32_t n
 // or first + map[q].
 enum class Order { forward, mirrored, mapped };
 
+// Draws spans at full opacity by the encoding's store rule; below it, a draw's rows are drawn
+// by the painter into a copy of the row and mixed over the row (RowMix).
 struct SpanPainter {
   const LevelKernels& k;
   const uint16_t* colours;  // colour of span pixel `at`
   const uint16_t* lanes;    // 'A': blended spans (form_walk.h)
   uint16_t* line;           // room for the lanes of the widest destination span
-  unsigned opacity;         // 1..32
   Modulation modulation;
-  bool mode565, key, modulate_words;
+  bool mode565, key, blends, modulate_words;
 
-  // n >= 1 colours from src onto dst by the encoding's store and the opacity.
+  // n >= 1 colours from src onto dst by the encoding's store.
   void store(uint16_t* dst, const uint16_t* src, int32_t n) const {
-    if (opacity == 32) {
-      (key ? k.span_stores.key : k.span_stores.copy)(dst, src, n);
-    } else if (!key) {
-      (mode565 ? k.transform_spans.mix565 : k.transform_spans.mix555)(dst, src, n, opacity);
-    } else {
-      for (int32_t q = 0; q < n; ++q)
-        if (dst[q] == key_colour)
-          dst[q] = mode565 ? mix_opacity<true>(src[q], dst[q], opacity)
-                           : mix_opacity<false>(src[q], dst[q], opacity);
-    }
+    (key ? k.span_stores.key : k.span_stores.copy)(dst, src, n);
   }
 
   // A span of colours: `src` holds the colours of picture columns from the span's first,
@@ -79,7 +63,7 @@ struct SpanPainter {
     switch (order) {
       case Order::forward: from = src + first; break;
       case Order::mirrored:
-        if (plain && opacity == 32 && !key) {
+        if (plain && !key) {
           k.transform_spans.copy_reversed(dst, src + (first - n + 1), n);
           return;
         }
@@ -87,7 +71,7 @@ struct SpanPainter {
         from = line;
         break;
       case Order::mapped:
-        if (plain && opacity == 32 && !key) {
+        if (plain && !key) {
           k.transform_spans.copy_mapped(dst, src, first, map, n, readable);
           return;
         }
@@ -105,9 +89,8 @@ struct SpanPainter {
 
   // 'A': a blended span; column c of the span has its colour and opacity in lane c % 8 of
   // group c / 8. A vector level gathers eight columns at a time into a group of its own
-  // (modulated there), blends it in one step and mixes the opacity over what the pixels held;
-  // the scalar level goes pixel by pixel. `room`: the destination columns from dst that lie in
-  // the clip window (n or more).
+  // (modulated there) and blends it in one step; the scalar level goes pixel by pixel. `room`:
+  // the destination columns from dst that lie in the clip window (n or more).
   template <bool Rgb565>
   void blended_span(uint16_t* dst, const uint16_t* span_lanes, int32_t first, int32_t n,
                     int32_t room, Order order, const int32_t* map) const {
@@ -118,22 +101,13 @@ struct SpanPainter {
     };
     const Blend8Fn blend8 = Rgb565 ? k.span_stores.blend565 : k.span_stores.blend555;
     if (blend8 == nullptr) {
-      using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
-      for (int32_t q = 0; q < n; ++q) {
-        const int32_t c = column(q);
-        const uint16_t* group = span_lanes + c / 8 * 16;
-        uint16_t colour = group[c % 8];
-        if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
-        const uint16_t r = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
-        dst[q] = opacity == 32 ? r : mix_opacity<Rgb565>(r, dst[q], opacity);
-      }
+      blend_pixels<Rgb565>(dst, span_lanes, n, column);
       return;
     }
     const ModulateLanesFn modulate_lanes =
         Rgb565 ? k.transform_spans.modulate_lanes565 : k.transform_spans.modulate_lanes555;
-    const MixSpanFn mix = Rgb565 ? k.transform_spans.mix565 : k.transform_spans.mix555;
     int32_t q0 = 0;
-    if (order == Order::forward && first % 8 == 0 && opacity == 32) {
+    if (order == Order::forward && first % 8 == 0) {
       // The span's groups as they lie (modulated into the line first): whole ones blended
       // straight into the destination.
       const uint16_t* groups = span_lanes + first / 8 * 16;
@@ -150,10 +124,7 @@ struct SpanPainter {
         return;
       }
       if (modulate_words) {  // the last part group, already modulated
-        uint16_t blended[8] = {};
-        copy_part_group(blended, dst + q0, n - q0);
-        blend8(blended, groups + 2 * q0);
-        copy_part_group(dst + q0, blended, n - q0);
+        blend_part_group(dst + q0, groups + 2 * q0, n - q0, blend8);
         return;
       }
     }
@@ -178,20 +149,36 @@ struct SpanPainter {
         }
         if (modulate_words) modulate_lanes(group, group, 1, modulation);
       }
-      uint16_t blended[8] = {};
-      copy_part_group(blended, dst + q0, m);
-      blend8(blended, group);
-      if (opacity == 32)
-        copy_part_group(dst + q0, blended, m);
-      else
-        mix(dst + q0, blended, m, opacity);
+      blend_part_group(dst + q0, group, m, blend8);
     }
+  }
+
+  // The scalar level's blended span, pixel by pixel; column(q) is the span's column of pixel q.
+  template <bool Rgb565, class Column>
+  void blend_pixels(uint16_t* dst, const uint16_t* span_lanes, int32_t n,
+                    const Column& column) const {
+    using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
+    for (int32_t q = 0; q < n; ++q) {
+      const int32_t c = column(q);
+      const uint16_t* group = span_lanes + c / 8 * 16;
+      uint16_t colour = group[c % 8];
+      if (modulate_words) colour = modulate_colour<Rgb565>(colour, modulation);
+      dst[q] = blend_alpha_pixel<Masks>(uint8_t(group[8 + c % 8]), colour, dst[q]);
+    }
+  }
+
+  // m <= 8 pixels from dst blended with a group of lanes.
+  static void blend_part_group(uint16_t* dst, const uint16_t* group, int32_t m, Blend8Fn blend8) {
+    uint16_t blended[8] = {};
+    copy_part_group(blended, dst, m);
+    blend8(blended, group);
+    copy_part_group(dst, blended, m);
   }
 
   // n pixels of span s from dst; columns counted from the span's first; `room` as for
   // blended_span.
-  void span(uint16_t* dst, const FormSpan& s, int32_t first, int32_t n, Order order,
-            const int32_t* map, int32_t room) const {
+  [[gnu::always_inline]] void span(uint16_t* dst, const FormSpan& s, int32_t first, int32_t n,
+                                   Order order, const int32_t* map, int32_t room) const {
     if (s.at & translucent_span) {
       const uint16_t* l = lanes + (s.at & ~translucent_span);
       mode565 ? blended_span<true>(dst, l, first, n, room, order, map)
@@ -223,11 +210,11 @@ struct RowSpans {
   const FormSpan* end;
 };
 
-// Whole rows, mapped row by row; `columns` draws the spans of one picture row onto one
-// destination row.
+// Each destination row of the clip window whose picture row lies in the source rectangle, top
+// to bottom; `columns` draws the spans of that picture row onto it.
 template <class Columns>
-void for_each_row(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
-                  const PicForm& pf, Columns columns) {
+void for_each_destination_row(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
+                              const PicForm& pf, Columns columns) {
   int64_t top = d.clip.y0, bottom = d.clip.y1;
   if (!unit_interval(d.yy, d.y, d.oy, r.j0, r.h, top, bottom) &&
       !solve_linear(picture_coordinate(d, 0, d.yy, 0, 0), 2 * wide{d.yy},
@@ -254,8 +241,8 @@ struct SpanPiece {
 enum class PieceIs { shown, hidden, past };  // past: no later span of the row is shown either
 
 // Each kind of column step below gives cut (a span's piece on a row), copy (the piece as a plain
-// copy: full opacity, no key, no modulation, an opaque span) and painted (the piece through the
-// painter; none where every piece is a plain copy).
+// copy: no key, no modulation, an opaque span) and painted (the piece through the painter; none
+// where every piece is a plain copy).
 
 // xx = 65536: X = i + shift.
 struct ForwardColumns {
@@ -276,6 +263,17 @@ struct ForwardColumns {
   }
   void painted(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
     paint.span(row + p.x, s, p.first, p.n, Order::forward, nullptr, int32_t(right - p.x + 1));
+  }
+};
+
+// xx = 65536 below full opacity, where every span is opaque and stored as it is (no key, no
+// modulation, no blended spans): each piece mixed over the pixels, without the painter.
+struct ForwardMixedColumns : ForwardColumns {
+  MixSpanFn mix;
+  unsigned opacity;
+  static constexpr bool plain_only = true;
+  void copy(uint16_t* row, const FormSpan& s, const SpanPiece& p) const {
+    mix(row + p.x, paint.colours + s.at + p.first, p.n, opacity);
   }
 };
 
@@ -354,12 +352,32 @@ struct MappedColumns {
   }
 };
 
+// Below full opacity: forward plain colours (by_span) mix each span straight from the form's
+// colours (ForwardMixedColumns). Otherwise a row's pieces are drawn at full opacity into a copy
+// of the destination row between its first and last piece, which is then mixed over the row in
+// one pass: where no piece drew, the copy holds the pixel itself, and a pixel mixed with itself
+// stays as it is. The pieces' columns then count from the row's column `origin`, so that they
+// index the copy.
+struct RowMix {
+  MixSpanFn mix;
+  unsigned opacity;  // 1..31
+  bool by_span;
+  uint16_t* copy;  // room for the destination columns from origin, and eight more
+  int64_t origin;
+};
+
+// A piece and its span, kept while a row is drawn into its copy.
+struct SpanAndPiece {
+  const FormSpan* span;
+  SpanPiece piece;
+};
+
 // Every row the matrix shows, each of its spans cut to its piece and drawn: by a plain copy
 // where the painter would make no choice, through the painter otherwise.
 template <class Columns>
 void draw_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
                  const PicForm& pf, bool plain, const Columns& columns) {
-  for_each_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+  for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
     for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
       SpanPiece piece;
       const PieceIs is = columns.cut(*s, piece);
@@ -375,31 +393,117 @@ void draw_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& 
   });
 }
 
+// The same into each row's copy, then mixed over the row (RowMix). Not inlined: inside
+// draw_spans it moved the code of the draws at full opacity and made them slower.
+template <class Columns>
+[[gnu::noinline]] void draw_mixed_pieces(const TransformedDraw& d, const PictureRect& r,
+                                         const SetForm& f, const PicForm& pf, bool plain,
+                                         const Columns& columns, const RowMix& mix) {
+  for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+    SpanAndPiece* pieces = thread_scratch<SpanAndPiece, 4>(size_t(spans.end - spans.begin));
+    int32_t count = 0;
+    int64_t x0 = INT64_MAX, x1 = INT64_MIN;
+    for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+      SpanPiece& piece = pieces[count].piece;
+      const PieceIs is = columns.cut(*s, piece);
+      if (is == PieceIs::past) break;
+      if (is == PieceIs::hidden) continue;
+      pieces[count++].span = s;
+      x0 = std::min(x0, piece.x), x1 = std::max(x1, piece.x + piece.n);
+    }
+    if (count == 0) return;
+    uint16_t* dst = row + mix.origin;
+    std::memcpy(mix.copy + x0, dst + x0, size_t(x1 - x0) * 2);
+    for (int32_t k = 0; k < count; ++k) {
+      const FormSpan& s = *pieces[k].span;
+      if constexpr (Columns::plain_only)
+        columns.copy(mix.copy, s, pieces[k].piece);
+      else if (plain && !(s.at & translucent_span))
+        columns.copy(mix.copy, s, pieces[k].piece);
+      else
+        columns.painted(mix.copy, s, pieces[k].piece);
+    }
+    mix.mix(dst + x0, mix.copy + x0, int32_t(x1 - x0), mix.opacity);
+  });
+}
+
+// draw_pieces, or given a RowMix draw_mixed_pieces.
+template <class Columns>
+void draw_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
+                 const PicForm& pf, bool plain, const Columns& columns, const RowMix* mix) {
+  if (mix)
+    draw_mixed_pieces(d, r, f, pf, plain, columns, *mix);
+  else
+    draw_pieces(d, r, f, pf, plain, columns);
+}
+
+// The same for plain copies of pictures magnified down (|yy| < 65536), whose consecutive
+// destination rows often take one picture row: each row drawn after one of the same picture
+// row copies that row's pieces as they lie, with the level's span copy.
+template <class Columns>
+void draw_repeating_pieces(const TransformedDraw& d, const PictureRect& r, const SetForm& f,
+                           const PicForm& pf, const Columns& columns, SpanCopyFn copy) {
+  const FormSpan* drawn_row = nullptr;  // the first span of the picture row drawn last
+  const uint16_t* drawn_at = nullptr;   // where it went
+  SpanPiece* pieces = nullptr;
+  int32_t count = 0;
+  for_each_destination_row(d, r, f, pf, [&](uint16_t* row, RowSpans spans) {
+    if (spans.begin == drawn_row) {
+      for (int32_t k = 0; k < count; ++k)
+        copy(row + pieces[k].x, drawn_at + pieces[k].x, pieces[k].n);
+      return;
+    }
+    pieces = thread_scratch<SpanPiece, 3>(size_t(spans.end - spans.begin));
+    count = 0;
+    for (const FormSpan* s = spans.begin; s != spans.end; ++s) {
+      SpanPiece& piece = pieces[count];
+      const PieceIs is = columns.cut(*s, piece);
+      if (is == PieceIs::past) break;
+      if (is == PieceIs::hidden) continue;
+      columns.copy(row, *s, piece);
+      ++count;
+    }
+    drawn_row = spans.begin;
+    drawn_at = row;
+  });
+}
+
+// The spans of the destination columns [left, right], by `paint` (at full opacity); below it,
+// mixed as `mixing` says.
 void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f, const PicForm& pf,
-                const SpanPainter& paint, int64_t left, int64_t right) {
+                const SpanPainter& paint, int64_t left, int64_t right, const RowMix* mixing) {
   const int64_t i0 = r.i0, i1 = int64_t{r.i0} + r.w - 1;
-  // Plain copies (full opacity, no key, no modulation) skip the painter's choices.
-  const bool plain = paint.opacity == 32 && !paint.key && !paint.modulate_words;
+  // Plain copies (no key, no modulation) skip the painter's choices.
+  const bool plain = !paint.key && !paint.modulate_words;
+  const RowMix* mix = mixing && !mixing->by_span ? mixing : nullptr;  // by rows
+  const int64_t origin = mix ? mix->origin : 0;
   if (d.xx == 65536) {
-    draw_pieces(d, r, f, pf, plain,
-                ForwardColumns{paint, paint.k.span_stores.copy, d.x + d.ox, left, right});
+    const ForwardColumns forward{paint, paint.k.span_stores.copy, d.x + d.ox - origin,
+                                 left - origin, right - origin};
+    if (mixing && mixing->by_span)
+      draw_pieces(d, r, f, pf, plain, ForwardMixedColumns{forward, mixing->mix, mixing->opacity});
+    else
+      draw_pieces(d, r, f, pf, plain, forward, mix);
     return;
   }
   if (d.xx == -65536) {
-    draw_pieces(
-        d, r, f, pf, plain,
-        MirroredColumns{paint, paint.k.transform_spans.copy_reversed, d.x - 1 - d.ox, left, right});
+    draw_pieces(d, r, f, pf, plain,
+                MirroredColumns{paint, paint.k.transform_spans.copy_reversed,
+                                d.x - 1 - d.ox - origin, left - origin, right - origin},
+                mix);
     return;
   }
   const int64_t width = right - left + 1;
-  if (d.xx == 131072 && plain && f.type != 'A') {
+  if (d.xx == 131072 && plain && !paint.blends) {
     const int64_t c0 = (int64_t(picture_coordinate(d, d.xx, 0, left, 0)) >> 17) - d.ox - i0;
-    draw_pieces(d, r, f, pf, plain,
-                HalvedColumns{paint, paint.k.transform_spans.copy_halved, i0, i1, c0, left, width});
+    draw_pieces(
+        d, r, f, pf, plain,
+        HalvedColumns{paint, paint.k.transform_spans.copy_halved, i0, i1, c0, left - origin, width},
+        mix);
     return;
   }
-  int32_t* column = kept<int32_t, 0>(size_t(width));
-  int32_t* first = kept<int32_t, 1>(size_t(r.w) + 1);
+  int32_t* column = thread_scratch<int32_t, 0>(size_t(width));
+  int32_t* first = thread_scratch<int32_t, 1>(size_t(r.w) + 1);
   auto sx = static_cast<int64_t>(picture_coordinate(d, d.xx, 0, left, 0));
   for (int64_t k = 0; k < width; ++k, sx += 2 * d.xx) column[k] = int32_t((sx >> 17) - d.ox - i0);
   int64_t p = 0;
@@ -414,127 +518,123 @@ void draw_spans(const TransformedDraw& d, const PictureRect& r, const SetForm& f
       first[c] = int32_t(p);
     }
   }
-  draw_pieces(d, r, f, pf, plain,
-              MappedColumns{paint, paint.k.transform_spans.copy_mapped, i0, i1, left, d.xx > 0,
-                            column, first});
-}
-
-// Flips (and none) at full opacity with nothing to modulate on the way: the level's own span
-// walks, as draw_pic uses them, with the rows run upside down through a negative pitch and
-// the columns through the mirrored walk. [left, right]: the destination columns whose picture
-// column lies in the source rectangle, not empty. False when the draw needs the painter.
-bool draw_flipped_from_forms(const FormTransform& t, int64_t left, int64_t right) {
-  const TransformedDraw& d = t.draw;
-  const SetForm& form = *t.forms.form;
-  const bool alpha = form.type == 'A', mirrored = d.xx < 0, upside_down = d.yy < 0;
-  if (t.opacity != 32 || (alpha && !t.modulation.is_identity())) return false;
-  if (mirrored && (alpha || t.key)) return false;
-  // Mirrored across, each span is copied forwards from its colours reversed.
-  const uint16_t* colours = mirrored ? t.forms.mirrored_colours() : t.forms.colours;
-  if (!colours) return false;
-  int64_t top = d.clip.y0, bottom = d.clip.y1;
-  if (!unit_interval(d.yy, d.y, d.oy, t.source.j0, t.source.h, top, bottom)) return false;
-  if (top > bottom) return true;
-  FormDraw f{};
-  f.spans = form.spans.data();
-  f.row_first = form.row_first.data() + t.forms.pic->first_row;
-  f.colours = colours;
-  f.lanes = form.lanes.data();
-  // Row j lands on Y = j + y + oy, or Y = y - 1 - oy - j upside down; column i likewise.
-  // Within the clip window these fit 32 bits.
-  f.first_row = int32_t(upside_down ? d.y - 1 - d.oy - bottom : top - d.y - d.oy);
-  f.rows = int32_t(bottom - top + 1);
-  f.dest = d.dest + size_t(upside_down ? bottom : top) * d.pitch;
-  f.pitch = upside_down ? -ptrdiff_t(d.pitch) : ptrdiff_t(d.pitch);
-  f.px = int32_t(mirrored ? d.x - 1 - d.ox : d.x + d.ox);
-  f.left = int32_t(mirrored ? f.px - right : left - f.px);
-  f.right = int32_t(mirrored ? f.px - left : right - f.px);
-  f.whole_rows = f.left == 0 && f.right == int32_t(t.forms.pic->dx) - 1;
-  const FormKernels& k = level_kernels().form_walks;
-  if (mirrored)
-    k.copy_mirrored(f);
-  else if (alpha)
-    (t.mode565 ? k.alpha565 : k.alpha555)(f);
+  const MappedColumns mapped{
+      paint, paint.k.transform_spans.copy_mapped, i0, i1, left - origin, d.xx > 0, column, first};
+  if (!mix && plain && !paint.blends && d.yy > -65536 && d.yy < 65536)
+    draw_repeating_pieces(d, r, f, pf, mapped, paint.k.span_stores.copy);
   else
-    (t.key ? k.key : k.copy)(f);
-  return true;
+    draw_pieces(d, r, f, pf, plain, mapped, mix);
 }
 
 }  // namespace
 
-bool has_span_forms(uint8_t letter) {
-  return letter == 'A' || letter == 'C' || letter == 'Q' || letter == 'X';
-}
-
-PinnedForms::PinnedForms(const TPicSet& set, uint16_t pic_id, const TPalette16* palette) {
-  if (!drawing_forms() || !has_span_forms(set.pic_type)) return;
-  DrawingForms& forms = forms_of(set);
-  const SetForm* f = forms.get_form(set);
-  if (!f || f->type != set.pic_type || pic_id - 1u >= f->pics.size()) return;
-  const TPic& p = set.pics[pic_id - 1];
-  const PicForm& pf = f->pics[pic_id - 1];
-  if (!pf.data || pf.data != p.data || pf.dx != p.dx || pf.dy != p.dy) return;
-  if (set.pic_type == 'A') {
-    colours = f->colours.data();
-  } else {
-    uint64_t print = 0;
-    int slot = forms.pin(*palette, &print);
-    if (slot < 0 && forms.note_miss(*f, *palette, print, uint64_t{p.dx} * p.dy))
-      slot = forms.pin(*palette, &print);
-    if (slot < 0) return;
-    colours = forms.slots[slot].colours.get();
-    forms_ = &forms;
-    slot_ = slot;
-  }
-  form = f;
-  pic = &pf;
-}
-
-const uint16_t* PinnedForms::mirrored_colours() const {
-  return slot_ >= 0 ? forms_->mirrored_colours(slot_, *form) : nullptr;
-}
-
-PinnedForms::~PinnedForms() {
-  if (slot_ >= 0) forms_->unpin(slot_);
-}
-
-void draw_axis_aligned_from_forms(const FormTransform& t) {
-  const TransformedDraw& d = t.draw;
-  int64_t left = d.clip.x0, right = d.clip.x1;
-  const PictureRect& r = t.source;
-  const bool unit = unit_interval(d.xx, d.x, d.ox, r.i0, r.w, left, right);
-  if (unit && left <= right && draw_flipped_from_forms(t, left, right)) {
-    ++thread_form_counters.transformed;
-    return;
-  }
-  if (unit ? left <= right
-           : solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
-                          first_coordinate(r.i0, d.ox), last_coordinate(r.i0, r.w, d.ox), left,
-                          right)) {
-    const SpanPainter paint{level_kernels(),
-                            t.forms.colours,
-                            t.forms.form->lanes.data(),
-                            kept<uint16_t, 2>(2 * size_t(right - left + 8)),
-                            t.opacity,
-                            t.modulation,
-                            t.mode565,
-                            t.key,
-                            t.forms.form->type == 'A' && !t.modulation.is_identity()};
-    draw_spans(d, r, *t.forms.form, *t.forms.pic, paint, left, right);
-  }
+void draw_form_walks(const TransformedPlan& p) {
   ++thread_form_counters.transformed;
+  const TransformedDraw& d = p.draw;
+  const bool mirrored = d.xx < 0, upside_down = d.yy < 0;
+  int64_t left = d.clip.x0, right = d.clip.x1, top = d.clip.y0, bottom = d.clip.y1;
+  unit_interval(d.xx, d.x, d.ox, p.source.i0, p.source.w, left, right);
+  unit_interval(d.yy, d.y, d.oy, p.source.j0, p.source.h, top, bottom);
+  if (left > right || top > bottom) return;
+  const SetForm& form = *p.forms.form;
+  const int64_t dx = p.forms.pic->dx;
+  FormDraw f{};
+  // Mirrored across, the mirrored spans, each copied forwards from its colours reversed.
+  f.spans = mirrored ? p.mirrored_spans->spans.data() : form.spans.data();
+  f.row_first = form.row_first.data() + p.forms.pic->first_row;
+  f.colours = mirrored ? p.mirrored_colours : p.forms.colours;
+  f.lanes = form.lanes.data();
+  // Row j lands on Y = j + y + oy, or Y = y - 1 - oy - j upside down; column i on X = i + x + ox,
+  // or mirrored across X = x - 1 - ox - i, where the mirrored spans have i' = dx - 1 - i at
+  // X = i' + x - ox - dx. Within the clip window these fit 32 bits.
+  f.first_row = int32_t(upside_down ? d.y - 1 - d.oy - bottom : top - d.y - d.oy);
+  f.rows = int32_t(bottom - top + 1);
+  f.dest = d.dest + size_t(upside_down ? bottom : top) * d.pitch;
+  f.pitch = upside_down ? -ptrdiff_t(d.pitch) : ptrdiff_t(d.pitch);
+  f.px = int32_t(mirrored ? d.x - d.ox - dx : d.x + d.ox);
+  f.left = int32_t(left - f.px);
+  f.right = int32_t(right - f.px);
+  f.whole_rows = f.left == 0 && f.right == int32_t(dx) - 1;
+  const FormKernels& k = level_kernels().form_walks;
+  if (p.encoding.blends())
+    (p.mode565 ? k.alpha565 : k.alpha555)(f);
+  else
+    (p.encoding.onto_key_colour() ? k.key : k.copy)(f);
 }
 
-void fill_picture_rect(const PinnedForms& forms, const PictureRect& r,
+// With 131072 on the diagonal, destination column X takes picture column i = 2 (X - x) + 1 - ox:
+// every i has the parity p of 1 - ox, and half column (i - p) / 2 = X - x + (1 - ox - p) / 2, so
+// the halved form of parity p is drawn as a picture at x - (1 - ox - p) / 2; rows likewise.
+void draw_halved_walks(const TransformedPlan& p) {
+  ++thread_form_counters.transformed;
+  const TransformedDraw& d = p.draw;
+  const PictureRect& r = p.source;
+  const int64_t col_parity = (1 - d.ox) & 1, row_parity = (1 - d.oy) & 1;
+  const int64_t px = d.x - ((1 - d.ox - col_parity) >> 1);
+  const int64_t py = d.y - ((1 - d.oy - row_parity) >> 1);
+  // The half columns and rows of the source rectangle, cut to the clip window.
+  const int64_t left = std::max((r.i0 - col_parity + 1) >> 1, d.clip.x0 - px);
+  const int64_t right = std::min((r.i0 + r.w - 1 - col_parity) >> 1, d.clip.x1 - px);
+  const int64_t top = std::max((r.j0 - row_parity + 1) >> 1, d.clip.y0 - py);
+  const int64_t bottom = std::min((r.j0 + r.h - 1 - row_parity) >> 1, d.clip.y1 - py);
+  if (left > right || top > bottom) return;
+  const PicForm& pic = *p.forms.pic;
+  const HalvedForm& h = *p.halved;
+  FormDraw f{};
+  f.spans = h.spans.data();
+  // The rows of parity 1 follow those of parity 0.
+  f.row_first = h.row_first.data() + h.pics[size_t(p.pic_id - 1)].first_row[col_parity] +
+                (row_parity ? halved_count(pic.dy, 0) : 0);
+  f.colours = p.halved_colours;
+  f.lanes = nullptr;
+  // Within the clip window these fit 32 bits.
+  f.first_row = int32_t(top);
+  f.rows = int32_t(bottom - top + 1);
+  f.dest = d.dest + size_t(top + py) * d.pitch;
+  f.pitch = ptrdiff_t(d.pitch);
+  f.px = int32_t(px);
+  f.left = int32_t(left);
+  f.right = int32_t(right);
+  f.whole_rows = left == 0 && right == halved_count(pic.dx, col_parity) - 1;
+  const FormKernels& k = level_kernels().form_walks;
+  (p.encoding.onto_key_colour() ? k.key : k.copy)(f);
+}
+
+void draw_form_spans(const TransformedPlan& p) {
+  ++thread_form_counters.transformed;
+  const TransformedDraw& d = p.draw;
+  int64_t left = d.clip.x0, right = d.clip.x1;
+  const PictureRect& r = p.source;
+  const bool columns = unit_interval(d.xx, d.x, d.ox, r.i0, r.w, left, right)
+                           ? left <= right
+                           : solve_linear(picture_coordinate(d, d.xx, 0, 0, 0), 2 * wide{d.xx},
+                                          first_coordinate(r.i0, d.ox),
+                                          last_coordinate(r.i0, r.w, d.ox), left, right);
+  if (!columns) return;
+  // The painter's line, and a row's copy, one after the other.
+  const size_t room = size_t(right - left + 8);
+  uint16_t* line = thread_scratch<uint16_t, 2>(3 * room);
+  const LevelKernels& k = level_kernels();
+  const bool key = p.encoding.onto_key_colour(), blends = p.encoding.blends();
+  const bool modulate_words = blends && !p.modulation.is_identity();
+  const RowMix mix{p.mode565 ? k.transform_spans.mix565 : k.transform_spans.mix555, p.opacity,
+                   d.xx == 65536 && !key && !blends && !modulate_words, line + 2 * room, left};
+  const SpanPainter paint{k,    p.forms.colours, p.forms.form->lanes.data(),
+                          line, p.modulation,    p.mode565,
+                          key,  blends,          modulate_words};
+  draw_spans(d, r, *p.forms.form, *p.forms.pic, paint, left, right,
+             p.opacity < 32 ? &mix : nullptr);
+}
+
+void fill_picture_rect(const PinnedForms& forms, bool alpha, const PictureRect& r,
                        uint16_t (*alpha_colour)(uint16_t, const void*), const void* effect,
-                       RegionPixel* out, RowExtent* extents) {
+                       DecodedPixel* out, DrawnExtent* extents) {
   const SetForm& f = *forms.form;
   const uint32_t* row_first = f.row_first.data() + forms.pic->first_row;
-  const bool alpha = f.type == 'A';
   const int32_t i1 = r.i0 + r.w - 1;
   for (int32_t j = 0; j < r.h; ++j) {
-    RegionPixel* row = out + size_t(j) * size_t(r.w);
-    std::fill(row, row + r.w, RegionPixel{0, 0, 0});
+    DecodedPixel* row = out + size_t(j) * size_t(r.w);
+    std::fill(row, row + r.w, DecodedPixel{0, 0, 0});
     int32_t first = r.w, last = -1;
     const FormSpan* s = f.spans.data() + row_first[r.j0 + j];
     const FormSpan* const end = f.spans.data() + row_first[r.j0 + j + 1];
@@ -542,28 +642,28 @@ void fill_picture_rect(const PinnedForms& forms, const PictureRect& r,
       const int32_t a = std::max<int32_t>(s->x, r.i0), b = std::min<int32_t>(s->x + s->n - 1, i1);
       if (a > i1) break;
       if (a > b) continue;
-      RegionPixel* to = row - r.i0;  // to[i]: picture column i
+      DecodedPixel* to = row - r.i0;  // to[i]: picture column i
       if (!(s->at & translucent_span)) {
         const uint16_t* c = forms.colours + s->at;
         if (alpha) {
           for (int32_t i = a; i <= b; ++i)
-            to[i] = RegionPixel{alpha_colour(c[i - s->x], effect), 1, alpha_code::pixel | 8};
+            to[i] = DecodedPixel{alpha_colour(c[i - s->x], effect), 1, alpha_code::pixel | 8};
         } else {
-          for (int32_t i = a; i <= b; ++i) to[i] = RegionPixel{c[i - s->x], 1, 0};
+          for (int32_t i = a; i <= b; ++i) to[i] = DecodedPixel{c[i - s->x], 1, 0};
         }
       } else {
         const uint16_t* lanes = f.lanes.data() + (s->at & ~translucent_span);
         for (int32_t i = a; i <= b; ++i) {
           const int32_t k = i - s->x;
           const uint16_t* group = lanes + k / 8 * 16;
-          to[i] = RegionPixel{alpha_colour(group[k % 8], effect), 1,
-                              uint8_t(alpha_code::pixel | (group[8 + k % 8] & 0x0F))};
+          to[i] = DecodedPixel{alpha_colour(group[k % 8], effect), 1,
+                               uint8_t(alpha_code::pixel | (group[8 + k % 8] & 0x0F))};
         }
       }
       first = std::min(first, a - r.i0);
       last = b - r.i0;
     }
-    extents[j] = RowExtent{first, last};
+    extents[j] = DrawnExtent{first, last};
   }
 }
 

@@ -43,12 +43,9 @@ constexpr uint8_t opacity_of(uint8_t control) { return control & alpha_code::opa
 constexpr int32_t transparent_run_length(uint8_t control) {
   return control ? control : alpha_code::zero_run_length;
 }
-// The stream bytes of the code that starts with `control`, and the pixels it covers.
+// The stream bytes of the code that starts with `control`.
 constexpr int32_t alpha_code_bytes(uint8_t control) {
   return is_pixel_code(control) ? pixel_code_bytes : 1;
-}
-constexpr int32_t alpha_code_pixels(uint8_t control) {
-  return is_pixel_code(control) ? 1 : transparent_run_length(control);
 }
 static inline uint16_t colour_word(const uint8_t* pixel_code) {
   return read_le16(pixel_code + colour_word_offset);

@@ -35,13 +35,15 @@ struct MaskRunReader {
   int32_t pending = 0;  // pixels of the pending run not yet taken
 
   void pass_over(int64_t n) {
+    const uint8_t* s = at;
     while (n > pending) {
       n -= pending;
-      const uint8_t b = *at++;
+      const uint8_t b = *s++;
       inside = is_inside_run(b);
       pending = mask_run_count(b);
     }
     pending -= static_cast<int32_t>(n);
+    at = s;
   }
 
   // Takes the next end - from pixels, numbered from .. end - 1 (a draw numbers them by their
@@ -63,11 +65,11 @@ struct MaskRunReader {
       p += t;
       pending -= t;
     }
+    const uint8_t* s = at;  // a local cursor: the loop keeps it in a register
     while (p < end) {
-      const uint8_t* control = at;
-      const uint8_t b = *at++;
+      const uint8_t b = *s++;
       const int32_t count = mask_run_count(b);
-      sink.run_starts(control, p, count);
+      sink.run_starts(s - 1, p, count);
       if (count > end - p) {  // the run goes on after pixel end - 1
         inside = is_inside_run(b);
         pending = count - (end - p);
@@ -75,7 +77,7 @@ struct MaskRunReader {
           sink.inside(p, end - p);
         else
           sink.outside(p, end - p);
-        return;
+        break;
       }
       if (b > mask_code::inside)  // inside, and not empty
         sink.inside(p, count);
@@ -83,6 +85,7 @@ struct MaskRunReader {
         sink.outside(p, count);
       p += count;
     }
+    at = s;
   }
 };
 

@@ -45,16 +45,18 @@ struct PaletteRunReader {
   uint8_t fill_index = 0;
 
   void pass_over(int64_t n) {
+    const uint8_t* s = at;
     while (n > pending) {
       n -= pending;
-      if (kind == PaletteRunKind::literal) at += pending;
-      const PaletteRunCode run = palette_run_of(*at++);
+      if (kind == PaletteRunKind::literal) s += pending;
+      const PaletteRunCode run = palette_run_of(*s++);
       kind = run.kind;
       pending = run.count;
-      if (kind == PaletteRunKind::fill) fill_index = *at++;
+      if (kind == PaletteRunKind::fill) fill_index = *s++;
     }
     pending -= static_cast<int32_t>(n);
-    if (kind == PaletteRunKind::literal) at += n;
+    if (kind == PaletteRunKind::literal) s += n;
+    at = s;
   }
 
   // Takes the next end - from pixels, numbered from .. end - 1 (a draw numbers them by their
@@ -64,6 +66,8 @@ struct PaletteRunReader {
   //   sink.literal(p, indices, t)  indices[0 .. t - 1]
   //   sink.run_starts(control, p, count)  a run's control byte read here, its first pixel p
   //                                       (any count, 0 included; before the run's pixels)
+  // It tests the control byte as the table reads, the transparent kind first, rather than
+  // through palette_run_of, so that each kind keeps a branch of its own in the draws' loops.
   template <class Sink>
   void take(int32_t from, int32_t end, Sink& sink) {
     int32_t p = from;
@@ -81,47 +85,48 @@ struct PaletteRunReader {
       p += t;
       pending -= t;
     }
+    const uint8_t* s = at;  // a local cursor: the loop keeps it in a register
     while (p < end) {
-      const uint8_t* control = at;
-      const uint8_t b = *at++;
+      const uint8_t b = *s++;
       const int32_t room = end - p;
       if (b < palette_code::opaque) {
-        sink.run_starts(control, p, b);
+        sink.run_starts(s - 1, p, b);
         if (b > room) {  // the run goes on after pixel end - 1
           sink.transparent(p, room);
           kind = PaletteRunKind::transparent;
           pending = b - room;
-          return;
+          break;
         }
         if (b > 0) sink.transparent(p, b);
         p += b;
         continue;
       }
       const int32_t count = b & palette_code::count_bits;
-      sink.run_starts(control, p, count);
+      sink.run_starts(s - 1, p, count);
       if (b & palette_code::literal) {
         if (count > room) {
-          sink.literal(p, at, room);
-          at += room;
+          sink.literal(p, s, room);
+          s += room;
           kind = PaletteRunKind::literal;
           pending = count - room;
-          return;
+          break;
         }
-        if (count > 0) sink.literal(p, at, count);
-        at += count;
+        if (count > 0) sink.literal(p, s, count);
+        s += count;
       } else {
-        const uint8_t index = *at++;
+        const uint8_t index = *s++;
         if (count > room) {
           sink.fill(p, index, room);
           kind = PaletteRunKind::fill;
           fill_index = index;
           pending = count - room;
-          return;
+          break;
         }
         if (count > 0) sink.fill(p, index, count);
       }
       p += count;
     }
+    at = s;
   }
 };
 

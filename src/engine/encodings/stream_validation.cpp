@@ -59,11 +59,16 @@ std::string alpha_runs_problem(const TPic& pic, uint64_t pixels) {
   while (covered < pixels) {
     if (at >= pic.size) return short_of(covered, pixels, pic.size);
     const uint8_t b = pic.data[at];
-    if (pic.size - at < uint32_t(alpha_code_bytes(b)))  // only a pixel code has more than one
-      return "stream ends inside the colour word of pixel " + std::to_string(covered + 1) +
-             " at byte " + std::to_string(at) + " of " + std::to_string(pic.size);
-    at += uint32_t(alpha_code_bytes(b));
-    covered += uint64_t(alpha_code_pixels(b));
+    if (is_pixel_code(b)) {
+      if (pic.size - at < uint32_t(pixel_code_bytes))
+        return "stream ends inside the colour word of pixel " + std::to_string(covered + 1) +
+               " at byte " + std::to_string(at) + " of " + std::to_string(pic.size);
+      at += pixel_code_bytes;
+      covered += 1;
+    } else {
+      at += 1;
+      covered += uint64_t(transparent_run_length(b));
+    }
   }
   return {};
 }

@@ -18,8 +18,9 @@
 // instruction-set flags can fill it without sharing compiled code, and a test can check that
 // every pointer of every level is set.
 #include "forms/form_layout.h"
+#include "forms/masked_rows.h"
 #include "levels/stream_kernels.h"
-#include "shapes/shape_spans.h"
+#include "shapes/shape_kernels.h"
 #include "surfaces/surface_runs.h"
 #include "transform/grid_rows.h"
 #include "transform/transform_spans.h"
@@ -37,6 +38,8 @@ struct LevelKernels {
   // Draws through drawing forms, and the span stores their walks are made of.
   FormKernels form_walks;
   SpanStores span_stores;
+  // Narrow pictures' rows through their masks ('Q', 'X' text, masked_rows.h).
+  MaskedRowsFn masked_rows;
   // Rows of layers: clearing, window transfers, compositing.
   RowKernels rows;
 
@@ -47,9 +50,9 @@ struct LevelKernels {
   // (grid_rows.h).
   GridRowKernels grid_rows;
 
-  // Filled rectangles and lines: rows of one colour, stored or mixed at an opacity
-  // (shape_spans.h).
-  ShapeSpanKernels shape_spans;
+  // Filled rectangles and lines: rows of one colour, stored or mixed at an opacity, and the
+  // walk of an opaque line (shape_kernels.h).
+  ShapeKernels shapes;
 };
 static_assert(sizeof(LevelKernels) % sizeof(void (*)()) == 0 &&
                   alignof(LevelKernels) == alignof(void (*)()),

@@ -11,7 +11,7 @@
 // Exactly, in 64 bits: D < 2^32 and t, |E| <= D, so t |E| < 2^64. With t |E| = q D + r
 // (0 <= r < D), floor((2 t E + D) / (2 D)) is q + [2 r >= D] for E >= 0 and -q - [2 r > D]
 // for E < 0 (line_minor_at). The walk keeps n(t) = 2 t E + D modulo 2 D, a number below 2^34,
-// and steps it by 2 |E|: one compare a pixel, no division.
+// and steps it by 2 |E|: one compare a pixel, no division (walk_line).
 #include <algorithm>
 #include <cstdint>
 
@@ -105,16 +105,23 @@ static inline bool settle_line(const LineFrame& f, const ShapeRect& window, Line
   }
   w.count = last - first + 1;
   w.a = f.a0 + first;
-  w.b = line_minor_at(f, uint64_t(first));
   w.limit = std::max<int64_t>(2 * d, 1);
   w.increment = 2 * int64_t(f.e);
   if (d == 0) {
+    w.b = f.b0;
     w.remainder = 0;
     return true;
   }
   // n(first) mod 2D from first |E| = q D + r: 2 r + D, less 2D when that passes it (ascending),
-  // or D - 2 r, plus 2D when that is negative (descending).
-  const uint64_t r = uint64_t(first) * f.e % f.d;
+  // or D - 2 r, plus 2D when that is negative (descending). A line that starts inside the
+  // window (first 0, the common case) needs no division.
+  uint64_t r = 0;
+  if (first == 0) {
+    w.b = f.b0;
+  } else {
+    w.b = line_minor_at(f, uint64_t(first));
+    r = uint64_t(first) * f.e % f.d;
+  }
   int64_t n = f.descending ? d - 2 * int64_t(r) : 2 * int64_t(r) + d;
   if (n >= 2 * d) n -= 2 * d;
   if (n < 0) n += 2 * d;
@@ -122,20 +129,56 @@ static inline bool settle_line(const LineFrame& f, const ShapeRect& window, Line
   return true;
 }
 
-// Calls set(p) for the walk's pixels in order, p moving by `major` a pixel and by `minor` more
-// where the minor coordinate moves (pixel steps: 1 or a row's pixels, with their signs).
+// Calls set(base + offset) for the walk's pixels, the offset (in pixels) moving by `major` a
+// pixel and by `minor` more where the minor coordinate moves (1 or a row's pixels, with their
+// signs); `first` is the first pixel's offset.
+//
+// A step depends on the one before through the remainder, a chain of an addition, a comparison
+// and a subtraction a pixel; four chains, each taking every fourth pixel, run side by side so
+// that a pixel costs the processor's throughput rather than the chain's latency. Four pixels on
+// are four increments on: 4 |2E| = q (2D) + r, so a chain adds r to its remainder and moves q or
+// q + 1 times along the minor axis. The first four pixels are walked one by one, which gives each
+// chain its start; each pixel is set once, in any order (no two are the same).
 template <class SetPixel>
-static inline void walk_line(uint16_t* p, const LineWalk& w, int64_t major, int64_t minor,
-                             const SetPixel& set) {
-  int64_t remainder = w.remainder;
-  set(p);
-  for (int64_t i = 1; i < w.count; ++i) {
-    remainder += w.increment;
-    const int64_t moves = -int64_t(remainder >= w.limit);  // all ones when b moves
-    remainder -= w.limit & moves;
-    p += major + (minor & moves);
-    set(p);
+static inline void walk_line(uint16_t* base, int64_t first, const LineWalk& w, int64_t major,
+                             int64_t minor, const SetPixel set) {
+  constexpr int kChains = 4;
+  int64_t remainder = w.remainder, offset = first;
+  const int64_t limit = w.limit;
+  auto step = [limit, minor](int64_t& r, int64_t& o, int64_t increment, int64_t along) {
+    r += increment;
+    o += along;
+    if (r >= limit) {  // the minor coordinate moves
+      r -= limit;
+      o += minor;
+    }
+  };
+  if (w.count < 16) {  // too short for the chains' start to pay
+    set(base + offset);
+    for (int64_t i = 1; i < w.count; ++i) {
+      step(remainder, offset, w.increment, major);
+      set(base + offset);
+    }
+    return;
   }
+  int64_t r[kChains], o[kChains];
+  r[0] = remainder;
+  o[0] = offset;
+  for (int k = 1; k < kChains; ++k) {
+    r[k] = r[k - 1];
+    o[k] = o[k - 1];
+    step(r[k], o[k], w.increment, major);
+  }
+  int64_t increment = kChains * w.increment, moves = 0;  // at most kChains limits
+  while (increment >= limit) increment -= limit, ++moves;
+  const int64_t along = kChains * major + moves * minor;
+  int64_t i = 0;
+  for (; i + kChains <= w.count; i += kChains)
+    for (int k = 0; k < kChains; ++k) {
+      set(base + o[k]);
+      step(r[k], o[k], increment, along);
+    }
+  for (int k = 0; i + k < w.count; ++k) set(base + o[k]);
 }
 
 }  // namespace zsprite::detail

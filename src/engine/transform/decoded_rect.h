@@ -19,7 +19,7 @@
 
 namespace zsprite::detail {
 
-struct RegionPixel {
+struct DecodedPixel {
   uint16_t colour;  // 'A', 'C', 'Q', 'X': the colour drawn ('A': its colour word)
   uint8_t draws;    // 0: the picture is transparent here
   uint8_t control;  // 'A': the pixel code's control byte (its opacity in the low four bits)
@@ -39,7 +39,7 @@ struct PictureDiagonals {
 
 // The records of a decoded row from its first pixel that draws to its last (first > last: none
 // draws), so that walks pass over transparent margins without visiting them.
-struct RowExtent {
+struct DrawnExtent {
   int32_t first, last;
 };
 
@@ -48,65 +48,65 @@ namespace {
 // What each grammar's pixels become as records, for the readers' take (sinks that write the
 // records of pixels k .. k + t - 1 into out[k ..]).
 struct AlphaRecords {
-  RegionPixel* out;
+  DecodedPixel* out;
   uint16_t (*colour)(uint16_t, const void*);
   const void* effect;
   int32_t pixels(int32_t k, const uint8_t* code, int32_t) {
-    out[k] = RegionPixel{colour(colour_word(code), effect), 1, code[0]};
+    out[k] = DecodedPixel{colour(colour_word(code), effect), 1, code[0]};
     return 1;
   }
-  void transparent(int32_t k, int32_t t) { std::fill_n(out + k, t, RegionPixel{0, 0, 0}); }
+  void transparent(int32_t k, int32_t t) { std::fill_n(out + k, t, DecodedPixel{0, 0, 0}); }
 };
 
 struct PaletteRecords {
-  RegionPixel* out;
+  DecodedPixel* out;
   const uint16_t* palette;
-  void transparent(int32_t k, int32_t t) { std::fill_n(out + k, t, RegionPixel{0, 0, 0}); }
+  void transparent(int32_t k, int32_t t) { std::fill_n(out + k, t, DecodedPixel{0, 0, 0}); }
   void fill(int32_t k, uint8_t index, int32_t t) {
-    std::fill_n(out + k, t, RegionPixel{palette[index], 1, 0});
+    std::fill_n(out + k, t, DecodedPixel{palette[index], 1, 0});
   }
   void literal(int32_t k, const uint8_t* indices, int32_t t) {
-    for (int32_t e = 0; e < t; ++e) out[k + e] = RegionPixel{palette[indices[e]], 1, 0};
+    for (int32_t e = 0; e < t; ++e) out[k + e] = DecodedPixel{palette[indices[e]], 1, 0};
   }
   void run_starts(const uint8_t*, int32_t, int32_t) {}
 };
 
 struct MaskRecords {
-  RegionPixel* out;
-  void inside(int32_t k, int32_t t) { std::fill_n(out + k, t, RegionPixel{0, 1, 0}); }
-  void outside(int32_t k, int32_t t) { std::fill_n(out + k, t, RegionPixel{0, 0, 0}); }
+  DecodedPixel* out;
+  void inside(int32_t k, int32_t t) { std::fill_n(out + k, t, DecodedPixel{0, 1, 0}); }
+  void outside(int32_t k, int32_t t) { std::fill_n(out + k, t, DecodedPixel{0, 0, 0}); }
   void run_starts(const uint8_t*, int32_t, int32_t) {}
 };
 
 struct RawRecords {
-  RegionPixel* out;
+  DecodedPixel* out;
   const uint16_t* palette;
   void indices(int32_t k, const uint8_t* indices, int32_t n) {
     for (int32_t e = 0; e < n; ++e)
-      out[k + e] = is_drawn_index(indices[e]) ? RegionPixel{palette[indices[e]], 1, 0}
-                                              : RegionPixel{0, 0, 0};
+      out[k + e] = is_drawn_index(indices[e]) ? DecodedPixel{palette[indices[e]], 1, 0}
+                                              : DecodedPixel{0, 0, 0};
   }
 };
 
 // The records of the next n pixels of `reader` into out.
 template <class Reader, class Records>
-void take_records(Reader& reader, Records records, int32_t n, RegionPixel* out) {
+void take_records(Reader& reader, Records records, int32_t n, DecodedPixel* out) {
   records.out = out;
   reader.take(0, n, records);
 }
 
 template <class Reader, class Records>
-void decode_rows(Reader reader, Records records, int32_t dx, const PictureRect& r, RegionPixel* out,
-                 RowExtent* extents) {
+void decode_rows(Reader reader, Records records, int32_t dx, const PictureRect& r, DecodedPixel* out,
+                 DrawnExtent* extents) {
   reader.pass_over(int64_t{r.j0} * dx + r.i0);
   for (int32_t j = 0; j < r.h; ++j) {
     if (j != 0) reader.pass_over(dx - r.w);
-    RegionPixel* row = out + size_t(j) * size_t(r.w);
+    DecodedPixel* row = out + size_t(j) * size_t(r.w);
     take_records(reader, records, r.w, row);
     int32_t first = 0, last = r.w - 1;
     while (first <= last && !row[first].draws) ++first;
     while (last > first && !row[last].draws) --last;
-    extents[j] = RowExtent{first, last};
+    extents[j] = DrawnExtent{first, last};
   }
 }
 
@@ -116,7 +116,7 @@ void decode_rows(Reader reader, Records records, int32_t dx, const PictureRect& 
 inline void decode_picture_rect(Grammar grammar, const uint8_t* stream, int32_t dx,
                                 const PictureRect& r, const uint16_t* palette,
                                 uint16_t (*alpha_colour)(uint16_t, const void*), const void* effect,
-                                RegionPixel* out, RowExtent* extents) {
+                                DecodedPixel* out, DrawnExtent* extents) {
   switch (grammar) {
     case Grammar::alpha_runs:
       decode_rows(AlphaRunReader{stream}, AlphaRecords{nullptr, alpha_colour, effect}, dx, r, out,

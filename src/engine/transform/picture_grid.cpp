@@ -57,7 +57,7 @@ struct DrawnBounds {
 // Appends one picture's grid of palette indices (palette runs); false when every index is
 // drawn somewhere, leaving no blank one.
 bool append_index_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
-                       std::vector<RegionPixel>& row) {
+                       std::vector<DecodedPixel>& row) {
   std::array<uint16_t, 256> identity;
   for (size_t k = 0; k < identity.size(); ++k) identity[k] = uint16_t(k);
   const size_t first = grids.indices.size();
@@ -146,7 +146,7 @@ bool blends_throughout(const uint32_t* words, uint32_t dx, uint32_t dy) {
 }
 
 void append_word_grid(SetGrids& grids, const TPic& pic, PicGrid& out,
-                      std::vector<RegionPixel>& row) {
+                      std::vector<DecodedPixel>& row) {
   const size_t first = grids.words.size();
   grids.words.resize(first + size_t(pic.dx) * pic.dy);
   uint32_t* to = grids.words.data() + first;
@@ -175,39 +175,36 @@ void record_drawn_indices(const TPic& pic, PicGrid& out) {
 
 }  // namespace
 
-bool has_grids(uint8_t letter) {
-  return letter == 'A' || letter == 'C' || letter == 'Q' || letter == 'X';
-}
-
 size_t SetGrids::bytes() const {
   return sizeof(*this) + pics.capacity() * sizeof(PicGrid) + indices.capacity() +
          words.capacity() * sizeof(uint32_t);
 }
 
-std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set) {
-  if (!has_grids(set.pic_type)) return nullptr;
+std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set, Grammar grammar) {
+  if (grammar == Grammar::mask_runs) return nullptr;
   auto grids = std::make_unique<SetGrids>();
   grids->type = set.pic_type;
   grids->pics.resize(set.pics.size());
   std::vector<size_t> at(set.pics.size(), 0);
-  std::vector<RegionPixel> row;
+  std::vector<DecodedPixel> row;
   for (size_t n = 0; n < set.pics.size(); ++n) {
     const TPic& pic = set.pics[n];
     PicGrid& g = grids->pics[n];
     if (!pic.data || !grid_fits(pic)) continue;
-    switch (set.pic_type) {
-      case 'Q':
+    switch (grammar) {
+      case Grammar::raw_indices:
         g.indices = pic.data;
         record_drawn_indices(pic, g);
         break;
-      case 'A':
+      case Grammar::alpha_runs:
         at[n] = grids->words.size();
         append_word_grid(*grids, pic, g, row);
         break;
-      default:
+      case Grammar::palette_runs:
         at[n] = grids->indices.size();
         if (!append_index_grid(*grids, pic, g, row)) continue;
         break;
+      case Grammar::mask_runs: break;
     }
     g.data = pic.data;
     g.dx = pic.dx;
@@ -219,8 +216,8 @@ std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set) {
   for (size_t n = 0; n < grids->pics.size(); ++n) {
     PicGrid& g = grids->pics[n];
     if (!g.data) continue;
-    if (set.pic_type == 'A') g.words = grids->words.data() + at[n];
-    if (set.pic_type == 'C' || set.pic_type == 'X') g.indices = grids->indices.data() + at[n];
+    if (grammar == Grammar::alpha_runs) g.words = grids->words.data() + at[n];
+    if (grammar == Grammar::palette_runs) g.indices = grids->indices.data() + at[n];
   }
   return grids;
 }

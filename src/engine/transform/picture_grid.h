@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "transform/decoded_rect.h"
+#include "zsprite/encodings.h"
 #include "zsprite/pictures.h"
 
 namespace zsprite::detail {
@@ -57,10 +58,8 @@ struct SetGrids {
   size_t bytes() const;
 };
 
-// The grids of a set of encoding 'A', 'C', 'Q' or 'X'; nullptr for the others.
-std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set);
-
-// True for the encodings that have grids.
-bool has_grids(uint8_t letter);
+// The grids of a set whose pictures are streams of this grammar; nullptr for mask runs, which
+// hold no colours to keep.
+std::unique_ptr<SetGrids> build_set_grids(const TPicSet& set, Grammar grammar);
 
 }  // namespace zsprite::detail

@@ -73,7 +73,7 @@ struct EffectStore {
 // 'Q' and 'X': the colour, whatever the pixel held.
 template <bool Rgb565, bool Translucent>
 struct StoreColour : EffectStore<Rgb565, Translucent> {
-  void operator()(uint8_t* row, int64_t X, const RegionPixel& p) const {
+  void operator()(uint8_t* row, int64_t X, const DecodedPixel& p) const {
     uint16_t& d = this->pixel(row, X);
     d = this->finish(p.colour, d);
   }
@@ -82,7 +82,7 @@ struct StoreColour : EffectStore<Rgb565, Translucent> {
 // 'C': the colour onto the key colour only.
 template <bool Rgb565, bool Translucent>
 struct StoreOnKeyColour : EffectStore<Rgb565, Translucent> {
-  void operator()(uint8_t* row, int64_t X, const RegionPixel& p) const {
+  void operator()(uint8_t* row, int64_t X, const DecodedPixel& p) const {
     uint16_t& d = this->pixel(row, X);
     if (d == key_colour) d = this->finish(p.colour, d);
   }
@@ -92,7 +92,7 @@ struct StoreOnKeyColour : EffectStore<Rgb565, Translucent> {
 template <bool Rgb565, bool Translucent>
 struct StoreAlphaBlend : EffectStore<Rgb565, Translucent> {
   using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
-  void operator()(uint8_t* row, int64_t X, const RegionPixel& p) const {
+  void operator()(uint8_t* row, int64_t X, const DecodedPixel& p) const {
     uint16_t& d = this->pixel(row, X);
     d = this->finish(blend_alpha_pixel<Masks>(p.control, p.colour, d), d);
   }
@@ -101,7 +101,7 @@ struct StoreAlphaBlend : EffectStore<Rgb565, Translucent> {
 // 'S': the pixel darkened to three quarters.
 template <bool Rgb565, bool Translucent>
 struct StoreShade : EffectStore<Rgb565, Translucent> {
-  void operator()(uint8_t* row, int64_t X, const RegionPixel&) const {
+  void operator()(uint8_t* row, int64_t X, const DecodedPixel&) const {
     uint16_t& d = this->pixel(row, X);
     d = this->finish(shade_pixel < Rgb565 ? half_mask_565 : half_mask_555 > (d), d);
   }
@@ -111,7 +111,7 @@ struct StoreShade : EffectStore<Rgb565, Translucent> {
 template <bool, bool>
 struct StoreMaskByte {
   unsigned opacity;
-  void operator()(uint8_t* row, int64_t X, const RegionPixel&) const { row[X] = 0xFF; }
+  void operator()(uint8_t* row, int64_t X, const DecodedPixel&) const { row[X] = 0xFF; }
 };
 
 }  // namespace zsprite::detail

@@ -1,6 +1,6 @@
 #pragma once
 // The columns of each destination row of a rotated or sheared draw, row after row, in 64 bits:
-// the bounds transform_walk.h settles for a draw (the picture rectangle's columns and rows, and
+// the bounds transformed_draw.h settles for a draw (the picture rectangle's columns and rows, and
 // the diagonals of its drawn pixels), each a floor quotient (n0 + k step) / d at row k, stepped
 // side by side so that moving to the next row and cutting it are a few vector operations.
 //
@@ -26,7 +26,7 @@ struct RowBounds {
   alignas(32) int64_t divisor[lanes];
 };
 
-// Beyond every quotient a walk in 64 bits takes (transform_walk.h keeps them within 2^61): a
+// Beyond every quotient a walk in 64 bits takes (transformed_draw.h keeps them within 2^61): a
 // bound that does not apply holds -row_bound_none as its first column, row_bound_none as its
 // last.
 constexpr int64_t row_bound_none = int64_t{1} << 62;

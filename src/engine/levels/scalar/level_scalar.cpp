@@ -11,7 +11,7 @@
 #include "encodings/raw_indices.h"
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
-#include "shapes/shape_spans.h"
+#include "shapes/shape_kernels.h"
 #include "levels/level_kernels.h"
 #include "transform/grid_rows.h"
 #include "transform/transform_spans.h"
@@ -72,6 +72,7 @@ void fill_level_scalar(LevelKernels& k) {
                   walk_alpha_spans<AlphaMasks565, copy_span_plain, nullptr>,
                   walk_alpha_spans<AlphaMasks555, copy_span_plain, nullptr>,
                   walk_mirrored_copy_spans<copy_span_plain>};
+  k.masked_rows = copy_masked_rows_plain;
   k.span_stores = {copy_span_plain, key_span_plain, blend8_plain<AlphaMasks565>,
                    blend8_plain<AlphaMasks555>};
 
@@ -80,7 +81,7 @@ void fill_level_scalar(LevelKernels& k) {
 
   k.transform_spans = plain_transform_spans();
   k.grid_rows = plain_grid_rows();
-  k.shape_spans = plain_shape_spans();
+  k.shapes = plain_shape_kernels();
 }
 
 }  // namespace zsprite::detail

@@ -18,7 +18,7 @@
 #include "levels/level_kernels.h"
 #include "levels/simd/alpha_blends.h"
 #include "levels/simd/raw_rows.h"
-#include "levels/simd/shape_spans.h"
+#include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
 #include "levels/simd/surface_rows.h"
 #include "levels/simd/transform_spans.h"
@@ -28,12 +28,11 @@ namespace zsprite::detail {
 namespace {
 
 constexpr int bytes = TargetNeon::bytes;
-// Copies, fills and byte runs move 64 bytes a step on 64-bit ARM, as four vectors: it loads and
+// On 64-bit ARM copies, fills and byte runs move 64 bytes a step, as four vectors: it loads and
 // stores two of them with one instruction each, so a step costs half the instructions of two
-// 32-byte steps. Runs shorter than that go by 32, then 16 bytes. 32-bit ARM has no such pairs,
-// and GCC moves a vector wider than 16 bytes there through general registers and the stack, so
-// it takes 16 bytes a step. The key test stays at 16 bytes, where the compiler keeps every
-// vector in registers.
+// 32-byte steps; runs shorter than that go by 32, then 16 bytes. 32-bit ARM has no such pair
+// instructions, and there the wider steps cost more than they save: it moves one vector a step.
+// The key test stays at 16 bytes, where the compiler keeps every vector in registers.
 #if defined(__aarch64__)
 constexpr int copy_bytes = 4 * bytes;
 #else
@@ -43,7 +42,9 @@ using simd::copy_span;
 using simd::key_span;
 
 struct SetMaskBytesNeon {
-  static void inside(uint8_t* row, int32_t c, int32_t n) { simd::set_bytes<copy_bytes>(row + c, n); }
+  static void inside(uint8_t* row, int32_t c, int32_t n) {
+    simd::set_bytes<copy_bytes>(row + c, n);
+  }
 };
 
 }  // namespace
@@ -56,16 +57,18 @@ void fill_level_neon(LevelKernels& k) {
               draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_555>>>};
   k.mask = draw_mask_runs<SetMaskBytesNeon>;
   k.palette_runs = {
-      draw_palette_runs<FastStore<simd::fill<copy_bytes>, simd::literal<bytes, StoreAlways, false>>>,
-      draw_palette_runs<FastStore<simd::fill_on_key<bytes>, simd::literal<bytes, StoreOnKey, true>>>};
+      draw_palette_runs<
+          FastStore<simd::fill<copy_bytes>, simd::literal<bytes, StoreAlways, false>>>,
+      draw_palette_runs<
+          FastStore<simd::fill_on_key<bytes>, simd::literal<bytes, StoreOnKey, true>>>};
   k.raw_row = simd::raw_row<TargetNeon>;
 
   k.form_walks.copy = walk_copy_spans<copy_span<copy_bytes>, false>;
   k.form_walks.key = walk_copy_spans<key_span<bytes>, true>;
-  k.form_walks.alpha565 =
-      walk_alpha_spans<AlphaMasks565, copy_span<copy_bytes>, simd::blend8<TargetNeon, AlphaMasks565>>;
-  k.form_walks.alpha555 =
-      walk_alpha_spans<AlphaMasks555, copy_span<copy_bytes>, simd::blend8<TargetNeon, AlphaMasks555>>;
+  k.form_walks.alpha565 = walk_alpha_spans<AlphaMasks565, copy_span<copy_bytes>,
+                                           simd::blend8<TargetNeon, AlphaMasks565>>;
+  k.form_walks.alpha555 = walk_alpha_spans<AlphaMasks555, copy_span<copy_bytes>,
+                                           simd::blend8<TargetNeon, AlphaMasks555>>;
   k.form_walks.copy_mirrored = walk_mirrored_copy_spans<copy_span<copy_bytes>>;
   k.span_stores = {copy_span<copy_bytes>, key_span<bytes>, simd::blend8<TargetNeon, AlphaMasks565>,
                    simd::blend8<TargetNeon, AlphaMasks555>};
@@ -87,7 +90,7 @@ void fill_level_neon(LevelKernels& k) {
   k.transform_spans.modulate_lanes565 = simd::modulate_lanes<true>;
   k.transform_spans.modulate_lanes555 = simd::modulate_lanes<false>;
 
-  k.shape_spans = simd::shape_spans<bytes>();
+  k.shapes = simd::shape_kernels<bytes>();
 }
 
 }  // namespace zsprite::detail

@@ -14,14 +14,16 @@
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
-#include "levels/x86/avx2/alpha_stretch_avx2.h"
-#include "levels/x86/avx2/grid_rows_avx2.h"
 #include "levels/simd/alpha_blends.h"
 #include "levels/simd/raw_rows.h"
-#include "levels/simd/shape_spans.h"
+#include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
 #include "levels/simd/transform_spans.h"
 #include "levels/simd/window_rows.h"
+#include "levels/x86/avx2/alpha_stretch_avx2.h"
+#include "levels/x86/avx2/grid_rows_avx2.h"
+#include "levels/x86/avx2/line_walk_avx2.h"
+#include "levels/x86/avx2/masked_rows_avx2.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
 #include "levels/x86/avx2/scaled_spans_avx2.h"
 #include "levels/x86/avx2/surface_runs_avx2.h"
@@ -52,12 +54,14 @@ void fill_level_avx2(LevelKernels& k) {
       draw_palette_runs<FastStore<simd::fill_on_key<bytes>, simd::literal<16, StoreOnKey, true>>>};
   k.raw_row = simd::raw_row<TargetAvx2>;
 
-  k.form_walks = {walk_copy_spans<copy_span<bytes>, false>, walk_copy_spans<key_span<bytes>, true>,
-                  walk_alpha_spans<AlphaMasks565, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>>,
-                  walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks555>>,
-                  walk_mirrored_copy_spans<copy_span<bytes>>};
+  k.form_walks = {
+      walk_copy_spans<copy_span<bytes>, false>, walk_copy_spans<key_span<bytes>, true>,
+      walk_alpha_spans<AlphaMasks565, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>>,
+      walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks555>>,
+      walk_mirrored_copy_spans<copy_span<bytes>>};
   k.span_stores = {copy_span<bytes>, key_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>,
                    simd::blend8<TargetAvx2, AlphaMasks555>};
+  k.masked_rows = copy_masked_rows_avx2;
 
   // copy_dwords stays the C library's, as at the SSE2 level.
   k.rows.fill_dwords = fill_dwords_avx2;
@@ -78,7 +82,8 @@ void fill_level_avx2(LevelKernels& k) {
                        copy_mapped_avx2,
                        copy_halved_avx2};
   fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
-  k.shape_spans = simd::shape_spans<bytes>();
+  k.shapes = simd::shape_kernels<bytes>();
+  k.shapes.line = line_avx2;
 }
 
 }  // namespace zsprite::detail

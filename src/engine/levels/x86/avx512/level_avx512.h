@@ -6,6 +6,7 @@
 #include "levels/level_kernels.h"
 #include "levels/x86/avx2/grid_rows_avx2.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
+#include "levels/x86/avx512/masked_rows_avx512.h"
 #include "levels/x86/avx512/spans_avx512.h"
 
 namespace zsprite::detail {
@@ -17,6 +18,7 @@ struct SetMaskBytesAvx512 {
 
 [[maybe_unused]] void set_avx512_kernels(LevelKernels& k) {
   k.mask = draw_mask_runs<SetMaskBytesAvx512>;
+  k.masked_rows = copy_masked_rows_avx512;
   // The AVX2 level's grid rows, built with this level's flags: with 32 vector registers a
   // walk keeps its row bounds, lane steps and constants in registers across its rows.
   fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);

@@ -14,7 +14,7 @@
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
 #include "levels/simd/raw_rows.h"
-#include "levels/simd/shape_spans.h"
+#include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
 #include "levels/simd/transform_spans.h"
 #include "levels/simd/window_rows.h"
@@ -46,7 +46,8 @@ void fill_level_sse2(LevelKernels& k) {
   // a vector.
   k.palette_runs = {
       draw_palette_runs<FastStore<simd::fill<bytes>, simd::literal<bytes, StoreAlways, false>>>,
-      draw_palette_runs<FastStore<simd::fill_on_key<bytes>, simd::literal<bytes, StoreOnKey, true>>>};
+      draw_palette_runs<
+          FastStore<simd::fill_on_key<bytes>, simd::literal<bytes, StoreOnKey, true>>>};
   k.raw_row = simd::raw_row<TargetSse2>;
 
   // Blended spans keep the scalar walk's pixel-by-pixel blend: the lane tables need a byte
@@ -58,8 +59,8 @@ void fill_level_sse2(LevelKernels& k) {
   k.span_stores.copy = copy_span<bytes>;
   k.span_stores.key = key_span<bytes>;
 
-  k.rows = {fill_dwords_sse2,       copy_dwords_library,   row_layer2zlayer_sse2,
-            row_zlayer2zlayer_sse2, row_zlayer2layer_sse2, rows_layer2zlayer_sse2,
+  k.rows = {fill_dwords_sse2,           copy_dwords_library,   row_layer2zlayer_sse2,
+            row_zlayer2zlayer_sse2,     row_zlayer2layer_sse2, rows_layer2zlayer_sse2,
             simd::rect_to_window<bytes>};
 
   k.transform_spans = {simd::copy_reversed<bytes>,
@@ -71,7 +72,7 @@ void fill_level_sse2(LevelKernels& k) {
                        simd::modulate_lanes<false>,
                        copy_mapped_plain,
                        copy_halved_plain};
-  k.shape_spans = simd::shape_spans<bytes>();
+  k.shapes = simd::shape_kernels<bytes>();
 }
 
 }  // namespace zsprite::detail
