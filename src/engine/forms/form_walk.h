@@ -20,44 +20,51 @@ namespace {
 // ReadsDest: the spans read the destination ('C', 'A'), whose rows lie far apart; a later row
 // is asked for early, a few rows ahead: a row of spans takes much less time than a load from
 // memory, and the row must arrive before its spans are drawn.
+// The draw's fields are read once, into locals: the span stores write pixels as bytes would be
+// written, which may alias anything, so a field read through the reference would be read again
+// after every span.
 constexpr int32_t prefetch_rows_ahead = 4;
 template <bool ReadsDest, class SpanFn, bool Mirrored = false>
 static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
+  const FormSpan* const spans = f.spans;
+  const uint32_t* const row_first = f.row_first;
+  const ptrdiff_t pitch = f.pitch;
+  const int32_t px = f.px, left = f.left, right = f.right, end = f.first_row + f.rows;
+  const bool whole_rows = f.whole_rows;
   uint8_t* row = f.dest;
-  const int32_t end = f.first_row + f.rows;
-  for (int32_t j = f.first_row; j < end; ++j, row += f.pitch) {
+  for (int32_t j = f.first_row; j < end; ++j, row += pitch) {
     uint16_t* const origin = reinterpret_cast<uint16_t*>(row);
     if constexpr (ReadsDest) {
       if (j + prefetch_rows_ahead < end) {
         const uint16_t* ahead =
-            reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * f.pitch) +
-            (Mirrored ? f.px - f.right : f.px + f.left);
-        for (int32_t k = 0; k <= f.right - f.left; k += 32) __builtin_prefetch(ahead + k, 1);
-        __builtin_prefetch(ahead + (f.right - f.left), 1);
+            reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * pitch) +
+            (Mirrored ? px - right : px + left);
+        for (int32_t k = 0; k <= right - left; k += 32) __builtin_prefetch(ahead + k, 1);
+        __builtin_prefetch(ahead + (right - left), 1);
       }
     }
-    const FormSpan* s = f.spans + f.row_first[j];
-    const FormSpan* const last = f.spans + f.row_first[j + 1];
-    if (f.whole_rows) {
+    const FormSpan* s = spans + row_first[j];
+    const FormSpan* const last = spans + row_first[j + 1];
+    if (whole_rows) {
       for (; s != last; ++s) {
         if constexpr (Mirrored)
-          span(origin + (f.px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0);  // none right
+          span(origin + (px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0);  // none right
         else
-          span(origin + (f.px + s->x), s->at, 0, int32_t{s->n}, f.right - s->x + 1);
+          span(origin + (px + s->x), s->at, 0, int32_t{s->n}, right - s->x + 1);
       }
       continue;
     }
     for (; s != last; ++s) {
       int32_t a = s->x, b = s->x + s->n - 1;
-      if (b < f.left) continue;
-      if (a > f.right) break;  // spans are in column order
-      const int32_t cut = a < f.left ? f.left - a : 0;
-      if (b > f.right) b = f.right;
+      if (b < left) continue;
+      if (a > right) break;  // spans are in column order
+      const int32_t cut = a < left ? left - a : 0;
+      if (b > right) b = right;
       a += cut;
       if constexpr (Mirrored)
-        span(origin + (f.px - b), s->at, cut, b - a + 1, s->x + s->n - 1 - b);
+        span(origin + (px - b), s->at, cut, b - a + 1, s->x + s->n - 1 - b);
       else
-        span(origin + (f.px + a), s->at, cut, b - a + 1, f.right - a + 1);
+        span(origin + (px + a), s->at, cut, b - a + 1, right - a + 1);
     }
   }
 }
@@ -91,13 +98,15 @@ void walk_mirrored_copy_spans(const FormDraw& f) {
 template <class Masks, void (*Copy)(uint16_t*, const uint16_t*, int32_t),
           void (*Blend8)(uint16_t*, const uint16_t*)>
 void walk_alpha_spans(const FormDraw& f) {
+  const uint16_t* const colours = f.colours;
+  const uint16_t* const all_lanes = f.lanes;
   for_each_visible_span<Blend8 != nullptr>(
-      f, [&f](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t room) {
+      f, [colours, all_lanes](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t room) {
         if (!(at & translucent_span)) {
-          Copy(dst, f.colours + at + cut, n);
+          Copy(dst, colours + at + cut, n);
           return;
         }
-        const uint16_t* lanes = f.lanes + (at & ~translucent_span);
+        const uint16_t* lanes = all_lanes + (at & ~translucent_span);
         int32_t i = 0;
         if constexpr (Blend8 != nullptr) {
           if (cut == 0) {  // groups start at the span's first pixel
