@@ -196,7 +196,9 @@ Case make_case(uint32_t number, bool large = false) {
   };
   switch (c.letter) {
     case 'A': {
-      ColourPicture p = test::random_colour(rng, c.dx, c.dy, false);
+      // Half of them soft-edged, which the drawing forms hold as edged spans.
+      ColourPicture p = rng() % 2 ? test::soft_edged_colour(rng, c.dx, c.dy)
+                                  : test::random_colour(rng, c.dx, c.dy, false);
       each_cut_pixel([&](size_t k) { p.opacity[k] = 0; });
       c.stream = encode_a(p);
       if (!c.mode565) convert_pic_a(c.stream.data(), uint32_t(c.stream.size()));

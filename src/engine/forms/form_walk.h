@@ -11,9 +11,9 @@
 namespace zsprite::detail {
 namespace {
 
-// Calls span(dst, at, cut, n, room) for the visible part of every span of the visible rows:
-// `at` of the span, the pixels cut from its left end, the n >= 1 pixels to draw from dst, and
-// the visible columns from dst to the window's right edge (room >= n).
+// Calls span(dst, at, cut, n, room, span_n) for the visible part of every span of the visible
+// rows: `at` of the span, the pixels cut from its left end, the n >= 1 pixels to draw from dst,
+// the visible columns from dst to the window's right edge (room >= n), and the span's pixels.
 // Mirrored: picture column i lands on destination column px - i, so dst is where the piece's
 // last column lands, and the fifth argument is not room but the span's pixels right of the
 // piece (where the piece starts in the span read backwards).
@@ -48,9 +48,10 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
     if (whole_rows) {
       for (; s != last; ++s) {
         if constexpr (Mirrored)
-          span(origin + (px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0);  // none right
+          span(origin + (px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0,  // none right
+               int32_t{s->n});
         else
-          span(origin + (px + s->x), s->at, 0, int32_t{s->n}, right - s->x + 1);
+          span(origin + (px + s->x), s->at, 0, int32_t{s->n}, right - s->x + 1, int32_t{s->n});
       }
       continue;
     }
@@ -62,9 +63,9 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
       if (b > right) b = right;
       a += cut;
       if constexpr (Mirrored)
-        span(origin + (px - b), s->at, cut, b - a + 1, s->x + s->n - 1 - b);
+        span(origin + (px - b), s->at, cut, b - a + 1, s->x + s->n - 1 - b, int32_t{s->n});
       else
-        span(origin + (px + a), s->at, cut, b - a + 1, right - a + 1);
+        span(origin + (px + a), s->at, cut, b - a + 1, right - a + 1, int32_t{s->n});
     }
   }
 }
@@ -73,8 +74,10 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
 template <void (*Store)(uint16_t*, const uint16_t*, int32_t), bool ReadsDest>
 void walk_copy_spans(const FormDraw& f) {
   const uint16_t* colours = f.colours;
-  for_each_visible_span<ReadsDest>(f, [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n,
-                                                int32_t) { Store(dst, colours + at + cut, n); });
+  for_each_visible_span<ReadsDest>(
+      f, [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t, int32_t) {
+        Store(dst, colours + at + cut, n);
+      });
 }
 
 // 'X', 'Q' mirrored across, from colours that hold each span reversed: a piece of a span is
@@ -83,30 +86,65 @@ void walk_copy_spans(const FormDraw& f) {
 template <void (*Store)(uint16_t*, const uint16_t*, int32_t)>
 void walk_mirrored_copy_spans(const FormDraw& f) {
   const uint16_t* reversed = f.colours;
-  const auto store = [reversed](uint16_t* dst, uint32_t at, int32_t, int32_t n, int32_t right) {
+  const auto store = [reversed](uint16_t* dst, uint32_t at, int32_t, int32_t n, int32_t right,
+                                int32_t) {
     Store(dst, reversed + at + right, n);
   };
   for_each_visible_span<false, decltype(store), true>(f, store);
 }
 
-// 'A': opaque spans copied, blended ones (translucent pixels with short opaque stretches
+// The pixels [cut, cut + n) of an edged span of span_n pixels (form_layout.h) at dst, by the
+// rule: the ends blended pixel by pixel from their groups, the middle copied.
+template <class Masks, void (*Copy)(uint16_t*, const uint16_t*, int32_t)>
+static inline void edged_piece(uint16_t* dst, const uint16_t* lanes, int32_t cut, int32_t n,
+                               int32_t span_n) {
+  const int32_t end = cut + n, tail = span_n - 8;
+  int32_t k = cut;
+  for (; k < end && k < 8; ++k)
+    dst[k - cut] = blend_alpha_pixel<Masks>(uint8_t(lanes[8 + k]), lanes[k], dst[k - cut]);
+  const int32_t middle_end = end < tail ? end : tail;
+  if (k < middle_end) {
+    Copy(dst + (k - cut), lanes + edged_colours_at + k, middle_end - k);
+    k = middle_end;
+  }
+  for (; k < end; ++k) {
+    const uint16_t* group = lanes + 16;
+    dst[k - cut] = blend_alpha_pixel<Masks>(uint8_t(group[8 + k - tail]), group[k - tail],
+                                            dst[k - cut]);
+  }
+}
+
+// 'A': opaque spans copied; blended spans (translucent pixels with short opaque stretches
 // among them) from their lanes: in groups of eight pixels, eight colour words then eight
 // opacities (each in both bytes of a word), so that a vector level blends a group in one
 // step. Lanes past a span's end hold colour 0 and opacity 0, which leaves the destination as
 // it is: a vector level may blend a whole last group where all eight columns are visible.
-// Blend8 (nullptr: the scalar level) blends one group of eight at dst.
+// Edged spans drawn whole by Edged, cut ones by edged_piece.
+// Blend8 (nullptr: the scalar level) blends one group of eight at dst; Edged (nullptr: the
+// scalar level) draws a whole edged span of n pixels at dst from its lanes.
 template <class Masks, void (*Copy)(uint16_t*, const uint16_t*, int32_t),
-          void (*Blend8)(uint16_t*, const uint16_t*)>
+          void (*Blend8)(uint16_t*, const uint16_t*),
+          void (*Edged)(uint16_t*, const uint16_t*, int32_t) = nullptr>
 void walk_alpha_spans(const FormDraw& f) {
   const uint16_t* const colours = f.colours;
   const uint16_t* const all_lanes = f.lanes;
-  for_each_visible_span<Blend8 != nullptr>(
-      f, [colours, all_lanes](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t room) {
+  const auto span = [colours, all_lanes](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t room,
+                              int32_t span_n) {
         if (!(at & translucent_span)) {
           Copy(dst, colours + at + cut, n);
           return;
         }
-        const uint16_t* lanes = all_lanes + (at & ~translucent_span);
+        const uint16_t* lanes = all_lanes + (at & ~span_kind_bits);
+        if (at & edged_span) {
+          if constexpr (Edged != nullptr) {
+            if (n == span_n) {
+              Edged(dst, lanes, n);
+              return;
+            }
+          }
+          edged_piece<Masks, Copy>(dst, lanes, cut, n, span_n);
+          return;
+        }
         int32_t i = 0;
         if constexpr (Blend8 != nullptr) {
           if (cut == 0) {  // groups start at the span's first pixel
@@ -122,7 +160,14 @@ void walk_alpha_spans(const FormDraw& f) {
           dst[i] = blend_alpha_pixel<Masks>(uint8_t(lanes[group + 8 + lane]), lanes[group + lane],
                                             dst[i]);
         }
-      });
+      };
+  // Rows asked for early where blended spans read much of them (a vector level's, which is
+  // fast enough to wait for them); where only edged spans' ends read them, asking costs more
+  // than it saves.
+  if (Blend8 != nullptr && f.blends_widely)
+    for_each_visible_span<true>(f, span);
+  else
+    for_each_visible_span<false>(f, span);
 }
 
 }  // namespace
