@@ -94,11 +94,12 @@ inline void check_form_walks(const detail::FormKernels& got, const char* name) {
         std::memcpy(b.data(), v.data(), b.size());
         return b;
       };
-      // An edged span's lanes: the groups of its first and last eight pixels, its colours.
+      // An edged span's lanes: the colours of its first and last eight pixels, their
+      // opacities, its colours.
       std::vector<uint16_t> edged(detail::edged_colours_at + size_t(n));
       for (size_t i = 0; i < edged.size(); ++i)
-        edged[i] = i % 16 >= 8 && i < detail::edged_colours_at ? uint16_t((rng() & 0x0F) * 0x0101)
-                                                               : uint16_t(rng());
+        edged[i] = i >= 16 && i < detail::edged_colours_at ? uint16_t((rng() & 0x0F) * 0x0101)
+                                                           : uint16_t(rng());
       test::GuardedBytes guarded_colours(bytes_of(colours)), guarded_lanes(bytes_of(lanes)),
           guarded_edged(bytes_of(edged));
       for (uint32_t at : {0u, detail::translucent_span, detail::span_kind_bits}) {

@@ -215,8 +215,11 @@ struct SpanPainter {
                     order, at_map);
         return;
       }
-      const uint16_t* group = p == 0 ? l : l + 16;
-      const int32_t shift = p == 0 ? 0 : tail;  // the group's first column
+      // The end as a group of lanes (colours, then opacities), its columns from `shift` on.
+      uint16_t group[16];
+      std::copy_n(l + (p == 0 ? 0 : 8), 8, group);
+      std::copy_n(l + (p == 0 ? 16 : 24), 8, group + 8);
+      const int32_t shift = p == 0 ? 0 : tail;
       const int32_t from = order == Order::mapped ? first - shift : c - shift;
       mode565 ? blended_span<true>(dst + q0, group, from, m, room - q0, order, at_map)
               : blended_span<false>(dst + q0, group, from, m, room - q0, order, at_map);

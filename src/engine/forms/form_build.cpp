@@ -64,14 +64,14 @@ void append_index_spans(SetForm& form, const TPic& pic, const std::vector<BuildP
   form.row_first.push_back(uint32_t(form.spans.size()));
 }
 
-// A group of eight lanes at `group` (form_walk.h) from the pixels [k, k + m) of a row, m <= 8;
-// its other lanes stay colour 0 and opacity 0.
-void fill_lane_group(uint16_t* group, const uint8_t* stream, const BuildPixel* row, uint32_t k,
-                     uint32_t m) {
+// Lanes from the pixels [k, k + m) of a row: colour words from `colours` on, opacities (in
+// both bytes) from `opacities` on; lanes past m stay colour 0 and opacity 0.
+void fill_lanes(uint16_t* colours, uint16_t* opacities, const uint8_t* stream,
+                const BuildPixel* row, uint32_t k, uint32_t m) {
   for (uint32_t lane = 0; lane < m; ++lane) {
     const uint8_t* code = stream + row[k + lane].value;
-    group[lane] = colour_word(code);
-    group[8 + lane] = uint16_t(opacity_of(code[0]) * 0x0101);
+    colours[lane] = colour_word(code);
+    opacities[lane] = uint16_t(opacity_of(code[0]) * 0x0101);
   }
 }
 
@@ -96,9 +96,10 @@ void append_alpha_piece(SetForm& form, const uint8_t* stream, const BuildPixel* 
           FormSpan{uint16_t(p.a), uint16_t(n), translucent_span | uint32_t(form.lanes.size())});
       const size_t first = form.lanes.size();
       form.lanes.resize(first + 16 * size_t((n + 7) / 8), 0);
-      for (uint32_t k = p.a; k < p.b; k += 8)
-        fill_lane_group(form.lanes.data() + first + (k - p.a) * 2, stream, row, k,
-                        std::min<uint32_t>(8, p.b - k));
+      for (uint32_t k = p.a; k < p.b; k += 8) {
+        uint16_t* group = form.lanes.data() + first + (k - p.a) * 2;
+        fill_lanes(group, group + 8, stream, row, k, std::min<uint32_t>(8, p.b - k));
+      }
       return;
     }
     case AlphaPiece::edged: {
@@ -106,8 +107,9 @@ void append_alpha_piece(SetForm& form, const uint8_t* stream, const BuildPixel* 
                                     translucent_span | edged_span | uint32_t(form.lanes.size())});
       const size_t first = form.lanes.size();
       form.lanes.resize(first + edged_colours_at, 0);
-      fill_lane_group(form.lanes.data() + first, stream, row, p.a, 8);
-      fill_lane_group(form.lanes.data() + first + 16, stream, row, p.b - 8, 8);
+      uint16_t* ends = form.lanes.data() + first;
+      fill_lanes(ends, ends + 16, stream, row, p.a, 8);
+      fill_lanes(ends + 8, ends + 24, stream, row, p.b - 8, 8);
       for (uint32_t k = p.a; k < p.b; ++k) form.lanes.push_back(colour_word(stream + row[k].value));
       return;
     }
@@ -238,7 +240,7 @@ void build_alpha_form(SetForm& form, const TPic& pic, FormScratch& scratch) {
       if (p.kind == AlphaPiece::blended) blended += p.b - p.a;
     }
   }
-  scratch.blends_widely = 4 * blended >= drawn && blended > 0;
+  scratch.blends_widely = 2 * blended >= drawn && blended > 0;
   form.row_first.push_back(uint32_t(form.spans.size()));
 }
 

@@ -21,7 +21,7 @@ struct PicForm {
   uint16_t dx = 0, dy = 0;
   uint32_t first_row = 0;  // this picture's row_first entries: dy + 1 from here
   uint32_t start_row = 0;  // its row_start entries: dy from here (run encodings)
-  // 'A': a quarter or more of its pixels lie in blended spans, which read the destination
+  // 'A': half or more of its pixels lie in blended spans, which read the destination
   // across much of their rows, so that a draw asks for its rows early (form_walk.h).
   bool blends_widely = false;
 };

@@ -101,17 +101,15 @@ static inline void edged_piece(uint16_t* dst, const uint16_t* lanes, int32_t cut
   const int32_t end = cut + n, tail = span_n - 8;
   int32_t k = cut;
   for (; k < end && k < 8; ++k)
-    dst[k - cut] = blend_alpha_pixel<Masks>(uint8_t(lanes[8 + k]), lanes[k], dst[k - cut]);
+    dst[k - cut] = blend_alpha_pixel<Masks>(uint8_t(lanes[16 + k]), lanes[k], dst[k - cut]);
   const int32_t middle_end = end < tail ? end : tail;
   if (k < middle_end) {
     Copy(dst + (k - cut), lanes + edged_colours_at + k, middle_end - k);
     k = middle_end;
   }
-  for (; k < end; ++k) {
-    const uint16_t* group = lanes + 16;
-    dst[k - cut] = blend_alpha_pixel<Masks>(uint8_t(group[8 + k - tail]), group[k - tail],
+  for (; k < end; ++k)
+    dst[k - cut] = blend_alpha_pixel<Masks>(uint8_t(lanes[24 + k - tail]), lanes[8 + k - tail],
                                             dst[k - cut]);
-  }
 }
 
 // 'A': opaque spans copied; blended spans (translucent pixels with short opaque stretches
