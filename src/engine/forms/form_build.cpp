@@ -118,9 +118,10 @@ void append_alpha_piece(SetForm& form, const uint8_t* stream, const BuildPixel* 
 
 // One row of an 'A' picture: every stretch of pixel codes is cut into opaque pieces (its
 // opaque stretches of min_opaque_span or more) and blended ones (the rest, codes in order).
-// An opaque piece then takes a blended neighbour of at most eight pixels on either side as
-// the ends of an edged piece: a soft-edged row (rim, body, rim) becomes one span, its rims
-// blended in the same vectors as the first and last body pixels.
+// An opaque piece with a blended neighbour of at most eight pixels on each side then takes both
+// as the ends of an edged piece: a soft-edged row (rim, body, rim) becomes one span, its rims
+// blended in the same vector as the first and last body pixels. With one such neighbour the
+// pieces stay apart: an edged span would blend an end of opaque pixels for nothing.
 void append_alpha_row(SetForm& form, const uint8_t* stream, const BuildPixel* row, uint32_t dx,
                       std::vector<AlphaPiece>& pieces) {
   std::vector<uint32_t> opaque_from(dx + 1, 0);  // opaque pixels from column i on
@@ -143,7 +144,8 @@ void append_alpha_row(SetForm& form, const uint8_t* stream, const BuildPixel* ro
     }
     i = end;
   }
-  // A blended piece of at most eight pixels right beside an opaque one becomes its end.
+  // Blended pieces of at most eight pixels right beside an opaque one on both sides become
+  // its ends.
   auto short_blend = [](const AlphaPiece& p) {
     return p.kind == AlphaPiece::blended && p.b - p.a <= 8;
   };
@@ -151,16 +153,14 @@ void append_alpha_row(SetForm& form, const uint8_t* stream, const BuildPixel* ro
   for (size_t k = 0; k < pieces.size(); ++k) {
     AlphaPiece p = pieces[k];
     if (p.kind == AlphaPiece::opaque) {
-      bool edged = false;
-      if (out > 0 && short_blend(pieces[out - 1]) && pieces[out - 1].b == p.a) {
+      const bool before = out > 0 && short_blend(pieces[out - 1]) && pieces[out - 1].b == p.a;
+      const bool after =
+          k + 1 < pieces.size() && short_blend(pieces[k + 1]) && pieces[k + 1].a == p.b;
+      if (before && after) {
         p.a = pieces[--out].a;
-        edged = true;
-      }
-      if (k + 1 < pieces.size() && short_blend(pieces[k + 1]) && pieces[k + 1].a == p.b) {
         p.b = pieces[++k].b;
-        edged = true;
+        p.kind = AlphaPiece::edged;
       }
-      if (edged) p.kind = AlphaPiece::edged;
     }
     pieces[out++] = p;
   }
