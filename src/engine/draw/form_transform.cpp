@@ -224,31 +224,38 @@ struct SpanPainter {
       mode565 ? blended_span<true>(dst + q0, group, from, m, room - q0, order, at_map)
               : blended_span<false>(dst + q0, group, from, m, room - q0, order, at_map);
     };
-    // The first part runs from q = 0 to q0, the last from q1 to n: the part of column(q) is
-    // monotonic in q, so each end is found by halving.
-    const int32_t p0 = part(column(0)), p1 = part(column(n - 1));
-    auto first_not = [&](int32_t lo, int32_t hi, int32_t p) {  // first q in [lo, hi] not of p
+    // The first part runs from q = 0 to q0, the last from q1 to n. Forwards and mirrored the
+    // columns step by one; with a map the part of column(q) is monotonic in q, so each end is
+    // found by halving.
+    int32_t q0 = 0, q1 = 0;
+    if (order == Order::forward) {
+      q0 = std::clamp(8 - first, 0, n);
+      q1 = std::clamp(tail - first, q0, n);
+    } else if (order == Order::mirrored) {
+      q0 = std::clamp(first - tail + 1, 0, n);
+      q1 = std::clamp(first - 7, q0, n);
+    } else {
+      const int32_t p0 = part(column(0)), p1 = part(column(n - 1));
+      int32_t lo = 0, hi = n;  // q0: the first q not of part p0
       while (lo < hi) {
         const int32_t mid = lo + (hi - lo) / 2;
-        if (part(column(mid)) == p)
+        if (part(column(mid)) == p0)
           lo = mid + 1;
         else
           hi = mid;
       }
-      return lo;
-    };
-    const int32_t q0 = first_not(0, n, p0);
-    int32_t q1 = q0;  // the first q of part p1 at or after q0
-    if (q0 < n) {
-      int32_t lo = q0, hi = n - 1;
-      while (lo < hi) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        if (part(column(mid)) == p1)
-          hi = mid;
-        else
-          lo = mid + 1;
+      q0 = q1 = lo;
+      if (q0 < n) {  // q1: the first q of part p1 at or after q0
+        hi = n - 1;
+        while (lo < hi) {
+          const int32_t mid = lo + (hi - lo) / 2;
+          if (part(column(mid)) == p1)
+            hi = mid;
+          else
+            lo = mid + 1;
+        }
+        q1 = lo;
       }
-      q1 = lo;
     }
     draw(0, q0);
     draw(q0, q1);
