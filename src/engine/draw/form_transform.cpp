@@ -224,6 +224,15 @@ struct SpanPainter {
       mode565 ? blended_span<true>(dst + q0, group, from, m, room - q0, order, at_map)
               : blended_span<false>(dst + q0, group, from, m, room - q0, order, at_map);
     };
+    if (order == Order::forward && first == 0 && n == s.n) {  // the whole span, in order
+      mode565 ? blended_span<true>(dst, l, 0, 8, room, order, map)
+              : blended_span<false>(dst, l, 0, 8, room, order, map);
+      if (n > edged_min_pixels)
+        colour_span(dst + 8, l + edged_colours_at, n, 8, n - edged_min_pixels, order, map);
+      mode565 ? blended_span<true>(dst + tail, l + 16, 0, 8, room - tail, order, map)
+              : blended_span<false>(dst + tail, l + 16, 0, 8, room - tail, order, map);
+      return;
+    }
     // The first part runs from q = 0 to q0, the last from q1 to n. Forwards and mirrored the
     // columns step by one; with a map the part of column(q) is monotonic in q, so each end is
     // found by halving.
