@@ -206,6 +206,12 @@ struct SpanPainter {
                                         : first + map[q];
     };
     auto part = [&](int32_t c) { return c < 8 ? 0 : c < tail ? 1 : 2; };
+    // An end (0: the first eight pixels, 1: the last eight) as a group of lanes, colours then
+    // opacities, as the painter blends a blended span's.
+    auto end_group = [l](int32_t end, uint16_t (&group)[16]) {
+      std::copy_n(l + 8 * end, 8, group);
+      std::copy_n(l + 16 + 8 * end, 8, group + 8);
+    };
     auto draw = [&](int32_t q0, int32_t q1) {  // pixels [q0, q1) of the piece, of one part
       if (q0 >= q1) return;
       const int32_t c = column(q0), m = q1 - q0, p = part(c);
@@ -215,22 +221,23 @@ struct SpanPainter {
                     order, at_map);
         return;
       }
-      // The end as a group of lanes (colours, then opacities), its columns from `shift` on.
       uint16_t group[16];
-      std::copy_n(l + (p == 0 ? 0 : 8), 8, group);
-      std::copy_n(l + (p == 0 ? 16 : 24), 8, group + 8);
+      end_group(p == 0 ? 0 : 1, group);
       const int32_t shift = p == 0 ? 0 : tail;
       const int32_t from = order == Order::mapped ? first - shift : c - shift;
       mode565 ? blended_span<true>(dst + q0, group, from, m, room - q0, order, at_map)
               : blended_span<false>(dst + q0, group, from, m, room - q0, order, at_map);
     };
     if (order == Order::forward && first == 0 && n == s.n) {  // the whole span, in order
-      mode565 ? blended_span<true>(dst, l, 0, 8, room, order, map)
-              : blended_span<false>(dst, l, 0, 8, room, order, map);
+      uint16_t head[16], last[16];
+      end_group(0, head);
+      end_group(1, last);
+      mode565 ? blended_span<true>(dst, head, 0, 8, room, order, map)
+              : blended_span<false>(dst, head, 0, 8, room, order, map);
       if (n > edged_min_pixels)
         colour_span(dst + 8, l + edged_colours_at, n, 8, n - edged_min_pixels, order, map);
-      mode565 ? blended_span<true>(dst + tail, l + 16, 0, 8, room - tail, order, map)
-              : blended_span<false>(dst + tail, l + 16, 0, 8, room - tail, order, map);
+      mode565 ? blended_span<true>(dst + tail, last, 0, 8, room - tail, order, map)
+              : blended_span<false>(dst + tail, last, 0, 8, room - tail, order, map);
       return;
     }
     // The first part runs from q = 0 to q0, the last from q1 to n. Forwards and mirrored the
