@@ -95,11 +95,20 @@ inline void check_form_walks(const detail::FormKernels& got, const char* name) {
         return b;
       };
       // An edged span's lanes: the colours of its first and last eight pixels, their
-      // opacities, its colours.
-      std::vector<uint16_t> edged(detail::edged_colours_at + size_t(n));
-      for (size_t i = 0; i < edged.size(); ++i)
-        edged[i] = i >= 16 && i < detail::edged_colours_at ? uint16_t((rng() & 0x0F) * 0x0101)
-                                                           : uint16_t(rng());
+      // opacities, its colours and its rims: rims of 0 to 8 pixels at each end, of any
+      // opacity, the other pixels of the ends opaque in their colours.
+      std::vector<uint16_t> edged(detail::edged_colours_at + size_t(n) + 1);
+      uint16_t* const edged_colours = edged.data() + detail::edged_colours_at;
+      for (int32_t i = 0; i < n; ++i) edged_colours[i] = uint16_t(rng());
+      const int32_t rims[2] = {int32_t(rng() % 9), int32_t(rng() % 9)};
+      for (int32_t end = 0; end < 2; ++end)
+        for (int32_t lane = 0; lane < 8; ++lane) {
+          const int32_t k = end == 0 ? lane : n - 8 + lane;  // the span's pixel
+          const bool rim = end == 0 ? k < rims[0] : k >= n - rims[1];
+          edged[size_t(8 * end + lane)] = edged_colours[k];
+          edged[size_t(16 + 8 * end + lane)] = uint16_t((rim ? rng() & 0x0F : 8) * 0x0101);
+        }
+      edged.back() = uint16_t(rims[0] | rims[1] << 8);
       test::GuardedBytes guarded_colours(bytes_of(colours)), guarded_lanes(bytes_of(lanes)),
           guarded_edged(bytes_of(edged));
       for (uint32_t at : {0u, detail::translucent_span, detail::span_kind_bits}) {

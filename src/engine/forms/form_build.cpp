@@ -111,6 +111,12 @@ void append_alpha_piece(SetForm& form, const uint8_t* stream, const BuildPixel* 
       fill_lanes(ends, ends + 16, stream, row, p.a, 8);
       fill_lanes(ends + 8, ends + 24, stream, row, p.b - 8, 8);
       for (uint32_t k = p.a; k < p.b; ++k) form.lanes.push_back(colour_word(stream + row[k].value));
+      uint32_t head = 0, tail = 0;  // the rims
+      for (uint32_t k = 0; k < 8; ++k) {
+        if (row[p.a + k].kind != BuildPixel::opaque) head = k + 1;
+        if (row[p.b - 1 - k].kind != BuildPixel::opaque) tail = k + 1;
+      }
+      form.lanes.push_back(uint16_t(head | tail << 8));
       return;
     }
   }

@@ -36,8 +36,11 @@ constexpr uint32_t translucent_span = 0x80000000u;
 // With translucent_span: an edged span of n >= 16 pixels, whose pixels past its first eight
 // and before its last eight are opaque. Its lanes are its ends, the first eight pixels and the
 // last eight: their colour words (first, then last) and their opacities (likewise), then its
-// n colour words. A row of soft-edged pixels is one span, both ends blended in one vector of
-// sixteen lanes (or two of eight) and the middle copied.
+// n colour words, then one word of its rims: the low byte how many of its first pixels hold
+// every translucent one of the first eight (0..8), the high byte how many of its last pixels
+// hold those of the last eight. A row of soft-edged pixels is one span, both ends blended in
+// one vector of sixteen lanes (or two of eight) and the middle copied; a walk pixel by pixel
+// blends the rims alone.
 constexpr uint32_t edged_span = 0x40000000u;
 constexpr uint32_t span_kind_bits = translucent_span | edged_span;
 constexpr int32_t edged_min_pixels = 16;

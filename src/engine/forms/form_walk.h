@@ -93,31 +93,25 @@ void walk_mirrored_copy_spans(const FormDraw& f) {
   for_each_visible_span<false, decltype(store), true>(f, store);
 }
 
-// One pixel of an edged span's end: its colour where it is opaque (most of an end's pixels),
-// else blended.
-template <class Masks>
-[[gnu::always_inline]] inline uint16_t edged_end_pixel(uint16_t colour, uint16_t opacity,
-                                                       uint16_t d) {
-  const uint8_t control = uint8_t(opacity);
-  return control == 8 ? colour : blend_alpha_pixel<Masks>(control, colour, d);
-}
-
 // The pixels [cut, cut + n) of an edged span of span_n pixels (form_layout.h) at dst, by the
-// rule: the ends pixel by pixel from their lanes, the middle copied.
+// rule: its rims blended pixel by pixel from their lanes, the pixels between copied.
 template <class Masks, void (*Copy)(uint16_t*, const uint16_t*, int32_t)>
 static inline void edged_piece(uint16_t* dst, const uint16_t* lanes, int32_t cut, int32_t n,
                                int32_t span_n) {
-  const int32_t end = cut + n, tail = span_n - 8;
+  const uint16_t rims = lanes[edged_colours_at + uint32_t(span_n)];
+  const int32_t end = cut + n, last = span_n - 8;
+  const int32_t copied = span_n - (rims >> 8), head_rim = rims & 0xFF;  // copied: from here on
   int32_t k = cut;
-  for (; k < end && k < 8; ++k)
-    dst[k - cut] = edged_end_pixel<Masks>(lanes[k], lanes[16 + k], dst[k - cut]);
-  const int32_t middle_end = end < tail ? end : tail;
-  if (k < middle_end) {
-    Copy(dst + (k - cut), lanes + edged_colours_at + k, middle_end - k);
-    k = middle_end;
+  for (; k < end && k < head_rim; ++k)
+    dst[k - cut] = blend_alpha_pixel<Masks>(uint8_t(lanes[16 + k]), lanes[k], dst[k - cut]);
+  const int32_t copy_end = end < copied ? end : copied;
+  if (k < copy_end) {
+    Copy(dst + (k - cut), lanes + edged_colours_at + k, copy_end - k);
+    k = copy_end;
   }
   for (; k < end; ++k)
-    dst[k - cut] = edged_end_pixel<Masks>(lanes[8 + k - tail], lanes[24 + k - tail], dst[k - cut]);
+    dst[k - cut] = blend_alpha_pixel<Masks>(uint8_t(lanes[24 + k - last]), lanes[8 + k - last],
+                                            dst[k - cut]);
 }
 
 // 'A': opaque spans copied; blended spans (translucent pixels with short opaque stretches
