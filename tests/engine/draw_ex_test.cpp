@@ -417,9 +417,12 @@ TEST(DrawPicEx, HalfSizeFollowsTheRule) {
 // stretch with its translucent ends), under the matrices the span painter draws (flips and
 // axis-aligned scaling) with opacity and modulation: the random cases above reach them rarely.
 TEST(DrawPicEx, SoftEdgedAlphaFollowsTheRuleUnderFlipsAndScaling) {
-  const TTransform matrices[] = {TTransform{},           transform_flip(true, false),
-                                 transform_flip(false, true), transform_flip(true, true),
-                                 transform_scale(2, 1),  transform_scale(0.6, 1.5),
+  const TTransform matrices[] = {TTransform{},
+                                 transform_flip(true, false),
+                                 transform_flip(false, true),
+                                 transform_flip(true, true),
+                                 transform_scale(2, 1),
+                                 transform_scale(0.6, 1.5),
                                  transform_scale(-1.3, 1)};
   for (uint32_t number = 0; number < 280; ++number) {
     Case c = make_case(number);

@@ -105,8 +105,8 @@ inline void check_form_walks(const detail::FormKernels& got, const char* name) {
         for (int32_t lane = 0; lane < 8; ++lane) {
           const int32_t k = end == 0 ? lane : n - 8 + lane;  // the span's pixel
           const bool rim = end == 0 ? k < rims[0] : k >= n - rims[1];
-          edged[size_t(8 * end + lane)] = edged_colours[k];
-          edged[size_t(16 + 8 * end + lane)] = uint16_t((rim ? rng() & 0x0F : 8) * 0x0101);
+          edged[size_t(16 * end + lane)] = edged_colours[k];
+          edged[size_t(16 * end + 8 + lane)] = uint16_t((rim ? rng() & 0x0F : 8) * 0x0101);
         }
       edged.back() = uint16_t(rims[0] | rims[1] << 8);
       test::GuardedBytes guarded_colours(bytes_of(colours)), guarded_lanes(bytes_of(lanes)),
@@ -152,9 +152,8 @@ inline void check_form_walks(const detail::FormKernels& got, const char* name) {
                     << (at == detail::span_kind_bits ? "edged"
                         : at                         ? "blended"
                                                      : store)
-                    << (mode565 ? " 565" : " 555")
-                    << " n " << n << " after " << lead << " columns, columns " << left << ".."
-                    << right;
+                    << (mode565 ? " 565" : " 555") << " n " << n << " after " << lead
+                    << " columns, columns " << left << ".." << right;
               }
             }
           }

@@ -208,9 +208,8 @@ struct SpanPainter {
     auto part = [&](int32_t c) { return c < 8 ? 0 : c < tail ? 1 : 2; };
     // An end (0: the first eight pixels, 1: the last eight) as a group of lanes, colours then
     // opacities, as the painter blends a blended span's.
-    auto end_group = [l](int32_t end, uint16_t (&group)[16]) {
-      std::copy_n(l + 8 * end, 8, group);
-      std::copy_n(l + 16 + 8 * end, 8, group + 8);
+    auto end_group = [l](int32_t end, uint16_t(&group)[16]) {
+      std::copy_n(l + 16 * end, 16, group);
     };
     auto draw = [&](int32_t q0, int32_t q1) {  // pixels [q0, q1) of the piece, of one part
       if (q0 >= q1) return;

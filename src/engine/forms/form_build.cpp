@@ -87,7 +87,8 @@ void append_alpha_piece(SetForm& form, const uint8_t* stream, const BuildPixel* 
   switch (p.kind) {
     case AlphaPiece::opaque:
       form.spans.push_back(FormSpan{uint16_t(p.a), uint16_t(n), uint32_t(form.colours.size())});
-      for (uint32_t k = p.a; k < p.b; ++k) form.colours.push_back(colour_word(stream + row[k].value));
+      for (uint32_t k = p.a; k < p.b; ++k)
+        form.colours.push_back(colour_word(stream + row[k].value));
       return;
     case AlphaPiece::blended: {
       // Colours and opacities in lanes of eight (form_walk.h), next to each other in span
@@ -108,8 +109,8 @@ void append_alpha_piece(SetForm& form, const uint8_t* stream, const BuildPixel* 
       const size_t first = form.lanes.size();
       form.lanes.resize(first + edged_colours_at, 0);
       uint16_t* ends = form.lanes.data() + first;
-      fill_lanes(ends, ends + 16, stream, row, p.a, 8);
-      fill_lanes(ends + 8, ends + 24, stream, row, p.b - 8, 8);
+      fill_lanes(ends, ends + 8, stream, row, p.a, 8);
+      fill_lanes(ends + 16, ends + 24, stream, row, p.b - 8, 8);
       for (uint32_t k = p.a; k < p.b; ++k) form.lanes.push_back(colour_word(stream + row[k].value));
       uint32_t head = 0, tail = 0;  // the rims
       for (uint32_t k = 0; k < 8; ++k) {

@@ -34,13 +34,12 @@ struct FormSpan {
 };
 constexpr uint32_t translucent_span = 0x80000000u;
 // With translucent_span: an edged span of n >= 16 pixels, whose pixels past its first eight
-// and before its last eight are opaque. Its lanes are its ends, the first eight pixels and the
-// last eight: their colour words (first, then last) and their opacities (likewise), then its
-// n colour words, then one word of its rims: the low byte how many of its first pixels hold
-// every translucent one of the first eight (0..8), the high byte how many of its last pixels
-// hold those of the last eight. A row of soft-edged pixels is one span, both ends blended in
-// one vector of sixteen lanes (or two of eight) and the middle copied; a walk pixel by pixel
-// blends the rims alone.
+// and before its last eight are opaque. Its lanes are the groups (form_walk.h) of its ends,
+// the first eight pixels and the last eight, then its n colour words, then one word of its
+// rims: the low byte how many of its first pixels hold every translucent one of the first
+// eight (0..8), the high byte how many of its last pixels hold those of the last eight. A row
+// of soft-edged pixels is one span, both ends blended a group each and the middle copied; a
+// walk pixel by pixel blends the rims alone.
 constexpr uint32_t edged_span = 0x40000000u;
 constexpr uint32_t span_kind_bits = translucent_span | edged_span;
 constexpr int32_t edged_min_pixels = 16;
@@ -54,8 +53,9 @@ static inline LanePixel lane_pixel(uint32_t at, const uint16_t* all_lanes, int32
   const uint16_t* lanes = all_lanes + (at & ~span_kind_bits);
   if (at & edged_span) {
     if (k >= 8 && k < n - 8) return {lanes[edged_colours_at + uint32_t(k)], 8};
-    const int32_t lane = k < 8 ? k : 8 + k - (n - 8);
-    return {lanes[lane], lanes[16 + lane]};
+    const uint16_t* group = k < 8 ? lanes : lanes + 16;
+    const int32_t lane = k < 8 ? k : k - (n - 8);
+    return {group[lane], group[8 + lane]};
   }
   const uint16_t* group = lanes + k / 8 * 16;
   return {group[k % 8], group[8 + k % 8]};

@@ -24,8 +24,10 @@ namespace {
 // written, which may alias anything, so a field read through the reference would be read again
 // after every span.
 constexpr int32_t prefetch_rows_ahead = 4;
+// ask_early: whether a ReadsDest walk asks for its rows early (one test a row, so that a walk
+// that decides per picture has one copy of its span code, not two).
 template <bool ReadsDest, class SpanFn, bool Mirrored = false>
-static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
+static inline void for_each_visible_span(const FormDraw& f, SpanFn span, bool ask_early = true) {
   const FormSpan* const spans = f.spans;
   const uint32_t* const row_first = f.row_first;
   const ptrdiff_t pitch = f.pitch;
@@ -35,7 +37,7 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
   for (int32_t j = f.first_row; j < end; ++j, row += pitch) {
     uint16_t* const origin = reinterpret_cast<uint16_t*>(row);
     if constexpr (ReadsDest) {
-      if (j + prefetch_rows_ahead < end) {
+      if (ask_early && j + prefetch_rows_ahead < end) {
         const uint16_t* ahead =
             reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * pitch) +
             (Mirrored ? px - right : px + left);
@@ -87,9 +89,7 @@ template <void (*Store)(uint16_t*, const uint16_t*, int32_t)>
 void walk_mirrored_copy_spans(const FormDraw& f) {
   const uint16_t* reversed = f.colours;
   const auto store = [reversed](uint16_t* dst, uint32_t at, int32_t, int32_t n, int32_t right,
-                                int32_t) {
-    Store(dst, reversed + at + right, n);
-  };
+                                int32_t) { Store(dst, reversed + at + right, n); };
   for_each_visible_span<false, decltype(store), true>(f, store);
 }
 
@@ -103,15 +103,15 @@ static inline void edged_piece(uint16_t* dst, const uint16_t* lanes, int32_t cut
   const int32_t copied = span_n - (rims >> 8), head_rim = rims & 0xFF;  // copied: from here on
   int32_t k = cut;
   for (; k < end && k < head_rim; ++k)
-    dst[k - cut] = blend_alpha_pixel<Masks>(uint8_t(lanes[16 + k]), lanes[k], dst[k - cut]);
+    dst[k - cut] = blend_alpha_pixel<Masks>(uint8_t(lanes[8 + k]), lanes[k], dst[k - cut]);
   const int32_t copy_end = end < copied ? end : copied;
   if (k < copy_end) {
     Copy(dst + (k - cut), lanes + edged_colours_at + k, copy_end - k);
     k = copy_end;
   }
   for (; k < end; ++k)
-    dst[k - cut] = blend_alpha_pixel<Masks>(uint8_t(lanes[24 + k - last]), lanes[8 + k - last],
-                                            dst[k - cut]);
+    dst[k - cut] =
+        blend_alpha_pixel<Masks>(uint8_t(lanes[24 + k - last]), lanes[16 + k - last], dst[k - cut]);
 }
 
 // 'A': opaque spans copied; blended spans (translucent pixels with short opaque stretches
@@ -119,55 +119,55 @@ static inline void edged_piece(uint16_t* dst, const uint16_t* lanes, int32_t cut
 // opacities (each in both bytes of a word), so that a vector level blends a group in one
 // step. Lanes past a span's end hold colour 0 and opacity 0, which leaves the destination as
 // it is: a vector level may blend a whole last group where all eight columns are visible.
-// Edged spans drawn whole by Edged, cut ones by edged_piece.
-// Blend8 (nullptr: the scalar level) blends one group of eight at dst; Edged (nullptr: the
-// scalar level) draws a whole edged span of n pixels at dst from its lanes.
+// A whole edged span at a vector level: its end groups blended (the last one loads pixels that
+// no store before it touched, so no load waits for a store), then the pixels between copied;
+// the three stores do not overlap. Cut ones by edged_piece.
+// Blend8 (nullptr: the scalar level) blends one group of eight at dst.
 template <class Masks, void (*Copy)(uint16_t*, const uint16_t*, int32_t),
-          void (*Blend8)(uint16_t*, const uint16_t*),
-          void (*Edged)(uint16_t*, const uint16_t*, int32_t) = nullptr>
+          void (*Blend8)(uint16_t*, const uint16_t*)>
 void walk_alpha_spans(const FormDraw& f) {
   const uint16_t* const colours = f.colours;
   const uint16_t* const all_lanes = f.lanes;
-  const auto span = [colours, all_lanes](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t room,
-                              int32_t span_n) {
-        if (!(at & translucent_span)) {
-          Copy(dst, colours + at + cut, n);
+  const auto span = [colours, all_lanes](uint16_t* dst, uint32_t at, int32_t cut, int32_t n,
+                                         int32_t room, int32_t span_n) {
+    if (!(at & translucent_span)) {
+      Copy(dst, colours + at + cut, n);
+      return;
+    }
+    const uint16_t* lanes = all_lanes + (at & ~span_kind_bits);
+    if (at & edged_span) {
+      if constexpr (Blend8 != nullptr) {
+        if (n == span_n) {
+          Blend8(dst, lanes);
+          Blend8(dst + n - 8, lanes + 16);
+          if (n > edged_min_pixels)
+            Copy(dst + 8, lanes + edged_colours_at + 8, n - edged_min_pixels);
           return;
         }
-        const uint16_t* lanes = all_lanes + (at & ~span_kind_bits);
-        if (at & edged_span) {
-          if constexpr (Edged != nullptr) {
-            if (n == span_n) {
-              Edged(dst, lanes, n);
-              return;
-            }
-          }
-          edged_piece<Masks, Copy>(dst, lanes, cut, n, span_n);
+      }
+      edged_piece<Masks, Copy>(dst, lanes, cut, n, span_n);
+      return;
+    }
+    int32_t i = 0;
+    if constexpr (Blend8 != nullptr) {
+      if (cut == 0) {  // groups start at the span's first pixel
+        for (; i + 8 <= n; i += 8) Blend8(dst + i, lanes + 2 * i);
+        if (i < n && room - i >= 8) {
+          Blend8(dst + i, lanes + 2 * i);
           return;
         }
-        int32_t i = 0;
-        if constexpr (Blend8 != nullptr) {
-          if (cut == 0) {  // groups start at the span's first pixel
-            for (; i + 8 <= n; i += 8) Blend8(dst + i, lanes + 2 * i);
-            if (i < n && room - i >= 8) {
-              Blend8(dst + i, lanes + 2 * i);
-              return;
-            }
-          }
-        }
-        for (; i < n; ++i) {
-          const int32_t k = cut + i, group = k / 8 * 16, lane = k % 8;
-          dst[i] = blend_alpha_pixel<Masks>(uint8_t(lanes[group + 8 + lane]), lanes[group + lane],
-                                            dst[i]);
-        }
-      };
+      }
+    }
+    for (; i < n; ++i) {
+      const int32_t k = cut + i, group = k / 8 * 16, lane = k % 8;
+      dst[i] =
+          blend_alpha_pixel<Masks>(uint8_t(lanes[group + 8 + lane]), lanes[group + lane], dst[i]);
+    }
+  };
   // Rows asked for early where blended spans read much of them (a vector level's, which is
   // fast enough to wait for them); where only edged spans' ends read them, asking costs more
   // than it saves.
-  if (Blend8 != nullptr && f.blends_widely)
-    for_each_visible_span<true>(f, span);
-  else
-    for_each_visible_span<false>(f, span);
+  for_each_visible_span<Blend8 != nullptr>(f, span, f.blends_widely);
 }
 
 }  // namespace
