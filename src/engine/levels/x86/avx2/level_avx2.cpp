@@ -18,6 +18,7 @@
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
+#include "levels/simd/surface_rows.h"
 #include "levels/simd/transform_spans.h"
 #include "levels/simd/window_rows.h"
 #include "levels/x86/avx2/alpha_stretch_avx2.h"
@@ -26,7 +27,6 @@
 #include "levels/x86/avx2/masked_rows_avx2.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
 #include "levels/x86/avx2/scaled_spans_avx2.h"
-#include "levels/x86/avx2/surface_runs_avx2.h"
 #include "levels/x86/avx2/target_avx2.h"
 
 namespace zsprite::detail {
@@ -64,11 +64,11 @@ void fill_level_avx2(LevelKernels& k) {
   k.masked_rows = copy_masked_rows_avx2;
 
   // copy_dwords stays the C library's, as at the SSE2 level.
-  k.rows.fill_dwords = fill_dwords_avx2;
-  k.rows.row_layer2zlayer = row_layer2zlayer_avx2;
-  k.rows.row_zlayer2zlayer = row_zlayer2zlayer_avx2;
-  k.rows.row_zlayer2layer = row_zlayer2layer_avx2;
-  k.rows.rows_layer2zlayer = rows_layer2zlayer_avx2;
+  k.rows.fill_dwords = simd::fill_dwords<bytes>;
+  k.rows.row_layer2zlayer = simd::row_layer2zlayer_call<TargetAvx2, bytes>;
+  k.rows.row_zlayer2zlayer = simd::row_zlayer2zlayer<TargetAvx2, bytes>;
+  k.rows.row_zlayer2layer = simd::row_zlayer2layer<bytes>;
+  k.rows.rows_layer2zlayer = simd::rows_layer2zlayer<TargetAvx2, bytes>;
   k.rows.rect_to_window = simd::rect_to_window<bytes>;
 
   // The scaled copies are written by hand (scaled_spans_avx2.h says why).

@@ -16,10 +16,10 @@
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
+#include "levels/simd/surface_rows.h"
 #include "levels/simd/transform_spans.h"
 #include "levels/simd/window_rows.h"
 #include "levels/x86/sse2/alpha_sse2.h"
-#include "levels/x86/sse2/surface_runs_sse2.h"
 #include "levels/x86/sse2/target_sse2.h"
 
 namespace zsprite::detail {
@@ -59,8 +59,12 @@ void fill_level_sse2(LevelKernels& k) {
   k.span_stores.copy = copy_span<bytes>;
   k.span_stores.key = key_span<bytes>;
 
-  k.rows = {fill_dwords_sse2,           copy_dwords_library,   row_layer2zlayer_sse2,
-            row_zlayer2zlayer_sse2,     row_zlayer2layer_sse2, rows_layer2zlayer_sse2,
+  k.rows = {simd::fill_dwords<bytes>,
+            copy_dwords_library,
+            simd::row_layer2zlayer_call<TargetSse2, bytes>,
+            simd::row_zlayer2zlayer<TargetSse2, bytes>,
+            simd::row_zlayer2layer<bytes>,
+            simd::rows_layer2zlayer<TargetSse2, bytes>,
             simd::rect_to_window<bytes>};
 
   k.transform_spans = {simd::copy_reversed<bytes>,
