@@ -15,6 +15,8 @@
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
 #include "levels/simd/alpha_blends.h"
+#include "levels/simd/line_walk.h"
+#include "levels/simd/masked_rows.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
@@ -23,8 +25,6 @@
 #include "levels/simd/window_rows.h"
 #include "levels/x86/avx2/alpha_stretch_avx2.h"
 #include "levels/x86/avx2/grid_rows_avx2.h"
-#include "levels/x86/avx2/line_walk_avx2.h"
-#include "levels/x86/avx2/masked_rows_avx2.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
 #include "levels/x86/avx2/scaled_spans_avx2.h"
 #include "levels/x86/avx2/target_avx2.h"
@@ -61,7 +61,7 @@ void fill_level_avx2(LevelKernels& k) {
       walk_mirrored_copy_spans<copy_span<bytes>>};
   k.span_stores = {copy_span<bytes>, key_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>,
                    simd::blend8<TargetAvx2, AlphaMasks555>};
-  k.masked_rows = copy_masked_rows_avx2;
+  k.masked_rows = simd::copy_masked_rows<TargetAvx2>;
 
   // copy_dwords stays the C library's, as at the SSE2 level.
   k.rows.fill_dwords = simd::fill_dwords<bytes>;
@@ -83,7 +83,7 @@ void fill_level_avx2(LevelKernels& k) {
                        copy_halved_avx2};
   fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
   k.shapes = simd::shape_kernels<bytes>();
-  k.shapes.line = line_avx2;
+  k.shapes.line = simd::line_walk<bytes>;
 }
 
 }  // namespace zsprite::detail

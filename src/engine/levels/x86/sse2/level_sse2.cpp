@@ -13,6 +13,7 @@
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
+#include "levels/simd/masked_rows.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
@@ -58,6 +59,7 @@ void fill_level_sse2(LevelKernels& k) {
                   walk_mirrored_copy_spans<copy_span<bytes>>};
   k.span_stores.copy = copy_span<bytes>;
   k.span_stores.key = key_span<bytes>;
+  k.masked_rows = simd::copy_masked_rows<TargetSse2>;
 
   k.rows = {simd::fill_dwords<bytes>,
             copy_dwords_library,
@@ -76,6 +78,8 @@ void fill_level_sse2(LevelKernels& k) {
                        simd::modulate_lanes<false>,
                        copy_mapped_plain,
                        copy_halved_plain};
+  // The opaque line keeps the plain walk: the vector walk's 64-bit compare is not an SSE2
+  // instruction, and built from 32-bit ones it measured slower than the plain walk.
   k.shapes = simd::shape_kernels<bytes>();
 }
 
