@@ -57,8 +57,7 @@ void fill_level_avx2(LevelKernels& k) {
   k.form_walks = {
       walk_copy_spans<copy_span<bytes>, false>, walk_copy_spans<key_span<bytes>, true>,
       walk_alpha_spans<AlphaMasks565, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>>,
-      walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks555>>,
-      walk_mirrored_copy_spans<copy_span<bytes>>};
+      walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks555>>};
   k.span_stores = {copy_span<bytes>, key_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>,
                    simd::blend8<TargetAvx2, AlphaMasks555>};
   k.masked_rows = simd::copy_masked_rows<TargetAvx2>;

@@ -55,8 +55,7 @@ void fill_level_sse2(LevelKernels& k) {
   // shuffle, which SSE2 lacks.
   k.form_walks = {walk_copy_spans<copy_span<bytes>, false>, walk_copy_spans<key_span<bytes>, true>,
                   walk_alpha_spans<AlphaMasks565, copy_span<bytes>, nullptr>,
-                  walk_alpha_spans<AlphaMasks555, copy_span<bytes>, nullptr>,
-                  walk_mirrored_copy_spans<copy_span<bytes>>};
+                  walk_alpha_spans<AlphaMasks555, copy_span<bytes>, nullptr>};
   k.span_stores.copy = copy_span<bytes>;
   k.span_stores.key = key_span<bytes>;
   k.masked_rows = simd::copy_masked_rows<TargetSse2>;
