@@ -81,7 +81,8 @@ void fill_level_avx2(LevelKernels& k) {
                        simd::modulate_lanes<false>,
                        copy_mapped_avx2,
                        copy_halved_avx2};
-  fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
+  fill_alpha_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
+  simd::fill_indexed_grid_rows<TargetAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
   k.shapes = simd::shape_kernels<bytes>();
   k.shapes.line = line_avx2;
 }

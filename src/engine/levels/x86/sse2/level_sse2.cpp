@@ -13,6 +13,7 @@
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
+#include "levels/simd/grid_rows.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
@@ -73,6 +74,7 @@ void fill_level_sse2(LevelKernels& k) {
                        copy_mapped_plain,
                        copy_halved_plain};
   k.shapes = simd::shape_kernels<bytes>();
+  simd::fill_indexed_grid_rows<TargetSse2, PlainRowBounds>(k.grid_rows);
 }
 
 }  // namespace zsprite::detail
