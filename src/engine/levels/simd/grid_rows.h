@@ -31,26 +31,29 @@ namespace {
 template <class Target>
 inline void fill_grid_colours(GridColours& t, const uint16_t* palette, uint8_t blank) {
   using V = Vec<Target::bytes, uint16_t>;
+  using I = Vec<Target::bytes, int16_t>;
+  using H = Vec<Target::bytes / 2, uint16_t>;
+  using W = Vec<Target::bytes, uint32_t>;
   constexpr int lanes = lanes_of<V>;
-  fill_colour_table(t.plain, palette);
-  t.plain[blank] = 0;
-  // The blank index holds another index's colour while the absent one is looked for, so that
-  // its own never counts.
-  alignas(64) uint16_t held[256];
-  std::memcpy(held, palette, sizeof held);
-  held[blank] = palette[uint8_t(blank + 1)];
   uint16_t absent = 0;
   for (;; ++absent) {
-    V found{};
-    for (int k = 0; k < 256; k += lanes) found |= V(load<V>(held + k) == splat<V>(absent));
+    I found{};
+    for (int k = 0; k < 256; k += lanes) {
+      const V ids = iota<V>() + uint16_t(k);
+      found |= (load<V>(palette + k) == absent) & (ids != blank);
+    }
     if (Target::none(found)) break;
   }
-  t.absent = absent;
-  for (int k = 0; k < 256; ++k) {
-    const uint32_t c = k == blank ? absent : palette[k];
-    t.low[k] = c;
-    t.high[k] = c << 16;
+  for (int k = 0; k < 256; k += lanes_of<W>) {
+    const W c = __builtin_convertvector(load<H>(palette + k), W);
+    store(t.plain + k, c | 0xFFFF0000u);
+    store(t.low + k, c);
+    store(t.high + k, c << 16);
   }
+  t.plain[blank] = 0;
+  t.low[blank] = absent;
+  t.high[blank] = uint32_t(absent) << 16;
+  t.absent = absent;
 }
 
 // Four 64-bit words as a vector of 16-bit lanes, or two.
