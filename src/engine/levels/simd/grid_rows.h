@@ -11,10 +11,11 @@
 // colour is not the absent one.
 //
 // A row's last pixels: without opacity a pixel drawn twice is drawn alike ('C': a pixel that
-// took the colour is the key colour again only if the colour is), so such a row ends with a
-// group that ends with it, overlapping the one before. Below opacity 32 that group masks out
-// the lanes the one before has drawn. Rows shorter than half a group are drawn by the plain row:
-// a group would touch pixels beyond them.
+// took the colour is the key colour again only if the colour is), so a row ends with the
+// narrowest group (of a whole, a half or a quarter of sixteen) that holds the pixels left, ending
+// with the row and overlapping the group before. Below opacity 32 that group masks out the lanes
+// the one before has drawn. Rows shorter than four pixels are drawn by the plain row: a group
+// would touch pixels beyond them.
 #include <cstdint>
 #include <utility>
 
@@ -169,41 +170,48 @@ struct IndexedGridRows {
     return iota<M>() >= splat<M>(int16_t(Pixels - n));
   }
 
+  // The narrowest group: four pixels.
+  static constexpr int32_t least_group = 4;
+
+  // The last `left` pixels of a row of n >= Pixels (1 <= left <= Pixels), by the narrowest group
+  // that holds them, ending with the row.
+  template <int32_t Pixels>
+  [[gnu::always_inline]] static void row_end(const Reads& r, uint16_t* dst, int32_t n,
+                                             int32_t left, uint32_t u, uint32_t v) {
+    if constexpr (Pixels > least_group) {
+      if (left <= Pixels / 2) {
+        row_end<Pixels / 2>(r, dst, n, left, u, v);
+        return;
+      }
+    }
+    // A pixel mixed twice would not come out alike: below opacity 32 the lanes drawn already
+    // are masked out.
+    const uint32_t from = uint32_t(n - Pixels);
+    Lanes<Pixels> at(u + from * r.step_u, v + from * r.step_v, r.step_u, r.step_v);
+    group<Pixels, Translucent>(r, dst + from, at, last_lanes<Pixels>(left));
+  }
+
+  // A row of n >= Pixels: groups of Pixels, then its end.
+  template <int32_t Pixels>
+  [[gnu::always_inline]] static void row_of(const Reads& r, uint16_t* dst, int32_t n, uint32_t u,
+                                            uint32_t v) {
+    Lanes<Pixels> at(u, v, r.step_u, r.step_v);
+    int32_t k = 0;
+    for (; k + Pixels <= n; k += Pixels) group<Pixels>(r, dst + k, at);
+    if (k < n) row_end<Pixels>(r, dst, n, n - k, u, v);
+  }
+
   [[gnu::always_inline]] void operator()(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
     constexpr int32_t P = group_pixels, H = P / 2;
     const Reads r{width, step_u, step_v, opacity, indices, low, high, absent};
-    constexpr bool masked = Translucent;  // a pixel mixed twice would not come out alike
-    auto lanes_at = [&](auto pixels, int32_t p) {
-      return Lanes<decltype(pixels)::value>(u + uint32_t(p) * r.step_u, v + uint32_t(p) * r.step_v,
-                                            r.step_u, r.step_v);
-    };
-    using Full = std::integral_constant<int32_t, P>;
-    using Half = std::integral_constant<int32_t, H>;
-    if (n >= P) {
-      Lanes<P> at = lanes_at(Full{}, 0);
-      int32_t k = 0;
-      for (; k + P <= n; k += P) group<P>(r, dst + k, at);
-      const int32_t left = n - k;
-      if (left == 0) return;
-      if (left <= H) {
-        Lanes<H> end = lanes_at(Half{}, n - H);
-        group<H, masked>(r, dst + n - H, end, last_lanes<H>(left));
-      } else {
-        Lanes<P> end = lanes_at(Full{}, n - P);
-        group<P, masked>(r, dst + n - P, end, last_lanes<P>(left));
-      }
-      return;
-    }
-    if (n >= H) {  // two half groups, the second ending with the row
-      Lanes<H> at = lanes_at(Half{}, 0);
-      group<H>(r, dst, at);
-      if (n > H) {
-        Lanes<H> end = lanes_at(Half{}, n - H);
-        group<H, masked>(r, dst + n - H, end, last_lanes<H>(n - H));
-      }
-      return;
-    }
-    grid_row_indexed_plain<Key, Translucent, Rgb565>(dst, n, u, v, g);
+    if (n >= P)
+      row_of<P>(r, dst, n, u, v);
+    else if (n >= H)
+      row_of<H>(r, dst, n, u, v);
+    else if (H > least_group && n >= least_group)
+      row_of<least_group>(r, dst, n, u, v);
+    else
+      grid_row_indexed_plain<Key, Translucent, Rgb565>(dst, n, u, v, g);
   }
 };
 
