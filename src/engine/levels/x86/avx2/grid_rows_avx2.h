@@ -1,15 +1,19 @@
 #pragma once
-// Rows through picture grids (grid_rows.h) sixteen destination pixels at a time, then eight:
-// the grid entries are computed in 32-bit lanes, read by scalar loads (the processors this
-// level serves gather no faster than they load, and a byte grid would need two gathers), and
-// what they store is made in 16-bit lanes and blended into the destination by a lane mask.
+// The 'A' rows through picture grids (grid_rows.h) sixteen destination pixels at a time, then
+// eight: the grid entries are computed in 32-bit lanes, each pixel's word read by a scalar load
+// (the processors this level serves gather no faster than they load), and what they store is
+// made in 16-bit lanes and blended into the destination by a lane mask. The indexed rows are
+// the portable ones (levels/simd/grid_rows.h).
 //
-// A row's last pixels: without opacity a pixel drawn twice is drawn alike ('C': a pixel that
-// took the colour is the key colour again only if the colour is), so such a row of eight or
-// more ends with a group that ends with it, overlapping the one before. The others end the
-// same way with the lanes the group before has drawn masked out (the group waits for that
-// one's store, which costs less than blending pixel by pixel). Rows of fewer than eight pixels
-// are drawn by the plain row: a group would touch pixels beyond them.
+// Kept by hand: the blend picks each of its terms by a byte blend against a zero the compiler
+// cannot see through, where the compiler makes a compare and a mask of each selection the
+// portable vectors spell (docs/performance.md, transformed draws, says what that cost).
+//
+// A row's last pixels: 'A' pixels drawn twice would not come out alike, so a row of eight or
+// more ends with a group that ends with it, overlapping the one before, with the lanes the group
+// before has drawn masked out (the group waits for that one's store, which costs less than
+// blending pixel by pixel). Rows of fewer than eight pixels are drawn by the plain row: a group
+// would touch pixels beyond them.
 #include <immintrin.h>
 
 #include "levels/simd/grid_rows.h"
