@@ -737,7 +737,8 @@ void fill_picture_rect(const PinnedForms& forms, bool alpha, const PictureRect& 
         const uint16_t* c = forms.colours + s->at;
         if (alpha) {
           for (int32_t i = a; i <= b; ++i)
-            to[i] = DecodedPixel{alpha_colour(c[i - s->x], effect), 1, alpha_code::pixel | 8};
+            to[i] = DecodedPixel{alpha_colour(c[i - s->x], effect), 1,
+                                 alpha_code::pixel | alpha_code::replacing_opacity};
         } else {
           for (int32_t i = a; i <= b; ++i) to[i] = DecodedPixel{c[i - s->x], 1, 0};
         }
@@ -745,7 +746,7 @@ void fill_picture_rect(const PinnedForms& forms, bool alpha, const PictureRect& 
         for (int32_t i = a; i <= b; ++i) {
           const LanePixel l = lane_pixel(s->at, f.lanes.data(), s->n, i - s->x);
           to[i] = DecodedPixel{alpha_colour(l.colour, effect), 1,
-                               uint8_t(alpha_code::pixel | (l.opacity & 0x0F))};
+                               uint8_t(alpha_code::pixel | (l.opacity & alpha_code::opacity_bits))};
         }
       }
       first = std::min(first, a - r.i0);

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "encodings/clip_window.h"
+#include "encodings/stream_codes.h"
 #include "zsprite/pictures.h"
 
 namespace zsprite::detail {
@@ -52,7 +53,8 @@ struct LanePixel {
 static inline LanePixel lane_pixel(uint32_t at, const uint16_t* all_lanes, int32_t n, int32_t k) {
   const uint16_t* lanes = all_lanes + (at & ~span_kind_bits);
   if (at & edged_span) {
-    if (k >= 8 && k < n - 8) return {lanes[edged_colours_at + uint32_t(k)], 8};
+    if (k >= 8 && k < n - 8)
+      return {lanes[edged_colours_at + uint32_t(k)], alpha_code::replacing_opacity};
     const uint16_t* group = k < 8 ? lanes : lanes + 16;
     const int32_t lane = k < 8 ? k : k - (n - 8);
     return {group[lane], group[8 + lane]};
@@ -81,9 +83,6 @@ struct FormKernels {
   FormWalkFn copy = nullptr;  // 'X', 'Q'
   FormWalkFn key = nullptr;   // 'C': only onto the key colour 0x001F
   FormWalkFn alpha565 = nullptr, alpha555 = nullptr;
-  // 'X', 'Q' mirrored across: picture column i lands on destination column px - i; colours
-  // holds each span's colours reversed, so that every piece is a forward copy.
-  FormWalkFn copy_mirrored = nullptr;
 };
 
 // Span stores for n >= 1 pixels, per level; tested against the plain ones.

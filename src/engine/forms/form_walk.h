@@ -4,6 +4,7 @@
 // per span, and not at all when every column is visible.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "encodings/alpha_runs.h"
 #include "forms/form_layout.h"
@@ -14,62 +15,57 @@ namespace {
 // Calls span(dst, at, cut, n, room, span_n) for the visible part of every span of the visible
 // rows: `at` of the span, the pixels cut from its left end, the n >= 1 pixels to draw from dst,
 // the visible columns from dst to the window's right edge (room >= n), and the span's pixels.
-// Mirrored: picture column i lands on destination column px - i, so dst is where the piece's
-// last column lands, and the fifth argument is not room but the span's pixels right of the
-// piece (where the piece starts in the span read backwards).
 // ReadsDest: the spans read the destination ('C', 'A'), whose rows lie far apart; a later row
 // is asked for early, a few rows ahead: a row of spans takes much less time than a load from
-// memory, and the row must arrive before its spans are drawn.
+// memory, and the row must arrive before its spans are drawn. ask_early: whether a ReadsDest
+// walk asks (one test a row, so that a walk that decides per picture keeps one copy of its
+// span code).
 // The draw's fields are read once, into locals: the span stores write pixels as bytes would be
 // written, which may alias anything, so a field read through the reference would be read again
 // after every span.
 constexpr int32_t prefetch_rows_ahead = 4;
-// ask_early: whether a ReadsDest walk asks for its rows early (one test a row, so that a walk
-// that decides per picture has one copy of its span code, not two).
-template <bool ReadsDest, class SpanFn, bool Mirrored = false>
+template <bool ReadsDest, class SpanFn>
 static inline void for_each_visible_span(const FormDraw& f, SpanFn span, bool ask_early = true) {
   const FormSpan* const spans = f.spans;
   const uint32_t* const row_first = f.row_first;
   const ptrdiff_t pitch = f.pitch;
   const int32_t px = f.px, left = f.left, right = f.right, end = f.first_row + f.rows;
-  const bool whole_rows = f.whole_rows;
-  uint8_t* row = f.dest;
-  for (int32_t j = f.first_row; j < end; ++j, row += pitch) {
-    uint16_t* const origin = reinterpret_cast<uint16_t*>(row);
-    if constexpr (ReadsDest) {
-      if (ask_early && j + prefetch_rows_ahead < end) {
-        const uint16_t* ahead =
-            reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * pitch) +
-            (Mirrored ? px - right : px + left);
-        for (int32_t k = 0; k <= right - left; k += 32) __builtin_prefetch(ahead + k, 1);
-        __builtin_prefetch(ahead + (right - left), 1);
+  // One loop for each case, so that the rows of a whole picture test nothing per row and keep
+  // one register more for their spans.
+  auto walk_rows = [&](auto whole_rows) {
+    uint8_t* row = f.dest;
+    for (int32_t j = f.first_row; j < end; ++j, row += pitch) {
+      uint16_t* const origin = reinterpret_cast<uint16_t*>(row);
+      if constexpr (ReadsDest) {
+        if (ask_early && j + prefetch_rows_ahead < end) {
+          const uint16_t* ahead =
+              reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * pitch) + px + left;
+          for (int32_t k = 0; k <= right - left; k += 32) __builtin_prefetch(ahead + k, 1);
+          __builtin_prefetch(ahead + (right - left), 1);
+        }
       }
-    }
-    const FormSpan* s = spans + row_first[j];
-    const FormSpan* const last = spans + row_first[j + 1];
-    if (whole_rows) {
-      for (; s != last; ++s) {
-        if constexpr (Mirrored)
-          span(origin + (px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0,  // none right
-               int32_t{s->n});
-        else
+      const FormSpan* s = spans + row_first[j];
+      const FormSpan* const last = spans + row_first[j + 1];
+      if constexpr (decltype(whole_rows)::value) {
+        for (; s != last; ++s)
           span(origin + (px + s->x), s->at, 0, int32_t{s->n}, right - s->x + 1, int32_t{s->n});
+      } else {
+        for (; s != last; ++s) {
+          int32_t a = s->x, b = s->x + s->n - 1;
+          if (b < left) continue;
+          if (a > right) break;  // spans are in column order
+          const int32_t cut = a < left ? left - a : 0;
+          if (b > right) b = right;
+          a += cut;
+          span(origin + (px + a), s->at, cut, b - a + 1, right - a + 1, int32_t{s->n});
+        }
       }
-      continue;
     }
-    for (; s != last; ++s) {
-      int32_t a = s->x, b = s->x + s->n - 1;
-      if (b < left) continue;
-      if (a > right) break;  // spans are in column order
-      const int32_t cut = a < left ? left - a : 0;
-      if (b > right) b = right;
-      a += cut;
-      if constexpr (Mirrored)
-        span(origin + (px - b), s->at, cut, b - a + 1, s->x + s->n - 1 - b, int32_t{s->n});
-      else
-        span(origin + (px + a), s->at, cut, b - a + 1, right - a + 1, int32_t{s->n});
-    }
-  }
+  };
+  if (f.whole_rows)
+    walk_rows(std::true_type{});
+  else
+    walk_rows(std::false_type{});
 }
 
 // 'X', 'Q' ('C' with a key store): colours copied span by span.
@@ -80,17 +76,6 @@ void walk_copy_spans(const FormDraw& f) {
       f, [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n, int32_t, int32_t) {
         Store(dst, colours + at + cut, n);
       });
-}
-
-// 'X', 'Q' mirrored across, from colours that hold each span reversed: a piece of a span is
-// the stretch of its reversed colours that starts after the span's pixels right of the piece,
-// copied forwards.
-template <void (*Store)(uint16_t*, const uint16_t*, int32_t)>
-void walk_mirrored_copy_spans(const FormDraw& f) {
-  const uint16_t* reversed = f.colours;
-  const auto store = [reversed](uint16_t* dst, uint32_t at, int32_t, int32_t n, int32_t right,
-                                int32_t) { Store(dst, reversed + at + right, n); };
-  for_each_visible_span<false, decltype(store), true>(f, store);
 }
 
 // The pixels [cut, cut + n) of an edged span of span_n pixels (form_layout.h) at dst, by the

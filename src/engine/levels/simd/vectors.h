@@ -12,6 +12,8 @@
 //                         picks a byte of the 16-byte table, in every 16-byte block of idx
 //   has_max_u32           whether max_u32(a, b) exists: the greater of each two unsigned 32-bit
 //                         lanes, for 16-byte vectors
+//   widens_u16            whether widen_u16<W>(v) exists: the eight 16-bit lanes of v zero-extended
+//                         to the 32-bit lanes of W, in one instruction (surface_rows.h)
 // and derives its vector types from Vec<bytes, lane type>. Narrower vectors serve the tails.
 //
 // Everything is in an anonymous namespace and inline: each level's file compiles its own copy
