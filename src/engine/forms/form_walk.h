@@ -106,7 +106,8 @@ static inline void edged_piece(uint16_t* dst, const uint16_t* lanes, int32_t cut
 // it is: a vector level may blend a whole last group where all eight columns are visible.
 // A whole edged span at a vector level: its end groups blended (the last one loads pixels that
 // no store before it touched, so no load waits for a store), then the pixels between copied;
-// the three stores do not overlap. Cut ones by edged_piece.
+// the three stores do not overlap. Cut ones by edged_piece, after the group of an end they
+// hold whole.
 // Blend8 (nullptr: the scalar level) blends one group of eight at dst.
 template <class Masks, void (*Copy)(uint16_t*, const uint16_t*, int32_t),
           void (*Blend8)(uint16_t*, const uint16_t*)>
@@ -127,6 +128,17 @@ void walk_alpha_spans(const FormDraw& f) {
           Blend8(dst + n - 8, lanes + 16);
           if (n > edged_min_pixels)
             Copy(dst + 8, lanes + edged_colours_at + 8, n - edged_min_pixels);
+          return;
+        }
+        // Cut at one end only: the other end's group is whole, and blended first.
+        if (cut == 0 && n >= 8) {
+          Blend8(dst, lanes);
+          edged_piece<Masks, Copy>(dst + 8, lanes, 8, n - 8, span_n);
+          return;
+        }
+        if (cut + n == span_n && n >= 8) {
+          Blend8(dst + n - 8, lanes + 16);
+          edged_piece<Masks, Copy>(dst, lanes, cut, n - 8, span_n);
           return;
         }
       }
