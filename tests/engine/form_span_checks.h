@@ -101,7 +101,7 @@ inline void check_form_walks(const detail::FormKernels& got, const char* name) {
       uint16_t* const edged_colours = edged.data() + detail::edged_colours_at;
       for (int32_t i = 0; i < n; ++i) edged_colours[i] = uint16_t(rng());
       const int32_t rims[2] = {int32_t(rng() % 9), int32_t(rng() % 9)};
-      for (int32_t end = 0; end < 2; ++end)
+      for (int32_t end = 0; end < 2 && n >= detail::edged_min_pixels; ++end)
         for (int32_t lane = 0; lane < 8; ++lane) {
           const int32_t k = end == 0 ? lane : n - 8 + lane;  // the span's pixel
           const bool rim = end == 0 ? k < rims[0] : k >= n - rims[1];
