@@ -17,6 +17,7 @@
 #include "levels/arm/neon/target_neon.h"
 #include "levels/level_kernels.h"
 #include "levels/simd/alpha_blends.h"
+#include "levels/simd/grid_rows.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
@@ -90,6 +91,7 @@ void fill_level_neon(LevelKernels& k) {
   k.transform_spans.modulate_lanes555 = simd::modulate_lanes<false>;
 
   k.shapes = simd::shape_kernels<bytes>();
+  simd::fill_indexed_grid_rows<TargetNeon, PlainRowBounds>(k.grid_rows);
 }
 
 }  // namespace zsprite::detail
