@@ -46,8 +46,12 @@ struct TargetNeon {
 #if defined(__aarch64__)
     return reinterpret_cast<V>(vqtbl1q_u8(vld1q_u8(table), i));
 #else
-    const uint8x8x2_t t = {{vld1_u8(table), vld1_u8(table + 8)}};
-    return reinterpret_cast<V>(vcombine_u8(vtbl2_u8(t, vget_low_u8(i)), vtbl2_u8(t, vget_high_u8(i))));
+    // The table as one 16-byte load and its halves: two 8-byte loads into the pair had GCC
+    // keep the pair on the stack and load it again for every lookup.
+    const uint8x16_t whole = vld1q_u8(table);
+    const uint8x8x2_t t = {{vget_low_u8(whole), vget_high_u8(whole)}};
+    return reinterpret_cast<V>(
+        vcombine_u8(vtbl2_u8(t, vget_low_u8(i)), vtbl2_u8(t, vget_high_u8(i))));
 #endif
   }
 };
