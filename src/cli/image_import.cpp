@@ -1,3 +1,5 @@
+// Images turned into the writer's pictures (image_import.h): decoding, the hot spot an image
+// carries, 5-6-5 colours and masks by an alpha threshold.
 #include "image_import.h"
 
 #include <algorithm>

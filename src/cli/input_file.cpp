@@ -1,3 +1,5 @@
+// Reading a command's input files and palettes (input_file.h): whole files or standard input,
+// with one-line errors naming the input.
 #include "input_file.h"
 
 #include <cerrno>

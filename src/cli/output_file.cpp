@@ -1,3 +1,5 @@
+// Writing a command's output files (output_file.h): through a temporary name and a rename, so a
+// file appears whole or not at all; symlinks, devices and FIFOs written where they are.
 #include "output_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The progress line (progress_line.h): rewritten in place with terminal control codes.
 #include "progress_line.h"
 
 namespace zsprite::cli {

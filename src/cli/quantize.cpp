@@ -1,3 +1,5 @@
+// Palettes for the indexed encodings (quantize.h): made by libimagequant when it is built in,
+// and images mapped onto a palette by nearest colour, optionally dithered.
 #include "quantize.h"
 
 #if defined(ZSPRITE_IMAGEQUANT)

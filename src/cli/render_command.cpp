@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <utility>
 
 #include "cli.h"
@@ -234,6 +235,8 @@ void draw_one(Sheet& sheet, TLayer& layer, const TPicSet& set, uint16_t n,
         if (row[c] == 0xFF) sheet.pixel(left + c, top + r) = ink;
     }
   } else if (set.pic_type == 'C') {
+    // 'C' stores only onto key_colour, which the cell is filled with; what stays of it shows the
+    // background. The letter is asked since the table of encodings has no field for that rule.
     sheet.fill(left, top, box.dx, box.dy, key_colour);
     draw_pic_ex(&layer, x, y, &set, n, palette, options.params);
     for (int32_t r = top; r < top + box.dy; ++r)
@@ -314,6 +317,17 @@ std::unique_ptr<TLayer> draw_sheet(const TPicSet& set, const TPalette16* palette
   return layer;
 }
 
+// The letters of the encodings that opacity and modulation apply to: "A, C, Q, X".
+std::string colour_encoding_letters() {
+  std::string letters;
+  for (const Encoding& e : encodings()) {
+    if (!e.takes_colour) continue;
+    if (!letters.empty()) letters += ", ";
+    letters += e.letter;
+  }
+  return letters;
+}
+
 // The layer's 5-6-5 pixels as an image in `format`.
 bool encode_layer(const TLayer& layer, const std::string& format, std::vector<uint8_t>* encoded,
                   std::string* error) {
@@ -355,8 +369,8 @@ int render(RenderOptions& options, const Context& context) {
     for (const auto& [option, given] : {std::pair{"--opacity", options.opacity.has_value()},
                                         std::pair{"--modulate", !options.modulate_text.empty()}})
       if (given)
-        return fail(set_name + ": " + option +
-                    " applies to sets with colours (A, C, Q, X), and this set's encoding is '" +
+        return fail(set_name + ": " + option + " applies to sets with colours (" +
+                    colour_encoding_letters() + "), and this set's encoding is '" +
                     static_cast<char>(set->pic_type) + "'");
   if (options.pic > set->pic_count)
     return fail(set_name + ": --pic " + std::to_string(options.pic) + ", but the set holds " +

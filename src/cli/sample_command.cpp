@@ -1,4 +1,5 @@
-// zsprite sample DIR [--encoding A|C|M|Q|S|X]
+// zsprite sample DIR [--encoding A|C|M|Q|S|X]: the benchmark's sample data (sample_data.h) and,
+// when built with FreeType, the sample font, written into DIR together.
 #include <filesystem>
 #include <ostream>
 #include <system_error>

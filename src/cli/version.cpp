@@ -1,3 +1,4 @@
+// `zsprite --version`: the text it prints.
 #include "zsprite/version.h"
 #include "command.h"
 

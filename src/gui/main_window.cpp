@@ -1,3 +1,5 @@
+// The benchmark's main window (main_window.h): its widgets, the set-up, a run a press, and the
+// errors of each step shown without closing the window.
 #include "main_window.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 // The benchmark's main window: an 800x600 picture area and one button that runs the scene;
 // below the picture, a choice of kernel level and of thread count, and the stage times of the
-// run just made. The window keeps
-// the title and object names its users know (Form1, Image1, Button2).
+// run just made. The window keeps the title and object names its users know (Form1, Image1,
+// Button2).
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>

@@ -1,3 +1,4 @@
+// The picture area's painting (picture_area.h): the image unscaled at the top-left corner.
 #include "picture_area.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// Catching what libraries print on standard error during some work (captured_stderr.h): fd 2
+// pointed at a temporary file for the work's length.
 #include "captured_stderr.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The platform bitmap on QImage (qimage_bitmap.h): 16-bit bitmaps, backgrounds loaded through
+// Qt's image readers, and images encoded by Qt's writers.
 #include "qimage_bitmap.h"
 
 #include <QBuffer>

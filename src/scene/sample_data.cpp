@@ -1,3 +1,5 @@
+// The sample data drawn by code (sample_data.h): pictures of lit shapes in the palette's ramps,
+// and a ground of fractal noise, the same bytes on every machine.
 #include "sample_data.h"
 
 #include <algorithm>

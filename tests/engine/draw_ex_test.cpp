@@ -12,11 +12,13 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <sstream>
 
 #include "engine/draw/form_cache.h"
 #include "engine/forms/form_layout.h"
+#include "engine/transform/picture_grid.h"
 #include "engine/transform/transformed_draw.h"
 #include "picture_fixtures.h"
 #include "zsprite/cpu.h"
@@ -414,6 +416,51 @@ TEST(DrawPicEx, HalfSizeFollowsTheRule) {
 TEST(DrawPicEx, DrawsPicturesLargerThanOneDecodeInBands) {
   for (uint32_t number = 0; number < 3; ++number)
     expect_rule_holds(number, make_case(number, true));
+}
+
+// A picture wider than a picture grid may be has none, so that its rotated draws decode the
+// rectangle they reach from the set's spans: opaque and blended spans for 'A', indices for 'X'.
+TEST(DrawPicEx, RotatesPicturesWiderThanAGridFromTheirSpans) {
+  static_assert(detail::max_grid_side < 65535, "a picture's width can pass a grid's");
+  struct Effects {
+    char letter;
+    uint8_t opacity, modulate_g;
+  };
+  const Effects cases[] = {{'A', 32, 255}, {'A', 20, 90}, {'X', 32, 255}, {'X', 12, 255}};
+  for (uint32_t number = 0; number < std::size(cases); ++number) {
+    std::mt19937 rng(number);
+    Case c;
+    c.letter = cases[number].letter;
+    c.mode565 = number % 2;
+    c.dx = uint16_t(detail::max_grid_side + 1);
+    c.dy = 24;
+    if (c.letter == 'A') {
+      // Stretches of 64 columns of opaque and transparent pixels only, between stretches of
+      // any opacity, so that the forms hold both kinds of span.
+      const ColourPicture opaque = test::random_colour(rng, c.dx, c.dy, true);
+      ColourPicture p = test::random_colour(rng, c.dx, c.dy, false);
+      for (size_t k = 0; k < p.opacity.size(); ++k) {
+        if (k % c.dx / 64 % 2 != 0) continue;
+        p.colour[k] = opaque.colour[k];
+        p.opacity[k] = opaque.opacity[k];
+      }
+      c.stream = encode_a(p);
+      if (!c.mode565) convert_pic_a(c.stream.data(), uint32_t(c.stream.size()));
+    } else {
+      c.stream = encode_x(test::random_indexed(rng, c.dx, c.dy, false));
+    }
+    c.palette = test::random_palette(rng);
+    c.layer_dx = c.pitch_pixels = 96;
+    c.layer_dy = 64;
+    c.backgrounds = {uint16_t(rng()), uint16_t(rng())};
+    c.which.resize(size_t(c.pitch_pixels) * size_t(c.layer_dy));
+    for (uint8_t& w : c.which) w = uint8_t(rng() % 2);
+    c.ox = -16384, c.oy = -12, c.x = 48, c.y = 32;  // the picture's middle columns on the layer
+    c.params.inverse = transform_rotate(25, 0.5);
+    c.params.opacity = cases[number].opacity;
+    c.params.modulate_g = cases[number].modulate_g;
+    EXPECT_TRUE(expect_rule_holds(number, c)) << "case " << number << " draws nothing";
+  }
 }
 
 TEST(DrawPicEx, IdentityWithoutEffectsIsDrawPic) {

@@ -1,3 +1,5 @@
+// The benchmark's variants run in turns, round after round, and their times gathered
+// (bench_compare.h).
 #include "bench_compare.h"
 
 #include <algorithm>

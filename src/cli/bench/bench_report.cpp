@@ -1,3 +1,5 @@
+// What `zsprite bench` prints besides its report lines (bench_report.h): the status line, and
+// the comparison as a table or JSON.
 #include "bench_report.h"
 
 #include <cstdio>

@@ -647,7 +647,8 @@ void fill_picture_rect(const PinnedForms& forms, bool alpha, const PictureRect& 
         const uint16_t* c = forms.colours + s->at;
         if (alpha) {
           for (int32_t i = a; i <= b; ++i)
-            to[i] = DecodedPixel{alpha_colour(c[i - s->x], effect), 1, alpha_code::pixel | 8};
+            to[i] = DecodedPixel{alpha_colour(c[i - s->x], effect), 1,
+                                 alpha_code::pixel | alpha_code::replacing_opacity};
         } else {
           for (int32_t i = a; i <= b; ++i) to[i] = DecodedPixel{c[i - s->x], 1, 0};
         }
@@ -656,8 +657,9 @@ void fill_picture_rect(const PinnedForms& forms, bool alpha, const PictureRect& 
         for (int32_t i = a; i <= b; ++i) {
           const int32_t k = i - s->x;
           const uint16_t* group = lanes + k / 8 * 16;
-          to[i] = DecodedPixel{alpha_colour(group[k % 8], effect), 1,
-                               uint8_t(alpha_code::pixel | (group[8 + k % 8] & 0x0F))};
+          to[i] = DecodedPixel{
+              alpha_colour(group[k % 8], effect), 1,
+              uint8_t(alpha_code::pixel | (group[8 + k % 8] & alpha_code::opacity_bits))};
         }
       }
       first = std::min(first, a - r.i0);

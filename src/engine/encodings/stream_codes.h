@@ -27,11 +27,12 @@ constexpr uint8_t longest = count_bits;
 }  // namespace mask_code
 
 // 'A': a byte with the pixel bit is one pixel (opacity in opacity_bits, a colour word
-// follows); any other byte is a transparent run of that many pixels, except 0, a run of
-// zero_run_length.
+// follows; at replacing_opacity its colour replaces the destination's); any other byte is a
+// transparent run of that many pixels, except 0, a run of zero_run_length.
 namespace alpha_code {
 constexpr uint8_t pixel = 0x80;
 constexpr uint8_t opacity_bits = 0x0F;
+constexpr uint8_t replacing_opacity = 8;
 constexpr uint8_t longest_transparent = 0x7F;
 constexpr int32_t zero_run_length = 128;
 }  // namespace alpha_code

@@ -4,6 +4,7 @@
 // per span, and not at all when every column is visible.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "encodings/alpha_runs.h"
 #include "forms/form_layout.h"
@@ -30,43 +31,50 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
   const uint32_t* const row_first = f.row_first;
   const ptrdiff_t pitch = f.pitch;
   const int32_t px = f.px, left = f.left, right = f.right, end = f.first_row + f.rows;
-  const bool whole_rows = f.whole_rows;
-  uint8_t* row = f.dest;
-  for (int32_t j = f.first_row; j < end; ++j, row += pitch) {
-    uint16_t* const origin = reinterpret_cast<uint16_t*>(row);
-    if constexpr (ReadsDest) {
-      if (j + prefetch_rows_ahead < end) {
-        const uint16_t* ahead =
-            reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * pitch) +
-            (Mirrored ? px - right : px + left);
-        for (int32_t k = 0; k <= right - left; k += 32) __builtin_prefetch(ahead + k, 1);
-        __builtin_prefetch(ahead + (right - left), 1);
+  // One loop for each case, so that the rows of a whole picture test nothing per row and keep
+  // one register more for their spans.
+  auto walk_rows = [&](auto whole_rows) {
+    uint8_t* row = f.dest;
+    for (int32_t j = f.first_row; j < end; ++j, row += pitch) {
+      uint16_t* const origin = reinterpret_cast<uint16_t*>(row);
+      if constexpr (ReadsDest) {
+        if (j + prefetch_rows_ahead < end) {
+          const uint16_t* ahead =
+              reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * pitch) +
+              (Mirrored ? px - right : px + left);
+          for (int32_t k = 0; k <= right - left; k += 32) __builtin_prefetch(ahead + k, 1);
+          __builtin_prefetch(ahead + (right - left), 1);
+        }
+      }
+      const FormSpan* s = spans + row_first[j];
+      const FormSpan* const last = spans + row_first[j + 1];
+      if constexpr (decltype(whole_rows)::value) {
+        for (; s != last; ++s) {
+          if constexpr (Mirrored)
+            span(origin + (px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0);  // none right
+          else
+            span(origin + (px + s->x), s->at, 0, int32_t{s->n}, right - s->x + 1);
+        }
+      } else {
+        for (; s != last; ++s) {
+          int32_t a = s->x, b = s->x + s->n - 1;
+          if (b < left) continue;
+          if (a > right) break;  // spans are in column order
+          const int32_t cut = a < left ? left - a : 0;
+          if (b > right) b = right;
+          a += cut;
+          if constexpr (Mirrored)
+            span(origin + (px - b), s->at, cut, b - a + 1, s->x + s->n - 1 - b);
+          else
+            span(origin + (px + a), s->at, cut, b - a + 1, right - a + 1);
+        }
       }
     }
-    const FormSpan* s = spans + row_first[j];
-    const FormSpan* const last = spans + row_first[j + 1];
-    if (whole_rows) {
-      for (; s != last; ++s) {
-        if constexpr (Mirrored)
-          span(origin + (px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0);  // none right
-        else
-          span(origin + (px + s->x), s->at, 0, int32_t{s->n}, right - s->x + 1);
-      }
-      continue;
-    }
-    for (; s != last; ++s) {
-      int32_t a = s->x, b = s->x + s->n - 1;
-      if (b < left) continue;
-      if (a > right) break;  // spans are in column order
-      const int32_t cut = a < left ? left - a : 0;
-      if (b > right) b = right;
-      a += cut;
-      if constexpr (Mirrored)
-        span(origin + (px - b), s->at, cut, b - a + 1, s->x + s->n - 1 - b);
-      else
-        span(origin + (px + a), s->at, cut, b - a + 1, right - a + 1);
-    }
-  }
+  };
+  if (f.whole_rows)
+    walk_rows(std::true_type{});
+  else
+    walk_rows(std::false_type{});
 }
 
 // 'X', 'Q' ('C' with a key store): colours copied span by span.
