@@ -2,7 +2,7 @@
 // 'A' pixels blended a vector at a time, written once over the portable vectors (vectors.h):
 // the blend of alpha_runs.h, Dw = D&d + H&h + Q&q + E&e - E&m, for a group of eight lanes of the
 // drawing forms (form_walk.h) and for eight pixel codes of a stream. A lane's terms come from
-// its opacity in one of two ways, each level taking the cheaper: a 16-bit mask per term, each
+// its opacity in one of two ways, the level's Target saying which: a 16-bit mask per term, each
 // looked up in its own byte table (five lookups, one instruction each with a 16-byte table
 // lookup, as at AVX2), or one lookup of the terms as bits, which tests and a shift make into
 // coefficients that multiply-accumulate the terms (NEON, whose 32-bit form looks a 16-byte table
@@ -76,24 +76,9 @@ static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, 
   return k;
 }
 
-// colour + the weighted destination, opacity holding each lane's opacity (0..15) in both bytes.
-template <class Target, class Masks, class V>
-[[gnu::always_inline]] inline V blend_alpha(V d, V colour, V opacity) {
-  using B = Vec<int(sizeof(V)), uint8_t>;
-  auto pick = [opacity](const uint8_t(&table)[16]) {
-    return bits<V>(Target::lookup_bytes(table, bits<B>(opacity)));
-  };
-  const V h = (d & splat<V>(Masks::half)) >> 1;
-  const V q = (d & splat<V>(Masks::quarter)) >> 2;
-  const V e = (d & splat<V>(Masks::eighth)) >> 3;
-  const V sum = (d & pick(term_tables.d)) + (h & pick(term_tables.h)) + (q & pick(term_tables.q)) +
-                (e & pick(term_tables.e)) - (e & pick(term_tables.minus_e));
-  return colour + sum;
-}
-
 // colour + the weighted destination, terms holding each lane's term bits (term_bits) in both
 // bytes. Each term is multiplied by its coefficient (-1 or 0 from a test, as it is subtracted;
-// -1, 0 or 1 for E) and added: one multiply-accumulate a term where the level has it (NEON).
+// -1, 0 or 1 for E) and added: one multiply-accumulate a term where the level has one.
 template <class Masks, class V>
 [[gnu::always_inline]] inline V blend_by_term_bits(V d, V colour, V terms) {
   using S = Vec<int(sizeof(V)), int16_t>;
@@ -106,34 +91,49 @@ template <class Masks, class V>
          q * minus_one_if(term_bit_q) + e * e_coefficient;
 }
 
-// The same with each lane's opacity (0..15, in both bytes of the lane) taken to its term bits by
-// one byte lookup.
+// Whether the level's Target asks for the blends by term bits (its member blends_by_term_bits).
+template <class Target>
+constexpr bool blends_by_term_bits = [] {
+  if constexpr (requires { Target::blends_by_term_bits; })
+    return Target::blends_by_term_bits;
+  else
+    return false;
+}();
+
+// colour + the weighted destination, opacity holding each lane's opacity (0..15) in both bytes:
+// by the term bits where the level asks for them, else by the masks of the term tables.
 template <class Target, class Masks, class V>
-[[gnu::always_inline]] inline V blend_alpha_by_term_bits(V d, V colour, V opacity) {
+[[gnu::always_inline]] inline V blend_alpha(V d, V colour, V opacity) {
   using B = Vec<int(sizeof(V)), uint8_t>;
-  return blend_by_term_bits<Masks>(d, colour,
-                                   bits<V>(Target::lookup_bytes(term_bits.of, bits<B>(opacity))));
+  if constexpr (blends_by_term_bits<Target>) {
+    return blend_by_term_bits<Masks>(d, colour,
+                                     bits<V>(Target::lookup_bytes(term_bits.of, bits<B>(opacity))));
+  } else {
+    auto pick = [opacity](const uint8_t(&table)[16]) {
+      return bits<V>(Target::lookup_bytes(table, bits<B>(opacity)));
+    };
+    const V h = (d & splat<V>(Masks::half)) >> 1;
+    const V q = (d & splat<V>(Masks::quarter)) >> 2;
+    const V e = (d & splat<V>(Masks::eighth)) >> 3;
+    const V sum = (d & pick(term_tables.d)) + (h & pick(term_tables.h)) +
+                  (q & pick(term_tables.q)) + (e & pick(term_tables.e)) -
+                  (e & pick(term_tables.minus_e));
+    return colour + sum;
+  }
 }
 
-// One group of the forms' lanes: colours in lanes[0..8), opacities in lanes[8..16); by the
-// masks of the term tables, or by the term bits. The second is always inlined, so that in the
-// form walk's loop over a span's groups its table and constants stay in registers.
+// One group of the forms' lanes: colours in lanes[0..8), opacities in lanes[8..16). Always
+// inlined, so that in the form walk's loop over a span's groups its tables and constants stay
+// in registers.
 template <class Target, class Masks>
-void blend8(uint16_t* dst, const uint16_t* lanes) {
+[[gnu::always_inline]] inline void blend8(uint16_t* dst, const uint16_t* lanes) {
   using V = Vec<16, uint16_t>;
   store(dst, blend_alpha<Target, Masks>(load<V>(dst), load<V>(lanes), load<V>(lanes + 8)));
 }
 
-template <class Target, class Masks>
-[[gnu::always_inline]] inline void blend8_by_term_bits(uint16_t* dst, const uint16_t* lanes) {
-  using V = Vec<16, uint16_t>;
-  store(dst,
-        blend_alpha_by_term_bits<Target, Masks>(load<V>(dst), load<V>(lanes), load<V>(lanes + 8)));
-}
-
 // Eight pixel codes (24 stream bytes) taken apart by two byte shuffles of the 16 bytes from the
 // first code and the 8 after them: the colour words (bytes 3i + 1, 3i + 2) and each control
-// byte in both bytes of its lane, its opacity kept, which picks the term bits.
+// byte in both bytes of its lane, its opacity kept.
 template <class Target, class Masks>
 void blend_eight_codes(uint16_t* dst, const uint8_t* codes) {
   using B = Vec<16, uint8_t>;
@@ -145,7 +145,7 @@ void blend_eight_codes(uint16_t* dst, const uint8_t* codes) {
   const B control =
       __builtin_shufflevector(first, rest, 0, 0, 3, 3, 6, 6, 9, 9, 12, 12, 15, 15, 18, 18, 21, 21);
   const V opacity = bits<V>(control & splat<B>(alpha_code::opacity_bits));
-  store(dst, blend_alpha_by_term_bits<Target, Masks>(load<V>(dst), bits<V>(colour), opacity));
+  store(dst, blend_alpha<Target, Masks>(load<V>(dst), bits<V>(colour), opacity));
 }
 
 // The stream walk's stretch (alpha_runs.h): eight codes a vector.

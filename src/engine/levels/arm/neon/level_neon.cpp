@@ -67,13 +67,12 @@ void fill_level_neon(LevelKernels& k) {
   k.form_walks.copy = walk_copy_spans<copy_span<copy_bytes>, false>;
   k.form_walks.key = walk_copy_spans<key_span<bytes>, true>;
   k.form_walks.alpha565 = walk_alpha_spans<AlphaMasks565, copy_span<copy_bytes>,
-                                           simd::blend8_by_term_bits<TargetNeon, AlphaMasks565>>;
+                                           simd::blend8<TargetNeon, AlphaMasks565>>;
   k.form_walks.alpha555 = walk_alpha_spans<AlphaMasks555, copy_span<copy_bytes>,
-                                           simd::blend8_by_term_bits<TargetNeon, AlphaMasks555>>;
+                                           simd::blend8<TargetNeon, AlphaMasks555>>;
   k.form_walks.copy_mirrored = walk_mirrored_copy_spans<copy_span<copy_bytes>>;
-  k.span_stores = {copy_span<copy_bytes>, key_span<bytes>,
-                   simd::blend8_by_term_bits<TargetNeon, AlphaMasks565>,
-                   simd::blend8_by_term_bits<TargetNeon, AlphaMasks555>};
+  k.span_stores = {copy_span<copy_bytes>, key_span<bytes>, simd::blend8<TargetNeon, AlphaMasks565>,
+                   simd::blend8<TargetNeon, AlphaMasks555>};
 
   // copy_dwords is the C library's, as at the x86 levels.
   k.rows = {simd::fill_dwords<copy_bytes>,
