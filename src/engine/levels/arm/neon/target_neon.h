@@ -34,6 +34,7 @@ struct TargetNeon {
   // The 'A' blends by one lookup of term bits and multiply-accumulates (alpha_blends.h): a
   // 16-byte lookup takes two instructions on 32-bit ARM, against five lookups of term masks.
   static constexpr bool blends_by_term_bits = true;
+  static constexpr bool multiply_accumulates = true;
   static constexpr bool has_max_u32 = true;
   template <class V>
   [[gnu::always_inline]] static V max_u32(V a, V b) {
