@@ -74,8 +74,7 @@ void fill_level_scalar(LevelKernels& k) {
 
   k.form_walks = {walk_copy_spans<copy_span_plain, false>, walk_copy_spans<key_span_plain, false>,
                   walk_alpha_spans<AlphaMasks565, copy_span_plain, nullptr>,
-                  walk_alpha_spans<AlphaMasks555, copy_span_plain, nullptr>,
-                  walk_mirrored_copy_spans<copy_span_plain>};
+                  walk_alpha_spans<AlphaMasks555, copy_span_plain, nullptr>};
   k.masked_rows = copy_masked_rows_plain;
   k.span_stores = {copy_span_plain, key_span_plain, blend8_plain<AlphaMasks565>,
                    blend8_plain<AlphaMasks555>};

@@ -70,7 +70,6 @@ void fill_level_neon(LevelKernels& k) {
                                            simd::blend8<TargetNeon, AlphaMasks565>>;
   k.form_walks.alpha555 = walk_alpha_spans<AlphaMasks555, copy_span<copy_bytes>,
                                            simd::blend8<TargetNeon, AlphaMasks555>>;
-  k.form_walks.copy_mirrored = walk_mirrored_copy_spans<copy_span<copy_bytes>>;
   k.span_stores = {copy_span<copy_bytes>, key_span<bytes>, simd::blend8<TargetNeon, AlphaMasks565>,
                    simd::blend8<TargetNeon, AlphaMasks555>};
 

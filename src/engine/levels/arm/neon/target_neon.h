@@ -14,6 +14,7 @@ namespace {
 struct TargetNeon {
   static constexpr int bytes = 16;
   static constexpr bool has_byte_table = true;
+  static constexpr bool widens_u16 = false;  // a half-vector conversion is built lane by lane
   // No bit of v set.
   template <class V>
   [[gnu::always_inline]] static bool none(V v) {
