@@ -60,14 +60,20 @@ void pick_axis(std::mt19937& rng, uint32_t size, int32_t n, uint32_t& start, uin
 struct Grid {
   uint32_t w, h;
   std::vector<uint8_t> indices;
-  std::vector<uint32_t> colours, words;
+  std::vector<uint16_t> palette;
+  uint8_t blank;
+  std::vector<uint32_t> words;
 };
 
 Grid random_grid(std::mt19937& rng) {
-  Grid g{uint32_t(1 + rng() % 200), uint32_t(1 + rng() % 200), {}, std::vector<uint32_t>(256), {}};
-  const uint8_t blank = uint8_t(rng());
-  for (uint32_t& c : g.colours) c = 0xFFFF0000u | (rng() % 4 ? rng() & 0xFFFF : key_colour);
-  g.colours[blank] = 0;
+  Grid g{uint32_t(1 + rng() % 200), uint32_t(1 + rng() % 200), {}, std::vector<uint16_t>(256),
+         uint8_t(rng()), {}};
+  const uint8_t blank = g.blank;
+  // Now and then a palette of 0, 1, 2, ...: the colour no index but the blank one holds is
+  // then the blank index's own.
+  const bool counting = rng() % 8 == 0;
+  for (size_t k = 0; k < g.palette.size(); ++k)
+    g.palette[k] = counting ? uint16_t(k) : rng() % 4 ? uint16_t(rng()) : key_colour;
   g.indices.resize(size_t(g.w) * g.h);
   g.words.resize(g.indices.size());
   for (uint8_t& i : g.indices) i = rng() % 4 ? uint8_t(rng()) : blank;
@@ -88,16 +94,22 @@ TEST(GridRows, EveryLevelMatchesPlainForEveryLengthAndOffset) {
   for (SimdLevel level : supported_simd_levels()) {
     ScopedSimdLevel forced(level);
     const GridRowKernels& got = detail::level_kernels().grid_rows;
-    // The colour table the indexed rows read, made by the level at each draw.
-    std::vector<uint16_t> palette(256);
-    for (uint16_t& c : palette) c = uint16_t(rng());
-    std::vector<uint32_t> table(256), rule(256);
-    got.colour_table(table.data(), palette.data());
-    for (size_t k = 0; k < rule.size(); ++k) rule[k] = 0xFFFF0000u | palette[k];
-    ASSERT_EQ(table, rule) << simd_level_name(level) << " colour table";
     for (int32_t wanted = 0; wanted <= 70; ++wanted) {
       for (int32_t offset = 0; offset < 8; ++offset) {
         const Grid grid = random_grid(rng);
+        // The colour tables the indexed rows read, made by the level at each draw: the rule's,
+        // and a level's own, whose absent colour no index but the blank one may hold.
+        detail::GridColours tables;
+        got.colour_table(tables, grid.palette.data(), grid.blank);
+        for (int k = 0; k < 256; ++k)
+          ASSERT_EQ(tables.plain[k], k == grid.blank ? 0 : 0xFFFF0000u | grid.palette[k])
+              << simd_level_name(level) << " colour table at " << k;
+        if (level != SimdLevel::scalar) {
+          for (int k = 0; k < 256; ++k) {
+            if (k == grid.blank) continue;
+            ASSERT_NE(grid.palette[k], tables.absent) << simd_level_name(level) << " at " << k;
+          }
+        }
         Walk walk{};
         pick_axis(rng, grid.w, wanted, walk.u, walk.step_u);
         pick_axis(rng, grid.h, wanted, walk.v, walk.step_v);
@@ -106,7 +118,7 @@ TEST(GridRows, EveryLevelMatchesPlainForEveryLengthAndOffset) {
         std::vector<uint16_t> dst(size_t(n + offset + 2 * guard));
         for (uint16_t& d : dst) d = rng() % 3 ? uint16_t(rng()) : key_colour;
         GridSampling s{grid.indices.data(),
-                       grid.colours.data(),
+                       &tables,
                        grid.words.data(),
                        grid.w,
                        walk.step_u,
@@ -158,9 +170,8 @@ TEST(GridRows, WalksCutEachRowToItsBounds) {
   const GridRowKernels plain = detail::plain_grid_rows();
   constexpr int32_t width = 96, rows = 40;
   const uint8_t index = 5;
-  std::vector<uint32_t> colours(256, 0);
-  colours[index] = 0xFFFF0000u | 0x4321;
-  const GridSampling s{&index, colours.data(), nullptr, 1, 0, 0, 32, {}};
+  std::vector<uint16_t> palette(256, 0);
+  palette[index] = 0x4321;
   auto pick = [&](bool last) {
     if (rng() % 4 == 0)
       return Quotient{last ? detail::row_bound_none : -detail::row_bound_none, 0, 1};
@@ -174,6 +185,9 @@ TEST(GridRows, WalksCutEachRowToItsBounds) {
   for (SimdLevel level : supported_simd_levels()) {
     ScopedSimdLevel forced(level);
     const GridRowKernels& got = detail::level_kernels().grid_rows;
+    detail::GridColours tables;
+    got.colour_table(tables, palette.data(), 0);
+    const GridSampling s{&index, &tables, nullptr, 1, 0, 0, 32, {}};
     for (int round = 0; round < 300; ++round) {
       Quotient lanes[8];
       detail::GridRowsWalk walk{};
@@ -213,11 +227,12 @@ TEST(GridRows, WalksCutEachRowToItsBounds) {
 TEST(GridRows, PlainRowsFollowTheirRules) {
   const GridRowKernels plain = detail::plain_grid_rows();
   const uint8_t indices[2] = {7, 9};  // 9 is blank
-  std::vector<uint32_t> colours(256, 0xFFFF0000u | 0x1234);
-  colours[9] = 0;
+  std::vector<uint16_t> palette(256, 0x1234);
+  detail::GridColours tables;
+  plain.colour_table(tables, palette.data(), 9);
   const uint32_t words[2] = {detail::alpha_grid_word(0x1082, 0x88),
                              0};  // opaque: the colour word replaces
-  const GridSampling g{indices, colours.data(), words, 2, uint32_t(-(1 << 17)), 0, 16, {}};
+  const GridSampling g{indices, &tables, words, 2, uint32_t(-(1 << 17)), 0, 16, {}};
   uint16_t row[2] = {0x7FFF, 0x7FFF};
   plain.indexed[0][0][0](row, 2, 1u << 17, 0, g);
   EXPECT_EQ(row[0], 0x7FFF) << "the blank index leaves the pixel";

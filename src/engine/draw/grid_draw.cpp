@@ -18,8 +18,8 @@ struct GridKernels {
 };
 
 // The sampling of the plan's grid and its kernels; colours: room for the indexed encodings'
-// table of 256 colours.
-GridKernels settle_sampling(const TransformedPlan& p, GridSampling& s, uint32_t* colours) {
+// tables.
+GridKernels settle_sampling(const TransformedPlan& p, GridSampling& s, GridColours& colours) {
   const PicGrid& grid = *p.grid;
   const GridRowKernels& kernels = level_kernels().grid_rows;
   const bool translucent = p.opacity < 32;
@@ -40,10 +40,9 @@ GridKernels settle_sampling(const TransformedPlan& p, GridSampling& s, uint32_t*
     return {kernels.alpha[modulated][translucent][p.mode565],
             kernels.draw_alpha[modulated][translucent][p.mode565]};
   }
-  kernels.colour_table(colours, p.colours());
-  colours[grid.blank] = 0;
+  kernels.colour_table(colours, p.colours(), grid.blank);
   s.indices = grid.indices;
-  s.colours = colours;
+  s.colours = &colours;
   const bool key = p.encoding.onto_key_colour();
   return {kernels.indexed[key][translucent][p.mode565],
           kernels.draw_indexed[key][translucent][p.mode565]};
@@ -101,7 +100,7 @@ void draw_grid_rows(const TransformedPlan& p) {
   const TransformedDraw& d = p.draw;
   DestRect dest;
   if (!destination_rect(d, source, dest)) return;
-  alignas(32) uint32_t colours[256];
+  GridColours colours;
   GridSampling s;
   const GridKernels kernels = settle_sampling(p, s, colours);
   if (settle_in_64_bits(d, source, dest.y0, dest.y1, grid.diagonals()))

@@ -69,6 +69,7 @@ void fill_level_scalar(LevelKernels& k);
 #if defined(ZSPRITE_X86)
 void fill_level_sse2(LevelKernels& k);
 void fill_level_avx2(LevelKernels& k);
+void fill_grid_rows_avx2(GridRowKernels& k);  // levels/x86/avx2/grid_rows_avx2.cpp
 void fill_level_avx512(LevelKernels& k);
 #endif
 #if defined(ZSPRITE_NEON)

@@ -7,7 +7,7 @@
 // row (v + k step_v) >> 17, sums taken modulo 2^32: u and v are sx and sy less the picture's
 // top-left corner, which the caller has settled to lie in the picture for every k.
 //
-//   'C', 'Q', 'X'  colours[index]: 0 for the grid's blank index (transparent), else
+//   'C', 'Q', 'X'  colours->plain[index]: 0 for the grid's blank index (transparent), else
 //                  0xFFFF0000 | the colour (modulated already); 'C' stores onto the key colour
 //                  only
 //   'A'            the grid word: 0 transparent, else the colour word | control byte << 16 |
@@ -24,9 +24,19 @@
 
 namespace zsprite::detail {
 
+// The colour tables of an indexed draw, made from its palette at every draw: the rule's, and
+// the vector levels' (levels/simd/grid_rows.h), which join two colours in a word without a
+// shift and find the blank index by a colour no other index holds.
+struct GridColours {
+  alignas(64) uint32_t plain[256];  // 0 at the blank index, else 0xFFFF0000 | colour k
+  alignas(64) uint32_t low[256];    // colour k, and `absent` at the blank index
+  alignas(64) uint32_t high[256];   // low[k] << 16
+  uint16_t absent;                  // a colour that no index but the blank one holds
+};
+
 struct GridSampling {
-  const uint8_t* indices;   // 'C', 'Q', 'X': one palette index a picture pixel, rows `width` apart
-  const uint32_t* colours;  // 'C', 'Q', 'X': 256 entries
+  const uint8_t* indices;      // 'C', 'Q', 'X': one palette index a picture pixel, rows `width` apart
+  const GridColours* colours;  // 'C', 'Q', 'X'
   const uint32_t* words;    // 'A': one word a picture pixel, rows `width` apart
   uint32_t width;
   uint32_t step_u, step_v;  // 2 xx and 2 yx, modulo 2^32
@@ -56,12 +66,16 @@ struct GridRowsWalk {
 
 using GridDrawFn = void (*)(const GridRowsWalk& w, const GridSampling& g);
 
-// The colour table of an indexed draw from its palette: 0xFFFF0000 | colour k at k (the caller
-// empties the grid's blank index). Made at every draw, so each level builds it with its own
-// vectors.
-using ColourTableFn = void (*)(uint32_t* table, const uint16_t* palette);
+// The colour tables of an indexed draw from its palette and the grid's blank index. Made at
+// every draw, so each level builds them with its own vectors; the scalar level, which reads
+// only the rule's table, builds only that one.
+using ColourTableFn = void (*)(GridColours& tables, const uint16_t* palette, uint8_t blank);
 static inline void fill_colour_table(uint32_t* table, const uint16_t* palette) {
   for (int k = 0; k < 256; ++k) table[k] = 0xFFFF0000u | palette[k];
+}
+static inline void fill_plain_colours(GridColours& t, const uint16_t* palette, uint8_t blank) {
+  fill_colour_table(t.plain, palette);
+  t.plain[blank] = 0;
 }
 
 struct GridRowKernels {
@@ -140,7 +154,7 @@ template <bool Key, bool Translucent, bool Rgb565>
 static inline void grid_row_indexed_plain(uint16_t* dst, int32_t n, uint32_t u, uint32_t v,
                                           const GridSampling& g) {
   for (int32_t k = 0; k < n; ++k, u += g.step_u, v += g.step_v) {
-    const uint32_t c = g.colours[g.indices[grid_entry(g, u, v)]];
+    const uint32_t c = g.colours->plain[g.indices[grid_entry(g, u, v)]];
     if (c == 0 || (Key && dst[k] != key_colour)) continue;
     dst[k] = Translucent ? mix_opacity<Rgb565>(uint16_t(c), dst[k], g.opacity) : uint16_t(c);
   }
@@ -161,22 +175,40 @@ static inline void grid_row_alpha_plain(uint16_t* dst, int32_t n, uint32_t u, ui
 }
 
 // The table of one level, made of one template with the plain one's parameters (its row
-// functions, and the row kernels its walks make); Bounds steps the rows of its walks.
+// functions, and the row kernels its walks make); Bounds steps the rows of its walks. A level
+// whose indexed rows are made elsewhere fills only the 'A' ones.
 template <template <bool, bool, bool> class Row, class Bounds, class Wide, bool Key,
           bool Translucent, bool Rgb565>
-static inline void fill_grid_row(GridRowKernels& k) {
+static inline void fill_alpha_grid_row(GridRowKernels& k) {
   using R = Row<Key, Translucent, Rgb565>;
-  k.indexed[Key][Translucent][Rgb565] = R::indexed;
   k.alpha[Key][Translucent][Rgb565] = R::alpha;
-  k.draw_indexed[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, typename R::IndexedRows, Wide>;
   k.alpha_blending[Key][Translucent][Rgb565] = R::alpha_blending;
   k.draw_alpha[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, typename R::AlphaRows, Wide>;
   k.draw_alpha_blending[Key][Translucent][Rgb565] =
       walk_grid_rows<Bounds, typename R::AlphaBlendingRows, Wide>;
 }
+template <template <bool, bool, bool> class Row, class Bounds, class Wide, bool Key,
+          bool Translucent, bool Rgb565>
+static inline void fill_grid_row(GridRowKernels& k) {
+  using R = Row<Key, Translucent, Rgb565>;
+  k.indexed[Key][Translucent][Rgb565] = R::indexed;
+  k.draw_indexed[Key][Translucent][Rgb565] = walk_grid_rows<Bounds, typename R::IndexedRows, Wide>;
+  fill_alpha_grid_row<Row, Bounds, Wide, Key, Translucent, Rgb565>(k);
+}
+template <template <bool, bool, bool> class Row, class Bounds = PlainRowBounds, class Wide = Bounds>
+static inline void fill_alpha_grid_rows(GridRowKernels& k) {
+  fill_alpha_grid_row<Row, Bounds, Wide, false, false, false>(k);
+  fill_alpha_grid_row<Row, Bounds, Wide, false, false, true>(k);
+  fill_alpha_grid_row<Row, Bounds, Wide, false, true, false>(k);
+  fill_alpha_grid_row<Row, Bounds, Wide, false, true, true>(k);
+  fill_alpha_grid_row<Row, Bounds, Wide, true, false, false>(k);
+  fill_alpha_grid_row<Row, Bounds, Wide, true, false, true>(k);
+  fill_alpha_grid_row<Row, Bounds, Wide, true, true, false>(k);
+  fill_alpha_grid_row<Row, Bounds, Wide, true, true, true>(k);
+}
 template <template <bool, bool, bool> class Row, class Bounds = PlainRowBounds, class Wide = Bounds>
 static inline void fill_grid_rows(GridRowKernels& k) {
-  k.colour_table = fill_colour_table;
+  k.colour_table = fill_plain_colours;
   fill_grid_row<Row, Bounds, Wide, false, false, false>(k);
   fill_grid_row<Row, Bounds, Wide, false, false, true>(k);
   fill_grid_row<Row, Bounds, Wide, false, true, false>(k);

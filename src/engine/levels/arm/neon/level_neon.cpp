@@ -17,6 +17,7 @@
 #include "levels/arm/neon/target_neon.h"
 #include "levels/level_kernels.h"
 #include "levels/simd/alpha_blends.h"
+#include "levels/simd/grid_rows.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/same_palette.h"
 #include "levels/simd/shape_kernels.h"
@@ -91,6 +92,7 @@ void fill_level_neon(LevelKernels& k) {
   k.transform_spans.modulate_lanes555 = simd::modulate_lanes<false>;
 
   k.shapes = simd::shape_kernels<bytes>();
+  simd::fill_indexed_grid_rows<TargetNeon, PlainRowBounds>(k.grid_rows);
   // The C library's comparison of 32-bit ARM goes a word at a time.
   k.same_palette = simd::same_palette<TargetNeon, copy_bytes>;
 }

@@ -1,18 +1,24 @@
 #pragma once
-// Rows through picture grids (grid_rows.h) sixteen destination pixels at a time, then eight:
-// the grid entries are computed in 32-bit lanes, read by scalar loads (the processors this
-// level serves gather no faster than they load, and a byte grid would need two gathers), and
-// what they store is made in 16-bit lanes and blended into the destination by a lane mask.
+// The 'A' rows through picture grids (grid_rows.h) sixteen destination pixels at a time, then
+// eight: the grid entries are computed in 32-bit lanes, each pixel's word read by a scalar load
+// (the processors this level serves gather no faster than they load), and what they store is
+// made in 16-bit lanes and blended into the destination by a lane mask. The indexed rows are
+// the portable ones (levels/simd/grid_rows.h).
 //
-// A row's last pixels: without opacity a pixel drawn twice is drawn alike ('C': a pixel that
-// took the colour is the key colour again only if the colour is), so such a row of eight or
-// more ends with a group that ends with it, overlapping the one before. The others end the
-// same way with the lanes the group before has drawn masked out (the group waits for that
-// one's store, which costs less than blending pixel by pixel). Rows of fewer than eight pixels
-// are drawn by the plain row: a group would touch pixels beyond them.
+// Kept by hand: the blend picks each of its terms by a byte blend against a zero the compiler
+// cannot see through, where the compiler makes a compare and a mask of each selection the
+// portable vectors spell (docs/performance.md, transformed draws, says what that cost).
+//
+// A row's last pixels: 'A' pixels drawn twice would not come out alike, so a row of eight or
+// more ends with a group that ends with it, overlapping the one before, with the lanes the group
+// before has drawn masked out (the group waits for that one's store, which costs less than
+// blending pixel by pixel). Rows of fewer than eight pixels are drawn by the plain row: a group
+// would touch pixels beyond them.
 #include <immintrin.h>
 
+#include "levels/simd/grid_rows.h"
 #include "levels/simd/transform_spans.h"
+#include "levels/x86/avx2/target_avx2.h"
 #include "transform/grid_rows.h"
 
 namespace zsprite::detail {
@@ -126,12 +132,6 @@ struct FourEntries {
   }
 };
 
-// Bytes 2, 3 of each colour table entry (0xFFFF or 0) into the upper quarter of each half.
-inline __m256i drawn_pick() {
-  return _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15, -1, -1, -1,
-                          -1, -1, -1, -1, -1, 2, 3, 6, 7, 10, 11, 14, 15);
-}
-
 // The weight flags (byte 3) of each 'A' word into both bytes of a lane in the upper quarter of
 // each half: the top bit marks a drawn pixel in both bytes, bits 6-2 the weight terms.
 inline __m256i flags_pick() {
@@ -139,31 +139,15 @@ inline __m256i flags_pick() {
                           -1, -1, -1, -1, -1, 3, 3, 7, 7, 11, 11, 15, 15);
 }
 
-// What a grid entry reads: 'C', 'Q', 'X' the colour table's entry for the index there, 'A' the
-// word there.
-struct IndexedEntries {
-  // Entries a in the low half, b in the high one.
-  [[gnu::always_inline]] static __m256i eight(const GridSampling& g, FourEntries a, FourEntries b) {
-    const uint8_t* i = g.indices;
-    const uint32_t* c = g.colours;
-    return _mm256_setr_epi32(int(c[i[a[0]]]), int(c[i[a[1]]]), int(c[i[a[2]]]), int(c[i[a[3]]]),
-                             int(c[i[b[0]]]), int(c[i[b[1]]]), int(c[i[b[2]]]), int(c[i[b[3]]]));
-  }
-  // The upper words of the colour table's entries (0xFFFF where the pixel draws): of eight
-  // entries in order, by a shuffle into the upper quarter of each half; of sixteen, packed.
-  static __m256i high_pick() { return drawn_pick(); }
-  static __m256i high_words(__m256i x0, __m256i x1) {
-    return _mm256_packs_epi32(_mm256_srai_epi32(x0, 16), _mm256_srai_epi32(x1, 16));
-  }
-};
+// What a grid entry of an 'A' row reads: the word there.
 struct WordEntries {
   [[gnu::always_inline]] static __m256i eight(const GridSampling& g, FourEntries a, FourEntries b) {
     const uint32_t* w = g.words;
     return _mm256_setr_epi32(int(w[a[0]]), int(w[a[1]]), int(w[a[2]]), int(w[a[3]]), int(w[b[0]]),
                              int(w[b[1]]), int(w[b[2]]), int(w[b[3]]));
   }
-  // The weight flags, each in both bytes of a lane: of eight words, as high_pick of
-  // IndexedEntries; of sixteen, packed.
+  // The weight flags, each in both bytes of a lane: of eight words by a shuffle into the upper
+  // quarter of each half; of sixteen, packed.
   static __m256i high_pick() { return flags_pick(); }
   static __m256i high_words(__m256i x0, __m256i x1) {
     const __m256i flags = _mm256_packus_epi32(_mm256_srli_epi32(x0, 24), _mm256_srli_epi32(x1, 24));
@@ -263,32 +247,6 @@ struct Group<16> {
   static V last_lanes(int32_t n) { return load(lane_ramp + n); }
 };
 
-template <bool Key, bool Translucent, bool Rgb565>
-struct IndexedRow {
-  const GridSampling& g;
-  const LaneSteps& steps;
-
-  // Masked: only the lanes of `lanes` draw.
-  template <int Pixels, bool Masked = false>
-  [[gnu::always_inline]] void group(uint16_t* dst, GridLanes& at,
-                                    typename Group<Pixels>::V lanes = Group<Pixels>::none()) const {
-    using G = Group<Pixels>;
-    using V = typename G::V;
-    V colour, drawn;
-    G::template fetch<IndexedEntries>(at, g, colour, drawn);
-    if constexpr (Masked) drawn = G::Vec::and_(drawn, lanes);
-    const V d = G::load(dst);
-    if constexpr (Key) drawn = G::Vec::and_(drawn, G::equal(d, G::Vec::splat(key_colour)));
-    if constexpr (Translucent)
-      colour = mixed<Rgb565>(colour, d, g.opacity);
-    G::store(dst, G::select(drawn, colour, d));
-  }
-  void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
-    grid_row_indexed_plain<Key, Translucent, Rgb565>(dst, n, u, v, g);
-  }
-  static constexpr bool draws_twice_alike = !Translucent;
-};
-
 // Throughout: every group blends, without asking whether one of its pixels needs it.
 template <bool Modulated, bool Translucent, bool Rgb565, bool Throughout = false>
 struct AlphaRow {
@@ -384,8 +342,6 @@ template <class Row>
 }
 
 // A walk's row kernel: a copy of the sampling, and the lane steps set up once for every row.
-// ('A' rows once set the steps up again at each row, to leave their blend the registers the
-// 64-bit row bounds took; with the bounds in one vector a field, setting up once is faster.)
 template <class Row>
 struct RowKernelAvx2 {
   GridSampling g;
@@ -398,12 +354,8 @@ struct RowKernelAvx2 {
 
 template <bool First, bool Translucent, bool Rgb565>
 struct GridRowAvx2 {
-  using IndexedRows = RowKernelAvx2<IndexedRow<First, Translucent, Rgb565>>;
   using AlphaRows = RowKernelAvx2<AlphaRow<First, Translucent, Rgb565>>;
   using AlphaBlendingRows = RowKernelAvx2<AlphaRow<First, Translucent, Rgb565, true>>;
-  static void indexed(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
-    IndexedRows{g}(dst, n, u, v);
-  }
   static void alpha(uint16_t* dst, int32_t n, uint32_t u, uint32_t v, const GridSampling& g) {
     AlphaRows{g}(dst, n, u, v);
   }

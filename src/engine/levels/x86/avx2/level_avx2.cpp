@@ -24,8 +24,6 @@
 #include "levels/simd/transform_spans.h"
 #include "levels/simd/window_rows.h"
 #include "levels/x86/avx2/alpha_stretch_avx2.h"
-#include "levels/x86/avx2/grid_rows_avx2.h"
-#include "levels/x86/avx2/row_bounds_avx2.h"
 #include "levels/x86/avx2/scaled_spans_avx2.h"
 #include "levels/x86/avx2/target_avx2.h"
 
@@ -80,7 +78,7 @@ void fill_level_avx2(LevelKernels& k) {
                        simd::modulate_lanes<false>,
                        copy_mapped_avx2,
                        copy_halved_avx2};
-  fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
+  fill_grid_rows_avx2(k.grid_rows);
   k.shapes = simd::shape_kernels<bytes>();
   k.shapes.line = simd::line_walk<bytes>;
 }

@@ -3,6 +3,9 @@
 // 32-bit lanes, all eight in one vector a field, where the walk fits them
 // (row_bounds_fit_32_bits, as nearly every draw does); else in two 64-bit vectors a field, lanes
 // 0..3 (the first columns) in one, lanes 4..7 (the last) in the other.
+//
+// Kept by hand: the same stepping written over the portable vectors measured slower for the
+// rotated walks at the AVX-512 level, 'A' most (docs/performance.md, transformed draws).
 #include <immintrin.h>
 
 #include "transform/row_bounds.h"

@@ -14,7 +14,8 @@ namespace {
   k.masked_rows = copy_masked_rows_avx512;
   // The AVX2 level's grid rows, built with this level's flags: with 32 vector registers a
   // walk keeps its row bounds, lane steps and constants in registers across its rows.
-  fill_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
+  fill_alpha_grid_rows<GridRowAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
+  simd::fill_indexed_grid_rows<TargetAvx2, RowBounds32Avx2, RowBoundsAvx2>(k.grid_rows);
 }
 
 }  // namespace

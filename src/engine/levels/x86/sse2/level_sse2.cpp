@@ -14,6 +14,7 @@
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
 #include "levels/simd/alpha_blends.h"
+#include "levels/simd/grid_rows.h"
 #include "levels/simd/masked_rows.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/shape_kernels.h"
@@ -80,6 +81,7 @@ void fill_level_sse2(LevelKernels& k) {
   // The opaque line keeps the plain walk: the vector walk's 64-bit compare is not an SSE2
   // instruction, and built from 32-bit ones it measured slower than the plain walk.
   k.shapes = simd::shape_kernels<bytes>();
+  simd::fill_indexed_grid_rows<TargetSse2, PlainRowBounds>(k.grid_rows);
 }
 
 }  // namespace zsprite::detail
