@@ -104,13 +104,14 @@ static inline void edged_piece(uint16_t* dst, const uint16_t* lanes, int32_t cut
 // opacities (each in both bytes of a word), so that a vector level blends a group in one
 // step. Lanes past a span's end hold colour 0 and opacity 0, which leaves the destination as
 // it is: a vector level may blend a whole last group where all eight columns are visible.
-// A whole edged span at a vector level: its end groups blended (the last one loads pixels that
-// no store before it touched, so no load waits for a store), then the pixels between copied;
-// the three stores do not overlap. Cut ones by edged_piece, after the group of an end they
-// hold whole.
+// A whole edged span at a vector level by Edged, a piece cut at one end only by EdgedEnd (the
+// group of the end it holds whole) and edged_piece; other pieces, and the scalar level's
+// (nullptr for both), by edged_piece.
 // Blend8 (nullptr: the scalar level) blends one group of eight at dst.
 template <class Masks, void (*Copy)(uint16_t*, const uint16_t*, int32_t),
-          void (*Blend8)(uint16_t*, const uint16_t*)>
+          void (*Blend8)(uint16_t*, const uint16_t*),
+          void (*Edged)(uint16_t*, const uint16_t*, int32_t) = nullptr,
+          void (*EdgedEnd)(uint16_t*, const uint16_t*) = nullptr>
 void walk_alpha_spans(const FormDraw& f) {
   const uint16_t* const colours = f.colours;
   const uint16_t* const all_lanes = f.lanes;
@@ -122,22 +123,20 @@ void walk_alpha_spans(const FormDraw& f) {
     }
     const uint16_t* lanes = all_lanes + (at & ~span_kind_bits);
     if (at & edged_span) {
-      if constexpr (Blend8 != nullptr) {
+      if constexpr (Edged != nullptr) {
         if (n == span_n) {
-          Blend8(dst, lanes);
-          Blend8(dst + n - 8, lanes + 16);
-          if (n > edged_min_pixels)
-            Copy(dst + 8, lanes + edged_colours_at + 8, n - edged_min_pixels);
+          Edged(dst, lanes, n);
           return;
         }
-        // Cut at one end only: the other end's group is whole, and blended first.
+      }
+      if constexpr (EdgedEnd != nullptr) {
         if (cut == 0 && n >= 8) {
-          Blend8(dst, lanes);
+          EdgedEnd(dst, lanes);
           edged_piece<Masks, Copy>(dst + 8, lanes, 8, n - 8, span_n);
           return;
         }
         if (cut + n == span_n && n >= 8) {
-          Blend8(dst + n - 8, lanes + 16);
+          EdgedEnd(dst + n - 8, lanes + 16);
           edged_piece<Masks, Copy>(dst, lanes, cut, n - 8, span_n);
           return;
         }
