@@ -4,7 +4,8 @@
 //     of 4-48 pixels a side, 40 large ones of 100-500), and at opacity 16 and 24 vectorised
 //     against the scalar kernels;
 //   - draw_line on 10-pixel lines in every direction, 500-pixel shallow and 500-pixel steep
-//     ones, at the best level and the scalar one;
+//     ones;
+//   fills and lines at every level the processor has;
 //   - a frame of 10 moving 32 x 32 sprites: the update (their old and new boxes into a
 //     DirtyRegion, then paste_layer2win_rects), and the paste alone, against memcpy of the same
 //     rectangles' rows, and the bytes it copies against a whole paste_layer2win.
@@ -339,19 +340,18 @@ void check_equal_work() {
 }
 
 void register_all() {
-  const SimdLevel best = detected_simd_level();
   for (int id : {0, 1}) {
     const std::string fam = family_name(id);
     benchmark::RegisterBenchmark(("memset_rows/" + fam).c_str(),
                                  [id](benchmark::State& s) { BM_memset_rows(s, id); });
     for (int opacity : {32, 16, 24})
-      for (SimdLevel level : {best, SimdLevel::scalar})
+      for (SimdLevel level : supported_simd_levels())
         benchmark::RegisterBenchmark(
             ("fill_rect/" + fam + "/" + std::to_string(opacity) + "/" + simd_level_name(level)).c_str(),
             [id, opacity, level](benchmark::State& s) { BM_fill_rect(s, id, uint8_t(opacity), level); });
   }
   for (int id : {0, 1, 2})
-    for (SimdLevel level : {best, SimdLevel::scalar})
+    for (SimdLevel level : supported_simd_levels())
       benchmark::RegisterBenchmark(
           (std::string("draw_line/") + line_name(id) + "/" + simd_level_name(level)).c_str(),
           [id, level](benchmark::State& s) { BM_draw_line(s, id, level); });

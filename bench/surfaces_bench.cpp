@@ -187,11 +187,14 @@ BENCHMARK(BM_paste_layer2win);
 BENCHMARK(BM_memcpy_zlayer);
 BENCHMARK(BM_paste_zlayer2zlayer);
 BENCHMARK(BM_paste_zlayer2layer);
-// Scalar and the best level the processor has.
-BENCHMARK(BM_stamps)
-    ->ArgsProduct({{static_cast<int>(SimdLevel::scalar), static_cast<int>(detected_simd_level())},
-                   {kWidth, 40}})
-    ->Unit(benchmark::kMicrosecond);
+// Every level the processor has (the other operations run at the level in force, which
+// ZSPRITE_SIMD lowers).
+std::vector<int64_t> every_level() {
+  std::vector<int64_t> out;
+  for (SimdLevel level : supported_simd_levels()) out.push_back(static_cast<int64_t>(level));
+  return out;
+}
+BENCHMARK(BM_stamps)->ArgsProduct({every_level(), {kWidth, 40}})->Unit(benchmark::kMicrosecond);
 
 struct Ratio {
   const char* what;

@@ -1,8 +1,8 @@
 // draw_text with outline fonts rasterised by `zsprite font`, proportional glyphs of sizes that
 // no kernel was tuned for (bench/peers/text.cpp measures the 8 x 8 cells against the peers):
 // 400 strings of 32 printable ASCII characters at seeded positions into an 800 x 600 5-6-5
-// layer, in Mpixel/s of the strings' boxes (text_width x line height), with the best level and
-// with the scalar kernels. The fonts are read from DIR (the first argument), made by
+// layer, in Mpixel/s of the strings' boxes (text_width x line height), at every level the
+// processor has. The fonts are read from DIR (the first argument), made by
 //   zsprite font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --size 14 -e X -o DIR/sans14x
 //   zsprite font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --size 14 -e A -o DIR/sans14a
 //   zsprite font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --size 24 -e X -o DIR/sans24x
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "text_bench: %s left out: %s\n", name, why.c_str());
       continue;
     }
-    for (SimdLevel level : {detected_simd_level(), SimdLevel::scalar})
+    for (SimdLevel level : supported_simd_levels())
       benchmark::RegisterBenchmark((std::string(name) + "/" + simd_level_name(level)).c_str(),
                                    draw_strings, font.get(), level);
     fonts.push_back(std::move(font));

@@ -14,24 +14,6 @@
 
 namespace zsprite::test::emulated {
 
-struct V512 {
-  alignas(64) uint8_t b[64];
-};
-
-inline V512 set1_epi8(char v) {
-  V512 r;
-  std::memset(r.b, static_cast<unsigned char>(v), 64);
-  return r;
-}
-
-inline void storeu(void* p, V512 v) { std::memcpy(p, v.b, 64); }
-
-// Masked: byte i is written only when bit i of the mask is set.
-inline void mask_storeu_epi8(void* p, uint64_t m, V512 v) {
-  for (int i = 0; i < 64; ++i)
-    if (m >> i & 1) static_cast<uint8_t*>(p)[i] = v.b[i];
-}
-
 // 16-bit lanes of a 256-bit vector: lane i is read or written only when bit i is set; a masked
 // load's other lanes are 0.
 inline __m256i maskz_loadu_epi16(uint16_t m, const void* p) {
@@ -50,9 +32,5 @@ inline void mask_storeu_epi16(void* p, uint16_t m, __m256i v) {
 
 }  // namespace zsprite::test::emulated
 
-#define __m512i ::zsprite::test::emulated::V512
-#define _mm512_set1_epi8 ::zsprite::test::emulated::set1_epi8
-#define _mm512_storeu_si512 ::zsprite::test::emulated::storeu
-#define _mm512_mask_storeu_epi8 ::zsprite::test::emulated::mask_storeu_epi8
 #define _mm256_maskz_loadu_epi16 ::zsprite::test::emulated::maskz_loadu_epi16
 #define _mm256_mask_storeu_epi16 ::zsprite::test::emulated::mask_storeu_epi16

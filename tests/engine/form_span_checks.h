@@ -71,7 +71,7 @@ inline void check_blend8(const detail::SpanStores& stores, const char* name) {
 // Spans that end at an inaccessible page, in the destination, the colours and the lanes: a
 // store or load past a span's last pixel (or past its last group of lanes) crashes. Each span
 // is drawn by the level's walks from a hand-made form of one row, whole and cut on the left
-// and right, against the scalar walks; the mirrored walk stores it reversed. The span starts
+// and right, against the scalar walks. The span starts
 // at the row's first column, or after 7 columns without spans, whose pixels a walk may pass
 // through (a blended span's last group may end with the span) but must keep.
 inline void check_form_walks(const detail::FormKernels& got, const char* name) {
@@ -114,16 +114,12 @@ inline void check_form_walks(const detail::FormKernels& got, const char* name) {
             f.right = right;
             f.whole_rows = left == 0 && right == w - 1;
             for (bool mode565 : {false, true}) {
-              for (const char* store : {"copy", "key", "mirrored"}) {
-                const bool key = store[0] == 'k', mirrored = store[0] == 'm';
-                if (at && (key || mirrored)) continue;
+              for (const char* store : {"copy", "key"}) {
+                const bool key = store[0] == 'k';
+                if (at && key) continue;
                 auto walk = [&](const detail::FormKernels& k) {
-                  return at         ? (mode565 ? k.alpha565 : k.alpha555)
-                         : key      ? k.key
-                         : mirrored ? k.copy_mirrored
-                                    : k.copy;
+                  return at ? (mode565 ? k.alpha565 : k.alpha555) : key ? k.key : k.copy;
                 };
-                f.px = mirrored ? w - 1 : 0;  // mirrored: column i lands on w - 1 - i
                 f.dest = a.mutable_data();
                 walk(got)(f);
                 f.dest = b.mutable_data();

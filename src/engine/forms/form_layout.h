@@ -51,9 +51,6 @@ struct FormKernels {
   FormWalkFn copy = nullptr;  // 'X', 'Q'
   FormWalkFn key = nullptr;   // 'C': only onto the key colour 0x001F
   FormWalkFn alpha565 = nullptr, alpha555 = nullptr;
-  // 'X', 'Q' mirrored across: picture column i lands on destination column px - i; colours
-  // holds each span's colours reversed, so that every piece is a forward copy.
-  FormWalkFn copy_mirrored = nullptr;
 };
 
 // Span stores for n >= 1 pixels, per level; tested against the plain ones.

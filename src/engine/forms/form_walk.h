@@ -15,9 +15,6 @@ namespace {
 // Calls span(dst, at, cut, n, room) for the visible part of every span of the visible rows:
 // `at` of the span, the pixels cut from its left end, the n >= 1 pixels to draw from dst, and
 // the visible columns from dst to the window's right edge (room >= n).
-// Mirrored: picture column i lands on destination column px - i, so dst is where the piece's
-// last column lands, and the fifth argument is not room but the span's pixels right of the
-// piece (where the piece starts in the span read backwards).
 // ReadsDest: the spans read the destination ('C', 'A'), whose rows lie far apart; a later row
 // is asked for early, a few rows ahead: a row of spans takes much less time than a load from
 // memory, and the row must arrive before its spans are drawn.
@@ -25,7 +22,7 @@ namespace {
 // written, which may alias anything, so a field read through the reference would be read again
 // after every span.
 constexpr int32_t prefetch_rows_ahead = 4;
-template <bool ReadsDest, class SpanFn, bool Mirrored = false>
+template <bool ReadsDest, class SpanFn>
 static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
   const FormSpan* const spans = f.spans;
   const uint32_t* const row_first = f.row_first;
@@ -40,8 +37,7 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
       if constexpr (ReadsDest) {
         if (j + prefetch_rows_ahead < end) {
           const uint16_t* ahead =
-              reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * pitch) +
-              (Mirrored ? px - right : px + left);
+              reinterpret_cast<const uint16_t*>(row + prefetch_rows_ahead * pitch) + px + left;
           for (int32_t k = 0; k <= right - left; k += 32) __builtin_prefetch(ahead + k, 1);
           __builtin_prefetch(ahead + (right - left), 1);
         }
@@ -49,12 +45,8 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
       const FormSpan* s = spans + row_first[j];
       const FormSpan* const last = spans + row_first[j + 1];
       if constexpr (decltype(whole_rows)::value) {
-        for (; s != last; ++s) {
-          if constexpr (Mirrored)
-            span(origin + (px - (s->x + s->n - 1)), s->at, 0, int32_t{s->n}, 0);  // none right
-          else
-            span(origin + (px + s->x), s->at, 0, int32_t{s->n}, right - s->x + 1);
-        }
+        for (; s != last; ++s)
+          span(origin + (px + s->x), s->at, 0, int32_t{s->n}, right - s->x + 1);
       } else {
         for (; s != last; ++s) {
           int32_t a = s->x, b = s->x + s->n - 1;
@@ -63,10 +55,7 @@ static inline void for_each_visible_span(const FormDraw& f, SpanFn span) {
           const int32_t cut = a < left ? left - a : 0;
           if (b > right) b = right;
           a += cut;
-          if constexpr (Mirrored)
-            span(origin + (px - b), s->at, cut, b - a + 1, s->x + s->n - 1 - b);
-          else
-            span(origin + (px + a), s->at, cut, b - a + 1, right - a + 1);
+          span(origin + (px + a), s->at, cut, b - a + 1, right - a + 1);
         }
       }
     }
@@ -83,18 +72,6 @@ void walk_copy_spans(const FormDraw& f) {
   const uint16_t* colours = f.colours;
   for_each_visible_span<ReadsDest>(f, [colours](uint16_t* dst, uint32_t at, int32_t cut, int32_t n,
                                                 int32_t) { Store(dst, colours + at + cut, n); });
-}
-
-// 'X', 'Q' mirrored across, from colours that hold each span reversed: a piece of a span is
-// the stretch of its reversed colours that starts after the span's pixels right of the piece,
-// copied forwards.
-template <void (*Store)(uint16_t*, const uint16_t*, int32_t)>
-void walk_mirrored_copy_spans(const FormDraw& f) {
-  const uint16_t* reversed = f.colours;
-  const auto store = [reversed](uint16_t* dst, uint32_t at, int32_t, int32_t n, int32_t right) {
-    Store(dst, reversed + at + right, n);
-  };
-  for_each_visible_span<false, decltype(store), true>(f, store);
 }
 
 // 'A': opaque spans copied, blended ones (translucent pixels with short opaque stretches

@@ -41,6 +41,10 @@ void blend8_plain(uint16_t* dst, const uint16_t* lanes) {
     dst[i] = blend_alpha_pixel<Masks>(uint8_t(lanes[8 + i]), lanes[i], dst[i]);
 }
 
+bool same_palette_plain(const uint16_t* a, const uint16_t* b) {
+  return std::memcmp(a, b, palette_entries * sizeof(uint16_t)) == 0;
+}
+
 void copy_dwords_plain(const void* src, void* dest, std::size_t count) {
   const auto* in = static_cast<const unsigned char*>(src);
   auto* out = static_cast<unsigned char*>(dest);
@@ -70,8 +74,7 @@ void fill_level_scalar(LevelKernels& k) {
 
   k.form_walks = {walk_copy_spans<copy_span_plain, false>, walk_copy_spans<key_span_plain, false>,
                   walk_alpha_spans<AlphaMasks565, copy_span_plain, nullptr>,
-                  walk_alpha_spans<AlphaMasks555, copy_span_plain, nullptr>,
-                  walk_mirrored_copy_spans<copy_span_plain>};
+                  walk_alpha_spans<AlphaMasks555, copy_span_plain, nullptr>};
   k.masked_rows = copy_masked_rows_plain;
   k.span_stores = {copy_span_plain, key_span_plain, blend8_plain<AlphaMasks565>,
                    blend8_plain<AlphaMasks555>};
@@ -82,6 +85,8 @@ void fill_level_scalar(LevelKernels& k) {
   k.transform_spans = plain_transform_spans();
   k.grid_rows = plain_grid_rows();
   k.shapes = plain_shape_kernels();
+  // The C library's comparison, which the x86 levels keep: there it compares by vectors.
+  k.same_palette = same_palette_plain;
 }
 
 }  // namespace zsprite::detail

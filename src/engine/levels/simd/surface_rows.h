@@ -2,7 +2,7 @@
 // The row kernels of the surface operations (surfaces/surface_runs.h) written once over the
 // portable vectors (vectors.h), Bytes of entries a step: fills, stamps at a depth, merges and
 // the flattening of entries into pixels. The stamps and merges take the level's Target for its
-// unsigned maximum (vectors.h).
+// unsigned maximum (vectors.h), the stamps also for how it widens pixels to entries.
 //
 // Tails: the merges, stamps and the flattening are idempotent (a step applied twice to the same
 // items gives the result of applying it once, since source and destination never overlap), so
@@ -50,27 +50,50 @@ template <class Target, class E>
     return select(a > b, a, b);
 }
 
-// A step of pixels p at depth z, Bytes of them (Bytes / 2 pixels): e <- max(e, z << 16 | p)
-// where p != 0; a transparent pixel's candidate is 0, which never wins. The candidates are the
-// pixels paired with their depths, z or (for a transparent pixel) 0, as words (vectors.h).
+// The pixels a stamp step takes: eight where the level widens 16-bit lanes to 32-bit ones
+// (Target::widens_u16, a vector of eight entries), else Bytes / 2.
+template <class Target, int Bytes>
+constexpr std::size_t stamp_lanes = Target::widens_u16 ? 8 : Bytes / 2;
+
+// A step of pixels p at depth z: e <- max(e, z << 16 | p) where p != 0; a transparent pixel's
+// candidate is 0, which never wins. The candidates are made one of two ways, the level's
+// choice: the pixels widened to 32-bit lanes with the depth put above them, or, where the level
+// has no widening (compilers build a conversion of half a vector lane by lane), the pixels
+// paired with their depths, z or (for a transparent pixel) 0, as words (vectors.h).
 template <class Target, int Bytes>
 [[gnu::always_inline]] inline void stamp_step(const uint16_t* src, uint32_t* dst, uint16_t z) {
-  using P = Vec<Bytes, uint16_t>;
-  using E = Vec<Bytes, uint32_t>;
-  const P pixels = load<P>(src);
-  const P depths = select(pixels == 0, P{}, splat<P>(z));
-  store(dst, greater_entries<Target>(words_of_low(pixels, depths), load<E>(dst)));
-  store(dst + lanes_of<E>,
-        greater_entries<Target>(words_of_high(pixels, depths), load<E>(dst + lanes_of<E>)));
+  if constexpr (Target::widens_u16) {
+    using E = Vec<32, uint32_t>;
+    const E wide = Target::template widen_u16<E>(load<Vec<16, uint16_t>>(src));
+    const E candidates = select(wide == 0, E{}, wide | splat<E>(uint32_t{z} << 16));
+    store(dst, greater_entries<Target>(candidates, load<E>(dst)));
+  } else {
+    using E = Vec<Bytes, uint32_t>;
+    using P = Vec<Bytes, uint16_t>;
+    const P pixels = load<P>(src);
+    const P depths = select(pixels == 0, P{}, splat<P>(z));
+    store(dst, greater_entries<Target>(words_of_low(pixels, depths), load<E>(dst)));
+    store(dst + lanes_of<E>,
+          greater_entries<Target>(words_of_high(pixels, depths), load<E>(dst + lanes_of<E>)));
+  }
 }
 
 template <class Target, int Bytes>
 [[gnu::always_inline]] inline void row_layer2zlayer(const uint16_t* src, uint32_t* dst,
                                                     std::size_t count, uint16_t z) {
-  constexpr std::size_t lanes = Bytes / 2;
+  constexpr std::size_t lanes = stamp_lanes<Target, Bytes>;
   if (count < lanes) return stamp_pixels(src, dst, count, z);
+  // Two steps a turn: a sprite's rows are a few steps long, so the loop's own branch and count
+  // weigh as much as a step.
   std::size_t i = 0;
-  for (; i + lanes <= count; i += lanes) stamp_step<Target, Bytes>(src + i, dst + i, z);
+  for (; i + 2 * lanes <= count; i += 2 * lanes) {
+    stamp_step<Target, Bytes>(src + i, dst + i, z);
+    stamp_step<Target, Bytes>(src + i + lanes, dst + i + lanes, z);
+  }
+  if (i + lanes <= count) {
+    stamp_step<Target, Bytes>(src + i, dst + i, z);
+    i += lanes;
+  }
   if (i < count) stamp_step<Target, Bytes>(src + count - lanes, dst + count - lanes, z);
 }
 

@@ -19,6 +19,7 @@
 #include "levels/simd/alpha_blends.h"
 #include "levels/simd/grid_rows.h"
 #include "levels/simd/raw_rows.h"
+#include "levels/simd/same_palette.h"
 #include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
 #include "levels/simd/surface_rows.h"
@@ -70,7 +71,6 @@ void fill_level_neon(LevelKernels& k) {
                                            simd::blend8<TargetNeon, AlphaMasks565>>;
   k.form_walks.alpha555 = walk_alpha_spans<AlphaMasks555, copy_span<copy_bytes>,
                                            simd::blend8<TargetNeon, AlphaMasks555>>;
-  k.form_walks.copy_mirrored = walk_mirrored_copy_spans<copy_span<copy_bytes>>;
   k.span_stores = {copy_span<copy_bytes>, key_span<bytes>, simd::blend8<TargetNeon, AlphaMasks565>,
                    simd::blend8<TargetNeon, AlphaMasks555>};
 
@@ -93,6 +93,8 @@ void fill_level_neon(LevelKernels& k) {
 
   k.shapes = simd::shape_kernels<bytes>();
   simd::fill_indexed_grid_rows<TargetNeon, PlainRowBounds>(k.grid_rows);
+  // The C library's comparison of 32-bit ARM goes a word at a time.
+  k.same_palette = simd::same_palette<TargetNeon, copy_bytes>;
 }
 
 }  // namespace zsprite::detail

@@ -15,16 +15,16 @@
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
 #include "levels/simd/alpha_blends.h"
+#include "levels/simd/line_walk.h"
+#include "levels/simd/masked_rows.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
+#include "levels/simd/surface_rows.h"
 #include "levels/simd/transform_spans.h"
 #include "levels/simd/window_rows.h"
 #include "levels/x86/avx2/alpha_stretch_avx2.h"
-#include "levels/x86/avx2/line_walk_avx2.h"
-#include "levels/x86/avx2/masked_rows_avx2.h"
 #include "levels/x86/avx2/scaled_spans_avx2.h"
-#include "levels/x86/avx2/surface_runs_avx2.h"
 #include "levels/x86/avx2/target_avx2.h"
 
 namespace zsprite::detail {
@@ -55,18 +55,17 @@ void fill_level_avx2(LevelKernels& k) {
   k.form_walks = {
       walk_copy_spans<copy_span<bytes>, false>, walk_copy_spans<key_span<bytes>, true>,
       walk_alpha_spans<AlphaMasks565, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>>,
-      walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks555>>,
-      walk_mirrored_copy_spans<copy_span<bytes>>};
+      walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks555>>};
   k.span_stores = {copy_span<bytes>, key_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>,
                    simd::blend8<TargetAvx2, AlphaMasks555>};
-  k.masked_rows = copy_masked_rows_avx2;
+  k.masked_rows = simd::copy_masked_rows<TargetAvx2>;
 
   // copy_dwords stays the C library's, as at the SSE2 level.
-  k.rows.fill_dwords = fill_dwords_avx2;
-  k.rows.row_layer2zlayer = row_layer2zlayer_avx2;
-  k.rows.row_zlayer2zlayer = row_zlayer2zlayer_avx2;
-  k.rows.row_zlayer2layer = row_zlayer2layer_avx2;
-  k.rows.rows_layer2zlayer = rows_layer2zlayer_avx2;
+  k.rows.fill_dwords = simd::fill_dwords<bytes>;
+  k.rows.row_layer2zlayer = simd::row_layer2zlayer_call<TargetAvx2, bytes>;
+  k.rows.row_zlayer2zlayer = simd::row_zlayer2zlayer<TargetAvx2, bytes>;
+  k.rows.row_zlayer2layer = simd::row_zlayer2layer<bytes>;
+  k.rows.rows_layer2zlayer = simd::rows_layer2zlayer<TargetAvx2, bytes>;
   k.rows.rect_to_window = simd::rect_to_window<bytes>;
 
   // The scaled copies are written by hand (scaled_spans_avx2.h says why).
@@ -81,7 +80,7 @@ void fill_level_avx2(LevelKernels& k) {
                        copy_halved_avx2};
   fill_grid_rows_avx2(k.grid_rows);
   k.shapes = simd::shape_kernels<bytes>();
-  k.shapes.line = line_avx2;
+  k.shapes.line = simd::line_walk<bytes>;
 }
 
 }  // namespace zsprite::detail

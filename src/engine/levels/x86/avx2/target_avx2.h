@@ -1,6 +1,7 @@
 #pragma once
 // What the portable kernels (levels/simd/) need of the AVX2 level beyond the vector extensions:
-// its widest vector, a test of a whole vector, and the byte table lookup.
+// its widest vector, a test of a whole vector, the unsigned maximum of 32-bit lanes, the widening
+// of 16-bit lanes and the byte table lookup.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -11,7 +12,6 @@ namespace {
 
 struct TargetAvx2 {
   static constexpr int bytes = 32;
-  static constexpr bool has_max_u32 = false;  // the surface rows are this level's own
   static constexpr bool has_byte_table = true;
   // No bit of v set.
   template <class V>
@@ -28,6 +28,24 @@ struct TargetAvx2 {
       std::memcpy(&x, &v, 8);
       return x == 0;
     }
+  }
+  // The greater of each two unsigned 32-bit lanes.
+  static constexpr bool has_max_u32 = true;
+  template <class V>
+  [[gnu::always_inline]] static V max_u32(V a, V b) {
+    if constexpr (sizeof(V) == 32)
+      return reinterpret_cast<V>(
+          _mm256_max_epu32(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+    else
+      return reinterpret_cast<V>(
+          _mm_max_epu32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+  }
+  // Eight 16-bit lanes zero-extended to 32 bits.
+  static constexpr bool widens_u16 = true;
+  template <class W, class V>
+  [[gnu::always_inline]] static W widen_u16(V v) {
+    static_assert(sizeof(V) == 16 && sizeof(W) == 32);
+    return reinterpret_cast<W>(_mm256_cvtepu16_epi32(reinterpret_cast<__m128i>(v)));
   }
   // Each byte of idx (0..15) picks a byte of table, in each 16-byte block of idx.
   template <class V>

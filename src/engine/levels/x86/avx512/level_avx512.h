@@ -2,22 +2,15 @@
 // The kernels the AVX-512 level replaces, set on the struct of the AVX2 level below it. They
 // are set here, in a header, so that the tests can also build this same selection over a model
 // of the instructions and check the kernels on processors without AVX-512.
-#include "encodings/mask_runs.h"
 #include "levels/level_kernels.h"
 #include "levels/x86/avx2/grid_rows_avx2.h"
 #include "levels/x86/avx2/row_bounds_avx2.h"
 #include "levels/x86/avx512/masked_rows_avx512.h"
-#include "levels/x86/avx512/spans_avx512.h"
 
 namespace zsprite::detail {
 namespace {
 
-struct SetMaskBytesAvx512 {
-  static void inside(uint8_t* row, int32_t c, int32_t n) { set_bytes_avx512(row + c, n); }
-};
-
 [[maybe_unused]] void set_avx512_kernels(LevelKernels& k) {
-  k.mask = draw_mask_runs<SetMaskBytesAvx512>;
   k.masked_rows = copy_masked_rows_avx512;
   // The AVX2 level's grid rows, built with this level's flags: with 32 vector registers a
   // walk keeps its row bounds, lane steps and constants in registers across its rows.

@@ -1,7 +1,9 @@
 #pragma once
 // Masked rows (forms/masked_rows.h) with AVX-512 BW and VL: a row is one masked load of its
 // colours and one masked store of them, its mask the row's drawn columns, so that no pixel
-// outside them is read or written (a masked lane cannot fault).
+// outside them is read or written (a masked lane cannot fault). Kept by hand: the portable
+// vectors have no masked load or store, and the portable masked rows (a load, a select and a
+// store of the row) measured slower on text (docs/performance.md, the avx512 level).
 #include <immintrin.h>
 
 #include <cstdint>

@@ -13,14 +13,15 @@
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
+#include "levels/simd/alpha_blends.h"
 #include "levels/simd/grid_rows.h"
+#include "levels/simd/masked_rows.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
+#include "levels/simd/surface_rows.h"
 #include "levels/simd/transform_spans.h"
 #include "levels/simd/window_rows.h"
-#include "levels/x86/sse2/alpha_sse2.h"
-#include "levels/x86/sse2/surface_runs_sse2.h"
 #include "levels/x86/sse2/target_sse2.h"
 
 namespace zsprite::detail {
@@ -38,8 +39,8 @@ struct SetMaskBytesSse2 {
 
 void fill_level_sse2(LevelKernels& k) {
   // 'A': eight consecutive pixel codes a vector.
-  k.alpha = {draw_alpha_runs<AlphaMasks565, AlphaStretchSse2<AlphaMasks565>>,
-             draw_alpha_runs<AlphaMasks555, AlphaStretchSse2<AlphaMasks555>>};
+  k.alpha = {draw_alpha_runs<AlphaMasks565, simd::AlphaStretchByEight<TargetSse2, AlphaMasks565>>,
+             draw_alpha_runs<AlphaMasks555, simd::AlphaStretchByEight<TargetSse2, AlphaMasks555>>};
   k.shadow = {draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_565>>>,
               draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_555>>>};
   k.mask = draw_mask_runs<SetMaskBytesSse2>;
@@ -55,13 +56,17 @@ void fill_level_sse2(LevelKernels& k) {
   // shuffle, which SSE2 lacks.
   k.form_walks = {walk_copy_spans<copy_span<bytes>, false>, walk_copy_spans<key_span<bytes>, true>,
                   walk_alpha_spans<AlphaMasks565, copy_span<bytes>, nullptr>,
-                  walk_alpha_spans<AlphaMasks555, copy_span<bytes>, nullptr>,
-                  walk_mirrored_copy_spans<copy_span<bytes>>};
+                  walk_alpha_spans<AlphaMasks555, copy_span<bytes>, nullptr>};
   k.span_stores.copy = copy_span<bytes>;
   k.span_stores.key = key_span<bytes>;
+  k.masked_rows = simd::copy_masked_rows<TargetSse2>;
 
-  k.rows = {fill_dwords_sse2,           copy_dwords_library,   row_layer2zlayer_sse2,
-            row_zlayer2zlayer_sse2,     row_zlayer2layer_sse2, rows_layer2zlayer_sse2,
+  k.rows = {simd::fill_dwords<bytes>,
+            copy_dwords_library,
+            simd::row_layer2zlayer_call<TargetSse2, bytes>,
+            simd::row_zlayer2zlayer<TargetSse2, bytes>,
+            simd::row_zlayer2layer<bytes>,
+            simd::rows_layer2zlayer<TargetSse2, bytes>,
             simd::rect_to_window<bytes>};
 
   k.transform_spans = {simd::copy_reversed<bytes>,
@@ -73,6 +78,8 @@ void fill_level_sse2(LevelKernels& k) {
                        simd::modulate_lanes<false>,
                        copy_mapped_plain,
                        copy_halved_plain};
+  // The opaque line keeps the plain walk: the vector walk's 64-bit compare is not an SSE2
+  // instruction, and built from 32-bit ones it measured slower than the plain walk.
   k.shapes = simd::shape_kernels<bytes>();
   simd::fill_indexed_grid_rows<TargetSse2, PlainRowBounds>(k.grid_rows);
 }

@@ -11,7 +11,8 @@ namespace {
 
 struct TargetSse2 {
   static constexpr int bytes = 16;
-  static constexpr bool has_max_u32 = false;  // the surface rows are this level's own
+  static constexpr bool has_max_u32 = false;  // no unsigned maximum: a comparison and a select
+  static constexpr bool widens_u16 = false;  // SSE2 has no zero-extending move of 16-bit lanes
   static constexpr bool has_byte_table = false;  // SSE2 has no byte shuffle
   // No bit of v set.
   template <class V>
