@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 
 #include "engine/draw/encoding_table.h"
 #include "engine/levels/level_kernels.h"
@@ -34,6 +35,28 @@ TEST_P(LevelKernels, ServesItsOwnTableWhenInForce) {
   ScopedSimdLevel forced(GetParam());
   EXPECT_EQ(simd_level(), GetParam());
   EXPECT_EQ(&detail::level_kernels(), &detail::level_kernels(GetParam()));
+}
+
+// The palette check of the drawing forms against the plain comparison: equal palettes, and a
+// difference in any one bit of any entry, at any alignment of either palette.
+TEST_P(LevelKernels, SamePaletteSeesEveryDifference) {
+  const detail::SamePaletteFn same = detail::level_kernels(GetParam()).same_palette;
+  std::mt19937 rng(35);
+  uint16_t a[detail::palette_entries + 1], b[detail::palette_entries + 1];
+  for (int shift_a : {0, 1})
+    for (int shift_b : {0, 1}) {
+      uint16_t* pa = a + shift_a;
+      uint16_t* pb = b + shift_b;
+      for (int i = 0; i < detail::palette_entries; ++i) pa[i] = pb[i] = uint16_t(rng());
+      ASSERT_TRUE(same(pa, pb));
+      for (int i = 0; i < detail::palette_entries; ++i) {
+        const uint16_t bit = uint16_t(1u << (rng() % 16));
+        pb[i] ^= bit;
+        ASSERT_FALSE(same(pa, pb)) << "entry " << i << " bit " << bit;
+        pb[i] ^= bit;
+      }
+      ASSERT_TRUE(same(pa, pb));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, LevelKernels, ::testing::ValuesIn(test::all_simd_levels()),

@@ -3,6 +3,7 @@
 #include "draw/form_cache.h"
 
 #include "draw/encoding_table.h"
+#include "levels/level_kernels.h"
 
 #include <algorithm>
 #include <bit>
@@ -113,13 +114,15 @@ bool DrawingForms::has_readers(int i) const {
   return false;
 }
 
+static_assert(std::tuple_size_v<TPalette16> == palette_entries);
+
 bool DrawingForms::try_pin(int i, const TPalette16& palette) {
   Slot& s = slots[i];
   if (!s.ready.load(std::memory_order_relaxed)) return false;  // no pinning for an empty slot
   std::atomic<uint32_t>& readers = reader_count(i);
   readers.fetch_add(1, std::memory_order_seq_cst);
   if (s.ready.load(std::memory_order_seq_cst) &&
-      std::memcmp(s.palette.data(), palette.data(), sizeof palette) == 0)
+      level_kernels().same_palette(s.palette.data(), palette.data()))
     return true;
   readers.fetch_sub(1, std::memory_order_release);
   return false;

@@ -28,6 +28,11 @@
 
 namespace zsprite::detail {
 
+// Whether two palettes of 256 entries hold the same entries: the check that a draw's palette
+// is the one a slot of the drawing forms was resolved for (form_cache.h), made once a draw.
+using SamePaletteFn = bool (*)(const uint16_t* a, const uint16_t* b);
+constexpr int palette_entries = 256;
+
 struct LevelKernels {
   // Whole draws from a picture's stream.
   ColourModeKernels alpha;         // 'A'
@@ -53,6 +58,8 @@ struct LevelKernels {
   // Filled rectangles and lines: rows of one colour, stored or mixed at an opacity, and the
   // walk of an opaque line (shape_kernels.h).
   ShapeKernels shapes;
+
+  SamePaletteFn same_palette;
 };
 static_assert(sizeof(LevelKernels) % sizeof(void (*)()) == 0 &&
                   alignof(LevelKernels) == alignof(void (*)()),

@@ -41,6 +41,10 @@ void blend8_plain(uint16_t* dst, const uint16_t* lanes) {
     dst[i] = blend_alpha_pixel<Masks>(uint8_t(lanes[8 + i]), lanes[i], dst[i]);
 }
 
+bool same_palette_plain(const uint16_t* a, const uint16_t* b) {
+  return std::memcmp(a, b, palette_entries * sizeof(uint16_t)) == 0;
+}
+
 void copy_dwords_plain(const void* src, void* dest, std::size_t count) {
   const auto* in = static_cast<const unsigned char*>(src);
   auto* out = static_cast<unsigned char*>(dest);
@@ -81,6 +85,8 @@ void fill_level_scalar(LevelKernels& k) {
   k.transform_spans = plain_transform_spans();
   k.grid_rows = plain_grid_rows();
   k.shapes = plain_shape_kernels();
+  // The C library's comparison, which the x86 levels keep: there it compares by vectors.
+  k.same_palette = same_palette_plain;
 }
 
 }  // namespace zsprite::detail

@@ -14,6 +14,10 @@
 //                         lanes, for 16-byte vectors
 //   widens_u16            whether widen_u16<W>(v) exists: the eight 16-bit lanes of v zero-extended
 //                         to the 32-bit lanes of W, in one instruction (surface_rows.h)
+//   blends_by_term_bits   (optional, false when absent) whether the 'A' blends make their terms
+//                         from one lookup of term bits (alpha_blends.h)
+//   multiply_accumulates  (optional, false when absent) whether a multiply and an add are one
+//                         instruction, so that blends multiply their terms in
 // and derives its vector types from Vec<bytes, lane type>. Narrower vectors serve the tails.
 //
 // Everything is in an anonymous namespace and inline: each level's file compiles its own copy

@@ -20,6 +20,7 @@
 #include "levels/simd/grid_rows.h"
 #include "levels/simd/masked_rows.h"
 #include "levels/simd/raw_rows.h"
+#include "levels/simd/same_palette.h"
 #include "levels/simd/shape_kernels.h"
 #include "levels/simd/span_stores.h"
 #include "levels/simd/surface_rows.h"
@@ -94,6 +95,8 @@ void fill_level_neon(LevelKernels& k) {
 
   k.shapes = simd::shape_kernels<bytes>();
   simd::fill_indexed_grid_rows<TargetNeon, PlainRowBounds>(k.grid_rows);
+  // The C library's comparison of 32-bit ARM goes a word at a time.
+  k.same_palette = simd::same_palette<TargetNeon, copy_bytes>;
 }
 
 }  // namespace zsprite::detail

@@ -32,6 +32,10 @@ struct TargetNeon {
       return x == 0;
     }
   }
+  // The 'A' blends by one lookup of term bits and multiply-accumulates (alpha_blends.h): a
+  // 16-byte lookup takes two instructions on 32-bit ARM, against five lookups of term masks.
+  static constexpr bool blends_by_term_bits = true;
+  static constexpr bool multiply_accumulates = true;
   static constexpr bool has_max_u32 = true;
   template <class V>
   [[gnu::always_inline]] static V max_u32(V a, V b) {
@@ -47,8 +51,12 @@ struct TargetNeon {
 #if defined(__aarch64__)
     return reinterpret_cast<V>(vqtbl1q_u8(vld1q_u8(table), i));
 #else
-    const uint8x8x2_t t = {{vld1_u8(table), vld1_u8(table + 8)}};
-    return reinterpret_cast<V>(vcombine_u8(vtbl2_u8(t, vget_low_u8(i)), vtbl2_u8(t, vget_high_u8(i))));
+    // The table as one 16-byte load and its halves: two 8-byte loads into the pair had GCC
+    // keep the pair on the stack and load it again for every lookup.
+    const uint8x16_t whole = vld1q_u8(table);
+    const uint8x8x2_t t = {{vget_low_u8(whole), vget_high_u8(whole)}};
+    return reinterpret_cast<V>(
+        vcombine_u8(vtbl2_u8(t, vget_low_u8(i)), vtbl2_u8(t, vget_high_u8(i))));
 #endif
   }
 };

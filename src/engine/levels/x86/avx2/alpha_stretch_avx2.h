@@ -8,9 +8,16 @@
 // bytes lie in the page of the first code (a load inside a mapped page cannot fault), and
 // bytes past the first non-pixel code never reach a pixel. Near a page end the kernel takes
 // eight codes at a time, checking each control byte before reading the next.
+//
+// Kept by hand: the count comes from a mask of the 48 bytes' top bits (movemask), which the
+// portable vectors cannot spell and NEON has no one instruction for; the portable stretch
+// (levels/simd/alpha_blends.h) takes eight codes a step, checking them one by one.
+#include <immintrin.h>
+
 #include <cstdint>
 
-#include "levels/x86/sse2/alpha_sse2.h"
+#include "encodings/alpha_runs.h"
+#include "levels/simd/alpha_blends.h"
 
 namespace zsprite::detail {
 namespace {

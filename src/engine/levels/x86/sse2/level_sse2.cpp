@@ -13,6 +13,7 @@
 #include "encodings/shade.h"
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
+#include "levels/simd/alpha_blends.h"
 #include "levels/simd/grid_rows.h"
 #include "levels/simd/masked_rows.h"
 #include "levels/simd/raw_rows.h"
@@ -21,7 +22,6 @@
 #include "levels/simd/surface_rows.h"
 #include "levels/simd/transform_spans.h"
 #include "levels/simd/window_rows.h"
-#include "levels/x86/sse2/alpha_sse2.h"
 #include "levels/x86/sse2/target_sse2.h"
 
 namespace zsprite::detail {
@@ -39,8 +39,8 @@ struct SetMaskBytesSse2 {
 
 void fill_level_sse2(LevelKernels& k) {
   // 'A': eight consecutive pixel codes a vector.
-  k.alpha = {draw_alpha_runs<AlphaMasks565, AlphaStretchSse2<AlphaMasks565>>,
-             draw_alpha_runs<AlphaMasks555, AlphaStretchSse2<AlphaMasks555>>};
+  k.alpha = {draw_alpha_runs<AlphaMasks565, simd::AlphaStretchByEight<TargetSse2, AlphaMasks565>>,
+             draw_alpha_runs<AlphaMasks555, simd::AlphaStretchByEight<TargetSse2, AlphaMasks555>>};
   k.shadow = {draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_565>>>,
               draw_mask_runs<ShadeWith<simd::shade_span<bytes, half_mask_555>>>};
   k.mask = draw_mask_runs<SetMaskBytesSse2>;
