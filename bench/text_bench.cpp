@@ -7,7 +7,8 @@
 //   zsprite font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --size 14 -e A -o DIR/sans14a
 //   zsprite font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --size 24 -e X -o DIR/sans24x
 // (at 24 pixels the wide letters have glyphs of more than 16 columns); a font not there is
-// left out.
+// left out. In counting mode (--count=N, counting.h) each case selected runs N iterations, for
+// instruction counts under qemu-user (the counter `pixels` is the strings' boxes of one).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "counting.h"
 #include "zsprite/cpu.h"
 #include "zsprite/global.h"
 #include "zsprite/surfaces.h"
@@ -51,6 +53,7 @@ void draw_strings(benchmark::State& state, const TFont* font, SimdLevel level) {
   }
   state.counters["Mpixel/s"] =
       benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  counting::report_pixels(state, pixels);
 }
 
 }  // namespace
@@ -58,6 +61,7 @@ void draw_strings(benchmark::State& state, const TFont* font, SimdLevel level) {
 
 int main(int argc, char** argv) {
   using namespace zsprite;
+  counting::take_count_option(&argc, argv);
   benchmark::Initialize(&argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: text_bench [benchmark options] DIR (fonts: see the file's top)\n");
@@ -73,8 +77,8 @@ int main(int argc, char** argv) {
       continue;
     }
     for (SimdLevel level : supported_simd_levels())
-      benchmark::RegisterBenchmark((std::string(name) + "/" + simd_level_name(level)).c_str(),
-                                   draw_strings, font.get(), level);
+      counting::add(std::string(name) + "/" + simd_level_name(level),
+                    [f = font.get(), level](benchmark::State& s) { draw_strings(s, f, level); });
     fonts.push_back(std::move(font));
   }
   benchmark::RunSpecifiedBenchmarks();

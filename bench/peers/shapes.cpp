@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "allegro_peer.h"
+#include "counting.h"
 #include "families.h"
 #include "sprites.h"
 #include "zsprite/cpu.h"
@@ -230,6 +231,7 @@ void check_lines(const std::vector<Contender>& contenders, const std::vector<Lin
 void count(benchmark::State& state, double pixels) {
   state.counters["Mpix/s"] =
       benchmark::Counter(double(state.iterations()) * pixels / 1e6, benchmark::Counter::kIsRate);
+  counting::report_pixels(state, pixels);
 }
 
 void time_fills(benchmark::State& state, const Contender& c, const std::vector<Rect>& rects, bool scalar) {
@@ -364,7 +366,7 @@ void register_shape_benchmarks() {
           if (scalar && !c.zsprite) continue;
           const std::string name = std::string(fill_groups[f]) + "_" + rect_names[r] + "/" + c.name +
                                    (scalar ? "_scalar" : "");
-          benchmark::RegisterBenchmark(name.c_str(), [&c, r, scalar](benchmark::State& st) {
+          counting::add(name, [&c, r, scalar](benchmark::State& st) {
             time_fills(st, c, rect_families[r], scalar);
           });
         }
@@ -374,7 +376,7 @@ void register_shape_benchmarks() {
         if (scalar && !c.zsprite) continue;
         const std::string name =
             std::string("shapes_line_") + line_names[l] + "/" + c.name + (scalar ? "_scalar" : "");
-        benchmark::RegisterBenchmark(name.c_str(), [&c, l, scalar](benchmark::State& st) {
+        counting::add(name, [&c, l, scalar](benchmark::State& st) {
           time_lines(st, c, line_families[l], scalar);
         });
       }

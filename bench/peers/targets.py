@@ -41,9 +41,9 @@ TRANSFORMED = [
      ["allegro_pivot_scaled_sprite16", "pixman_nearest_8888_over_0565",
       "sdl2_gfx_rotozoom_argb8888_blend"],
      ["pixman_nearest_8888_over_0565_alpha", "sdl2_gfx_rotozoom_argb8888_blend_alpha"], 2.0,
-     "each pixel's grid entry and colour are scalar loads put into the vector lane by lane "
-     "(gathers are slower here), transparent pixels included; on small pictures each row's "
-     "bounds and set-up and the group that ends it weigh too"),
+     "each pixel's grid entry moved from its vector lane to a general register for the scalar "
+     "loads of its index and colour, and the colours moved back (gathers are slower here), "
+     "transparent pixels included: three quarters of a draw on 64 x 64 blocks"),
     ("opacity", ["opacity_16", "opacity_24"], "XQA",
      ["sdl2_rgb565_colorkey_rle_alphamod", "allegro_draw_trans_sprite16",
       "pixman_8888_over_0565_solid_mask"],

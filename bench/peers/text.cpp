@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "allegro_peer.h"
+#include "counting.h"
 #include "families.h"  // load_set
 #include "sprites.h"
 #include "zsprite/cpu.h"
@@ -329,7 +330,7 @@ bool register_text_benchmarks() {
         if (c.needs_allegro_font && !f.allegro) continue;
         if (scalar && !c.zsprite) continue;
         const std::string name = "text_" + f.name + "/" + c.name + (scalar ? "_scalar" : "");
-        benchmark::RegisterBenchmark(name.c_str(), [&c, &f, scalar](benchmark::State& state) {
+        counting::add(name, [&c, &f, scalar](benchmark::State& state) {
           std::unique_ptr<zsprite::ScopedSimdLevel> level;
           if (scalar) level = std::make_unique<zsprite::ScopedSimdLevel>(zsprite::SimdLevel::scalar);
           paint(c.row);
@@ -339,9 +340,10 @@ bool register_text_benchmarks() {
             c.finish();
             benchmark::ClobberMemory();
           }
-          state.counters["Mpix/s"] = benchmark::Counter(
-              double(state.iterations()) * kStrings * kStringLength * 8 * f.height / 1e6,
-              benchmark::Counter::kIsRate);
+          const double cells = double(kStrings) * kStringLength * 8 * f.height;
+          state.counters["Mpix/s"] =
+              benchmark::Counter(double(state.iterations()) * cells / 1e6, benchmark::Counter::kIsRate);
+          counting::report_pixels(state, cells);
         });
       }
   return true;

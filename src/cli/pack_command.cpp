@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "cli.h"
 #include "command.h"
@@ -23,8 +25,35 @@ constexpr const char* footer =
     "'Q' keeps index 0 for transparency and maps colours to 1..255. An option that does not\n"
     "apply to the encoding is a usage error.";
 
-// C, M, Q, S, X: pixels whose alpha is above this are opaque (inside, for M and S).
+// Pixels whose alpha is above this are opaque (inside, for the mask encodings), in every
+// encoding that keeps no alpha.
 constexpr int default_threshold = 127;
+
+bool keeps_alpha(const Encoding& e) { return e.grammar == Grammar::alpha_runs; }
+bool is_mask(const Encoding& e) { return e.grammar == Grammar::mask_runs; }
+
+// The letters of the encodings `picked` takes, in the table's order, joined by `between` but
+// the last two by `last`: "C, Q and X".
+template <class Picked>
+std::string encoding_letters(Picked picked, const char* between = ", ", const char* last = " and ") {
+  std::vector<char> letters;
+  for (const Encoding& e : encodings())
+    if (picked(e)) letters.push_back(e.letter);
+  std::string text;
+  for (size_t k = 0; k < letters.size(); ++k) {
+    if (k > 0) text += k + 1 == letters.size() ? last : between;
+    text += letters[k];
+  }
+  return text;
+}
+
+std::string palette_letters(const char* last = " and ") {
+  return encoding_letters([](const Encoding& e) { return e.reads_palette; }, ", ", last);
+}
+
+std::string threshold_letters(const char* last = " and ") {
+  return encoding_letters([](const Encoding& e) { return !keeps_alpha(e); }, ", ", last);
+}
 
 struct PackOptions {
   std::string encoding_letter;
@@ -64,7 +93,8 @@ std::string check(PackOptions* options) {
     options->offset = point;
   }
   const char e = options->encoding;
-  const bool indexed = encoding_reads_palette(static_cast<uint8_t>(e));
+  const Encoding& encoding = *find_encoding(static_cast<uint8_t>(e));  // -e takes the table's letters
+  const bool indexed = encoding.reads_palette;
   if (!options->palette_out.empty() && !palette_making_built())
     return "--make-palette is not in this build (made without libimagequant); give -p PALETTE.p16";
   if (options->images.size() > 0xFFFF) return "more than 65535 images";
@@ -73,11 +103,11 @@ std::string check(PackOptions* options) {
            "' needs exactly one of -p PALETTE.p16 and --make-palette OUT.p16";
   if (!indexed &&
       (!options->palette_in.empty() || !options->palette_out.empty() || options->dither))
-    return std::string("-p, --make-palette and --dither apply to the encodings C, Q and X, not '") +
+    return "-p, --make-palette and --dither apply to the encodings " + palette_letters() + ", not '" +
            e + "'";
-  if (e == 'A' && options->threshold)
-    return "--threshold applies to the encodings C, M, Q, S and X, not 'A' (its alpha is kept in "
-           "eighths)";
+  if (keeps_alpha(encoding) && options->threshold)
+    return "--threshold applies to the encodings " + threshold_letters() + ", not '" + e +
+           "' (its alpha is kept in eighths)";
   if (std::count(options->images.begin(), options->images.end(), "-") +
           (options->palette_in == "-") >
       1)
@@ -180,27 +210,30 @@ class PackCommand : public Command {
 
   void define(CLI::App& app) override {
     PackOptions& o = options_;
+    std::vector<std::string> letters;
+    for (const Encoding& e : encodings()) letters.emplace_back(1, e.letter);
+    const std::string palette_use = palette_letters(", ") + ": ";
     app.add_option(
            "-e,--encoding", o.encoding_letter,
            "A alpha-blended, C key-colour, M mask, Q raw indexed, S shadow, X run-length indexed")
-        ->type_name("A|C|M|Q|S|X")
+        ->type_name(encoding_letters([](const Encoding&) { return true; }, "|", "|"))
         ->required()
-        ->check(CLI::IsMember({"A", "C", "M", "Q", "S", "X"}).description(""));
+        ->check(CLI::IsMember(letters).description(""));
     CLI::Option* palette =
         app.add_option("-p,--palette", o.palette_in,
-                       "C, Q, X: map every pixel to the nearest colour of this palette")
+                       palette_use + "map every pixel to the nearest colour of this palette")
             ->type_name("PALETTE.p16");
     CLI::Option* make =
         app.add_option("--make-palette", o.palette_out,
-                       "C, Q, X: make a palette from the images and write it here (exact when "
-                       "they hold few enough colours, else quantized)")
+                       palette_use + "make a palette from the images and write it here (exact when "
+                                     "they hold few enough colours, else quantized)")
             ->type_name("OUT.p16");
     palette->excludes(make);
-    app.add_flag("--dither", o.dither, "C, Q, X: Floyd-Steinberg dithering while mapping");
+    app.add_flag("--dither", o.dither, palette_use + "Floyd-Steinberg dithering while mapping");
     app.add_option(
            "--threshold", o.threshold,
-           "C, M, Q, S, X: pixels with alpha above T (0..254) are opaque, or inside for M and S "
-           "(default 127: alpha below half is transparent)")
+           threshold_letters(", ") + ": pixels with alpha above T (0..254) are opaque, or inside for " +
+               encoding_letters(is_mask) + " (default 127: alpha below half is transparent)")
         ->type_name("T")
         ->check(whole_number(0, 254));
     app.add_option("--offset", o.offset_text, "Every picture's ox,oy")

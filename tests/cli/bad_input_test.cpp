@@ -222,6 +222,14 @@ TEST_F(BadInputTest, MessagesNameTheOptionAndWhatToDo) {
       {{"pack", "-e", "M", "--threshold", "x", "-o", "@/o.gmx", "@/img.png"},
        2,
        "zsprite pack: --threshold: 'x' is not a whole number; give one from 0 to 254\n"},
+      // the encodings an option applies to, listed from the table of encodings
+      {{"pack", "-e", "S", "--dither", "-o", "@/o.gmx", "@/img.png"},
+       2,
+       "zsprite pack: -p, --make-palette and --dither apply to the encodings C, Q and X, not 'S'\n"},
+      {{"pack", "-e", "A", "--threshold", "5", "-o", "@/o.gmx", "@/img.png"},
+       2,
+       "zsprite pack: --threshold applies to the encodings C, M, Q, S and X, not 'A' (its alpha is "
+       "kept in eighths)\n"},
       {{"render", "@/shadows.gmx", "--opacity", "16", "-o", "@/o.png"},
        1,
        "zsprite render: @/shadows.gmx: --opacity applies to sets with colours (A, C, Q, X), and "

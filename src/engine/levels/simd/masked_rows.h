@@ -40,13 +40,18 @@ template <int Bytes, int LevelBytes>
   }
 }
 
+// The draw's fields are read once, before the loop: for all the compiler knows, the stores of
+// the rows could change them, and it would read them again on every row.
 template <int Bytes, int LevelBytes>
 [[gnu::always_inline]] inline void masked_rows_of(const MaskedRowsDraw& d, int32_t shift) {
   const uint32_t visible = (uint32_t{1} << d.columns) - 1;
+  const uint16_t* const masks = d.masks;
+  const int32_t rows = d.rows, left = d.left;
+  const ptrdiff_t pitch = d.pitch;
   uint8_t* row = d.dest - 2 * ptrdiff_t{shift};
   const uint16_t* src = d.colours - shift;
-  for (int32_t r = 0; r < d.rows; ++r, row += d.pitch, src += masked_row_width) {
-    const uint32_t mask = ((uint32_t{d.masks[r]} >> d.left) & visible) << shift;
+  for (int32_t r = 0; r < rows; ++r, row += pitch, src += masked_row_width) {
+    const uint32_t mask = ((uint32_t{masks[r]} >> left) & visible) << shift;
     masked_step<Bytes, LevelBytes>(row, src, mask);
   }
 }

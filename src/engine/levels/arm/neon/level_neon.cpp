@@ -19,6 +19,7 @@
 #include "levels/simd/alpha_blends.h"
 #include "levels/simd/edged_spans.h"
 #include "levels/simd/grid_rows.h"
+#include "levels/simd/masked_rows.h"
 #include "levels/simd/raw_rows.h"
 #include "levels/simd/same_palette.h"
 #include "levels/simd/shape_kernels.h"
@@ -65,6 +66,7 @@ void fill_level_neon(LevelKernels& k) {
       draw_palette_runs<
           FastStore<simd::fill_on_key<bytes>, simd::literal<bytes, StoreOnKey, true>>>};
   k.raw_row = simd::raw_row<TargetNeon>;
+  k.masked_rows = simd::copy_masked_rows<TargetNeon>;
 
   k.form_walks.copy = walk_copy_spans<copy_span<copy_bytes>, false>;
   k.form_walks.key = walk_copy_spans<key_span<bytes>, true>;
