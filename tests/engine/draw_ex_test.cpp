@@ -198,7 +198,9 @@ Case make_case(uint32_t number, bool large = false) {
   };
   switch (c.letter) {
     case 'A': {
-      ColourPicture p = test::random_colour(rng, c.dx, c.dy, false);
+      // Half of them soft-edged, which the drawing forms hold as edged spans.
+      ColourPicture p = rng() % 2 ? test::soft_edged_colour(rng, c.dx, c.dy)
+                                  : test::random_colour(rng, c.dx, c.dy, false);
       each_cut_pixel([&](size_t k) { p.opacity[k] = 0; });
       c.stream = encode_a(p);
       if (!c.mode565) convert_pic_a(c.stream.data(), uint32_t(c.stream.size()));
@@ -410,6 +412,36 @@ TEST(DrawPicEx, HalfSizeFollowsTheRule) {
       expect_rule_holds(number, c);
       if (HasFailure()) return;
     }
+  }
+}
+
+// Soft-edged 'A' pictures, whose rows the drawing forms hold as edged spans (a long opaque
+// stretch with its translucent ends), under the matrices the span painter draws (flips and
+// axis-aligned scaling) with opacity and modulation: the random cases above reach them rarely.
+TEST(DrawPicEx, SoftEdgedAlphaFollowsTheRuleUnderFlipsAndScaling) {
+  const TTransform matrices[] = {TTransform{},
+                                 transform_flip(true, false),
+                                 transform_flip(false, true),
+                                 transform_flip(true, true),
+                                 transform_scale(2, 1),
+                                 transform_scale(0.6, 1.5),
+                                 transform_scale(-1.3, 1)};
+  for (uint32_t number = 0; number < 280; ++number) {
+    Case c = make_case(number);
+    std::mt19937 rng(number);
+    c.letter = 'A';
+    c.dx = uint16_t(pick(rng, 16, 60));
+    c.dy = uint16_t(pick(rng, 1, 12));
+    c.ox = int16_t(-c.dx / 2), c.oy = int16_t(-c.dy / 2);
+    c.stream = encode_a(test::soft_edged_colour(rng, c.dx, c.dy));
+    if (!c.mode565) convert_pic_a(c.stream.data(), uint32_t(c.stream.size()));
+    c.x = c.layer_dx / 2, c.y = c.layer_dy / 2;
+    c.params = TDrawParams{};
+    c.params.inverse = matrices[number % 7];
+    if (number / 7 % 2) c.params.opacity = uint8_t(pick(rng, 1, 31));
+    if (number / 14 % 2) c.params.modulate_r = 170, c.params.modulate_g = 60;
+    expect_rule_holds(number, c);
+    if (HasFailure()) return;
   }
 }
 

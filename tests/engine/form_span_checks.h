@@ -73,7 +73,8 @@ inline void check_blend8(const detail::SpanStores& stores, const char* name) {
 // is drawn by the level's walks from a hand-made form of one row, whole and cut on the left
 // and right, against the scalar walks. The span starts
 // at the row's first column, or after 7 columns without spans, whose pixels a walk may pass
-// through (a blended span's last group may end with the span) but must keep.
+// through (a blended span's last group may end with the span) but must keep. Spans of 16 or
+// more pixels are also drawn as edged spans, their lanes of their own.
 inline void check_form_walks(const detail::FormKernels& got, const char* name) {
   const detail::FormKernels plain = detail::level_kernels(SimdLevel::scalar).form_walks;
   std::mt19937 rng(21);
@@ -93,19 +94,37 @@ inline void check_form_walks(const detail::FormKernels& got, const char* name) {
         std::memcpy(b.data(), v.data(), b.size());
         return b;
       };
-      test::GuardedBytes guarded_colours(bytes_of(colours)), guarded_lanes(bytes_of(lanes));
-      for (uint32_t at : {0u, detail::translucent_span}) {
+      // An edged span's lanes: the colours of its first and last eight pixels, their
+      // opacities, its colours and its rims: rims of 0 to 8 pixels at each end, of any
+      // opacity, the other pixels of the ends opaque in their colours.
+      std::vector<uint16_t> edged(detail::edged_colours_at + size_t(n) + 1);
+      uint16_t* const edged_colours = edged.data() + detail::edged_colours_at;
+      for (int32_t i = 0; i < n; ++i) edged_colours[i] = uint16_t(rng());
+      const int32_t rims[2] = {int32_t(rng() % 9), int32_t(rng() % 9)};
+      for (int32_t end = 0; end < 2 && n >= detail::edged_min_pixels; ++end)
+        for (int32_t lane = 0; lane < 8; ++lane) {
+          const int32_t k = end == 0 ? lane : n - 8 + lane;  // the span's pixel
+          const bool rim = end == 0 ? k < rims[0] : k >= n - rims[1];
+          edged[size_t(16 * end + lane)] = edged_colours[k];
+          edged[size_t(16 * end + 8 + lane)] = uint16_t((rim ? rng() & 0x0F : 8) * 0x0101);
+        }
+      edged.back() = uint16_t(rims[0] | rims[1] << 8);
+      test::GuardedBytes guarded_colours(bytes_of(colours)), guarded_lanes(bytes_of(lanes)),
+          guarded_edged(bytes_of(edged));
+      for (uint32_t at : {0u, detail::translucent_span, detail::span_kind_bits}) {
+        if (at == detail::span_kind_bits && n < detail::edged_min_pixels) continue;
         const detail::FormSpan span{uint16_t(lead), uint16_t(n), at};
         const uint32_t row_first[2] = {0, 1};
-        for (int32_t left : {0, 1, 3, 9}) {
-          for (int32_t right : {w - 1, w - 2, w - 7}) {
+        for (int32_t left : {0, 1, 3, 8, 9}) {
+          for (int32_t right : {w - 1, w - 2, w - 7, w - 9}) {
             if (left > right) continue;
             test::GuardedBytes a(bytes_of(dest)), b(bytes_of(dest));
             detail::FormDraw f{};
             f.spans = &span;
             f.row_first = row_first;
             f.colours = reinterpret_cast<const uint16_t*>(guarded_colours.data());
-            f.lanes = reinterpret_cast<const uint16_t*>(guarded_lanes.data());
+            f.lanes = reinterpret_cast<const uint16_t*>(
+                at == detail::span_kind_bits ? guarded_edged.data() : guarded_lanes.data());
             f.pitch = 2 * w;
             f.px = 0;
             f.first_row = 0;
@@ -125,9 +144,12 @@ inline void check_form_walks(const detail::FormKernels& got, const char* name) {
                 f.dest = b.mutable_data();
                 walk(plain)(f);
                 ASSERT_EQ(0, std::memcmp(a.data(), b.data(), size_t(2 * w)))
-                    << name << " " << (at ? "blended" : store) << (mode565 ? " 565" : " 555")
-                    << " n " << n << " after " << lead << " columns, columns " << left << ".."
-                    << right;
+                    << name << " "
+                    << (at == detail::span_kind_bits ? "edged"
+                        : at                         ? "blended"
+                                                     : store)
+                    << (mode565 ? " 565" : " 555") << " n " << n << " after " << lead
+                    << " columns, columns " << left << ".." << right;
               }
             }
           }

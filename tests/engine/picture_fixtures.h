@@ -178,6 +178,29 @@ inline ColourPicture random_colour(std::mt19937& rng, uint16_t dx, uint16_t dy, 
   return p;
 }
 
+// Rows of soft-edged stretches: a few translucent pixels (0 to 9), an opaque body (1 to 60
+// pixels) and a few translucent again, between transparent gaps, so that the drawing forms
+// make rows of edged spans with every width of end, and blended ones where an end is too wide.
+inline ColourPicture soft_edged_colour(std::mt19937& rng, uint16_t dx, uint16_t dy) {
+  ColourPicture p{dx, dy, std::vector<uint16_t>(size_t{dx} * dy),
+                  std::vector<uint8_t>(size_t{dx} * dy)};
+  for (size_t j = 0; j < dy; ++j) {
+    size_t i = rng() % 4;
+    while (i < dx) {
+      const size_t ends[2] = {rng() % 10, rng() % 10}, body = 1 + rng() % 60;
+      for (size_t part = 0; part < 3; ++part) {
+        const size_t n = part == 1 ? body : ends[part / 2];
+        for (size_t k = 0; k < n && i < dx; ++k, ++i) {
+          p.colour[j * dx + i] = static_cast<uint16_t>(rng());
+          p.opacity[j * dx + i] = part == 1 ? 8 : static_cast<uint8_t>(1 + rng() % 7);
+        }
+      }
+      i += rng() % 6;
+    }
+  }
+  return p;
+}
+
 inline TPalette16 random_palette(std::mt19937& rng) {
   TPalette16 palette;
   for (uint16_t& c : palette) c = static_cast<uint16_t>(rng());

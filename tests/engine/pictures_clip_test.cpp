@@ -120,10 +120,12 @@ Encoded random_picture(char letter, std::mt19937& rng) {
       return {dx, dy, rng() % 2 ? encode_s(p) : resplit_mask_runs(p, rng)};
     }
     default: {
-      ColourPicture p = test::random_colour(rng, dx, dy, false);
-      // Half of the pictures mostly opaque, so that the drawing forms copy long opaque spans
-      // between the blended pixels.
-      if (rng() % 2)
+      // A third of the pictures mostly opaque, so that the drawing forms copy long opaque
+      // spans between the blended pixels, and a third soft-edged, drawn as edged spans.
+      const uint32_t kind = rng() % 3;
+      ColourPicture p = kind == 2 ? test::soft_edged_colour(rng, dx, dy)
+                                  : test::random_colour(rng, dx, dy, false);
+      if (kind == 1)
         for (uint8_t& o : p.opacity)
           if (o && rng() % 12) o = 8;
       return {dx, dy, respell_alpha(encode_a(p), rng)};

@@ -29,6 +29,7 @@ inline FormDraw span_draw(const FormUse& u) {
   f.left = w.left - d.px;
   f.right = w.right - d.px;
   f.whole_rows = f.left == 0 && f.right == u.pic_form.dx - 1;
+  f.blends_widely = u.pic_form.blends_widely;
   return f;
 }
 

@@ -179,13 +179,102 @@ struct SpanPainter {
   // blended_span.
   [[gnu::always_inline]] void span(uint16_t* dst, const FormSpan& s, int32_t first, int32_t n,
                                    Order order, const int32_t* map, int32_t room) const {
+    if (s.at & edged_span) {
+      edged(dst, s, first, n, order, map, room);
+      return;
+    }
     if (s.at & translucent_span) {
-      const uint16_t* l = lanes + (s.at & ~translucent_span);
+      const uint16_t* l = lanes + (s.at & ~span_kind_bits);
       mode565 ? blended_span<true>(dst, l, first, n, room, order, map)
               : blended_span<false>(dst, l, first, n, room, order, map);
       return;
     }
     colour_span(dst, colours + s.at, s.n, first, n, order, map);
+  }
+
+  // An edged span's piece as up to three: the pixels that show its first eight columns and
+  // its last eight, each blended from its group as a blended span of eight columns, and the
+  // pixels between, copied from its colours. The columns run one way along the piece, so each
+  // part is one stretch of it, found from the piece's ends.
+  void edged(uint16_t* dst, const FormSpan& s, int32_t first, int32_t n, Order order,
+             const int32_t* map, int32_t room) const {
+    const uint16_t* l = lanes + (s.at & ~span_kind_bits);
+    const int32_t tail = int32_t(s.n) - 8;
+    auto column = [&](int32_t q) {
+      return order == Order::forward    ? first + q
+             : order == Order::mirrored ? first - q
+                                        : first + map[q];
+    };
+    auto part = [&](int32_t c) { return c < 8 ? 0 : c < tail ? 1 : 2; };
+    // An end (0: the first eight pixels, 1: the last eight) as a group of lanes, colours then
+    // opacities, as the painter blends a blended span's.
+    auto end_group = [l](int32_t end, uint16_t(&group)[16]) {
+      std::copy_n(l + 16 * end, 16, group);
+    };
+    auto draw = [&](int32_t q0, int32_t q1) {  // pixels [q0, q1) of the piece, of one part
+      if (q0 >= q1) return;
+      const int32_t c = column(q0), m = q1 - q0, p = part(c);
+      const int32_t* at_map = map ? map + q0 : nullptr;
+      if (p == 1) {
+        colour_span(dst + q0, l + edged_colours_at, s.n, order == Order::mapped ? first : c, m,
+                    order, at_map);
+        return;
+      }
+      uint16_t group[16];
+      end_group(p == 0 ? 0 : 1, group);
+      const int32_t shift = p == 0 ? 0 : tail;
+      const int32_t from = order == Order::mapped ? first - shift : c - shift;
+      mode565 ? blended_span<true>(dst + q0, group, from, m, room - q0, order, at_map)
+              : blended_span<false>(dst + q0, group, from, m, room - q0, order, at_map);
+    };
+    if (order == Order::forward && first == 0 && n == s.n) {  // the whole span, in order
+      uint16_t head[16], last[16];
+      end_group(0, head);
+      end_group(1, last);
+      mode565 ? blended_span<true>(dst, head, 0, 8, room, order, map)
+              : blended_span<false>(dst, head, 0, 8, room, order, map);
+      if (n > edged_min_pixels)
+        colour_span(dst + 8, l + edged_colours_at, n, 8, n - edged_min_pixels, order, map);
+      mode565 ? blended_span<true>(dst + tail, last, 0, 8, room - tail, order, map)
+              : blended_span<false>(dst + tail, last, 0, 8, room - tail, order, map);
+      return;
+    }
+    // The first part runs from q = 0 to q0, the last from q1 to n. Forwards and mirrored the
+    // columns step by one; with a map the part of column(q) is monotonic in q, so each end is
+    // found by halving.
+    int32_t q0 = 0, q1 = 0;
+    if (order == Order::forward) {
+      q0 = std::clamp(8 - first, 0, n);
+      q1 = std::clamp(tail - first, q0, n);
+    } else if (order == Order::mirrored) {
+      q0 = std::clamp(first - tail + 1, 0, n);
+      q1 = std::clamp(first - 7, q0, n);
+    } else {
+      const int32_t p0 = part(column(0)), p1 = part(column(n - 1));
+      int32_t lo = 0, hi = n;  // q0: the first q not of part p0
+      while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (part(column(mid)) == p0)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      q0 = q1 = lo;
+      if (q0 < n) {  // q1: the first q of part p1 at or after q0
+        hi = n - 1;
+        while (lo < hi) {
+          const int32_t mid = lo + (hi - lo) / 2;
+          if (part(column(mid)) == p1)
+            hi = mid;
+          else
+            lo = mid + 1;
+        }
+        q1 = lo;
+      }
+    }
+    draw(0, q0);
+    draw(q0, q1);
+    draw(q1, n);
   }
 };
 
@@ -555,6 +644,7 @@ void draw_form_walks(const TransformedPlan& p) {
   f.left = int32_t(left - f.px);
   f.right = int32_t(right - f.px);
   f.whole_rows = f.left == 0 && f.right == int32_t(dx) - 1;
+  f.blends_widely = p.forms.pic->blends_widely;
   const FormKernels& k = level_kernels().form_walks;
   if (p.encoding.blends())
     (p.mode565 ? k.alpha565 : k.alpha555)(f);
@@ -653,13 +743,10 @@ void fill_picture_rect(const PinnedForms& forms, bool alpha, const PictureRect& 
           for (int32_t i = a; i <= b; ++i) to[i] = DecodedPixel{c[i - s->x], 1, 0};
         }
       } else {
-        const uint16_t* lanes = f.lanes.data() + (s->at & ~translucent_span);
         for (int32_t i = a; i <= b; ++i) {
-          const int32_t k = i - s->x;
-          const uint16_t* group = lanes + k / 8 * 16;
-          to[i] = DecodedPixel{
-              alpha_colour(group[k % 8], effect), 1,
-              uint8_t(alpha_code::pixel | (group[8 + k % 8] & alpha_code::opacity_bits))};
+          const LanePixel l = lane_pixel(s->at, f.lanes.data(), s->n, i - s->x);
+          to[i] = DecodedPixel{alpha_colour(l.colour, effect), 1,
+                               uint8_t(alpha_code::pixel | (l.opacity & alpha_code::opacity_bits))};
         }
       }
       first = std::min(first, a - r.i0);

@@ -64,13 +64,78 @@ void append_index_spans(SetForm& form, const TPic& pic, const std::vector<BuildP
   form.row_first.push_back(uint32_t(form.spans.size()));
 }
 
-// One row of an 'A' picture: every stretch of pixel codes becomes opaque spans (its opaque
-// stretches of min_opaque_span or more) and blended spans (the rest, codes copied in order).
-void append_alpha_row(SetForm& form, const uint8_t* stream, const BuildPixel* row, uint32_t dx) {
+// Lanes from the pixels [k, k + m) of a row: colour words from `colours` on, opacities (in
+// both bytes) from `opacities` on; lanes past m stay colour 0 and opacity 0.
+void fill_lanes(uint16_t* colours, uint16_t* opacities, const uint8_t* stream,
+                const BuildPixel* row, uint32_t k, uint32_t m) {
+  for (uint32_t lane = 0; lane < m; ++lane) {
+    const uint8_t* code = stream + row[k + lane].value;
+    colours[lane] = colour_word(code);
+    opacities[lane] = uint16_t(opacity_of(code[0]) * 0x0101);
+  }
+}
+
+// One piece of an 'A' row: columns [a, b), copied, blended, or edged (form_layout.h).
+struct AlphaPiece {
+  enum Kind { opaque, blended, edged } kind;
+  uint32_t a, b;
+};
+
+void append_alpha_piece(SetForm& form, const uint8_t* stream, const BuildPixel* row,
+                        const AlphaPiece& p) {
+  const uint32_t n = p.b - p.a;
+  switch (p.kind) {
+    case AlphaPiece::opaque:
+      form.spans.push_back(FormSpan{uint16_t(p.a), uint16_t(n), uint32_t(form.colours.size())});
+      for (uint32_t k = p.a; k < p.b; ++k)
+        form.colours.push_back(colour_word(stream + row[k].value));
+      return;
+    case AlphaPiece::blended: {
+      // Colours and opacities in lanes of eight (form_walk.h), next to each other in span
+      // order: in the stream a row's codes lie apart.
+      form.spans.push_back(
+          FormSpan{uint16_t(p.a), uint16_t(n), translucent_span | uint32_t(form.lanes.size())});
+      const size_t first = form.lanes.size();
+      form.lanes.resize(first + 16 * size_t((n + 7) / 8), 0);
+      for (uint32_t k = p.a; k < p.b; k += 8) {
+        uint16_t* group = form.lanes.data() + first + (k - p.a) * 2;
+        fill_lanes(group, group + 8, stream, row, k, std::min<uint32_t>(8, p.b - k));
+      }
+      return;
+    }
+    case AlphaPiece::edged: {
+      form.spans.push_back(FormSpan{uint16_t(p.a), uint16_t(n),
+                                    translucent_span | edged_span | uint32_t(form.lanes.size())});
+      const size_t first = form.lanes.size();
+      form.lanes.resize(first + edged_colours_at, 0);
+      uint16_t* ends = form.lanes.data() + first;
+      fill_lanes(ends, ends + 8, stream, row, p.a, 8);
+      fill_lanes(ends + 16, ends + 24, stream, row, p.b - 8, 8);
+      for (uint32_t k = p.a; k < p.b; ++k) form.lanes.push_back(colour_word(stream + row[k].value));
+      uint32_t head = 0, tail = 0;  // the rims
+      for (uint32_t k = 0; k < 8; ++k) {
+        if (row[p.a + k].kind != BuildPixel::opaque) head = k + 1;
+        if (row[p.b - 1 - k].kind != BuildPixel::opaque) tail = k + 1;
+      }
+      form.lanes.push_back(uint16_t(head | tail << 8));
+      return;
+    }
+  }
+}
+
+// One row of an 'A' picture: every stretch of pixel codes is cut into opaque pieces (its
+// opaque stretches of min_opaque_span or more) and blended ones (the rest, codes in order).
+// An opaque piece with a blended neighbour of at most eight pixels on each side then takes both
+// as the ends of an edged piece: a soft-edged row (rim, body, rim) becomes one span, its rims
+// blended in the same vector as the first and last body pixels. With one such neighbour the
+// pieces stay apart: an edged span would blend an end of opaque pixels for nothing.
+void append_alpha_row(SetForm& form, const uint8_t* stream, const BuildPixel* row, uint32_t dx,
+                      std::vector<AlphaPiece>& pieces) {
   std::vector<uint32_t> opaque_from(dx + 1, 0);  // opaque pixels from column i on
   for (uint32_t i = dx; i-- > 0;)
     opaque_from[i] = row[i].kind == BuildPixel::opaque ? opaque_from[i + 1] + 1 : 0;
   auto long_opaque = [&](uint32_t i) { return opaque_from[i] >= min_opaque_span; };
+  pieces.clear();
   for (uint32_t i = 0; i < dx;) {
     if (row[i].kind == BuildPixel::none) {
       ++i;
@@ -79,28 +144,35 @@ void append_alpha_row(SetForm& form, const uint8_t* stream, const BuildPixel* ro
     uint32_t end = i + 1;
     if (long_opaque(i)) {
       end = i + opaque_from[i];
-      form.spans.push_back(FormSpan{uint16_t(i), uint16_t(end - i), uint32_t(form.colours.size())});
-      for (uint32_t k = i; k < end; ++k) {
-        form.colours.push_back(colour_word(stream + row[k].value));
-      }
+      pieces.push_back(AlphaPiece{AlphaPiece::opaque, i, end});
     } else {
       while (end < dx && row[end].kind != BuildPixel::none && !long_opaque(end)) ++end;
-      // Colours and opacities in lanes of eight (form_walk.h), next to each other in span
-      // order: in the stream a row's codes lie apart.
-      form.spans.push_back(
-          FormSpan{uint16_t(i), uint16_t(end - i), translucent_span | uint32_t(form.lanes.size())});
-      const uint32_t groups = (end - i + 7) / 8;
-      const size_t first = form.lanes.size();
-      form.lanes.resize(first + 16 * size_t(groups), 0);
-      for (uint32_t k = i; k < end; ++k) {
-        const uint8_t* code = stream + row[k].value;
-        const size_t group = first + (k - i) / 8 * 16, lane = (k - i) % 8;
-        form.lanes[group + lane] = colour_word(code);
-        form.lanes[group + 8 + lane] = uint16_t(opacity_of(code[0]) * 0x0101);
-      }
+      pieces.push_back(AlphaPiece{AlphaPiece::blended, i, end});
     }
     i = end;
   }
+  // Blended pieces of at most eight pixels right beside an opaque one on both sides become
+  // its ends.
+  auto short_blend = [](const AlphaPiece& p) {
+    return p.kind == AlphaPiece::blended && p.b - p.a <= 8;
+  };
+  size_t out = 0;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    AlphaPiece p = pieces[k];
+    if (p.kind == AlphaPiece::opaque) {
+      const bool before = out > 0 && short_blend(pieces[out - 1]) && pieces[out - 1].b == p.a;
+      const bool after =
+          k + 1 < pieces.size() && short_blend(pieces[k + 1]) && pieces[k + 1].a == p.b;
+      if (before && after) {
+        p.a = pieces[--out].a;
+        p.b = pieces[++k].b;
+        p.kind = AlphaPiece::edged;
+      }
+    }
+    pieces[out++] = p;
+  }
+  pieces.resize(out);
+  for (const AlphaPiece& p : pieces) append_alpha_piece(form, stream, row, p);
 }
 
 }  // namespace
@@ -165,10 +237,17 @@ void build_alpha_form(SetForm& form, const TPic& pic, FormScratch& scratch) {
   } codes{pic.data, px.data()};
   AlphaRunReader reader{pic.data};
   reader.take(0, int32_t(total), codes);
+  std::vector<AlphaPiece> pieces;
+  uint64_t drawn = 0, blended = 0;
   for (uint32_t j = 0; j < pic.dy; ++j) {
     form.row_first.push_back(uint32_t(form.spans.size()));
-    append_alpha_row(form, pic.data, px.data() + size_t(j) * pic.dx, pic.dx);
+    append_alpha_row(form, pic.data, px.data() + size_t(j) * pic.dx, pic.dx, pieces);
+    for (const AlphaPiece& p : pieces) {
+      drawn += p.b - p.a;
+      if (p.kind == AlphaPiece::blended) blended += p.b - p.a;
+    }
   }
+  scratch.blends_widely = 2 * blended >= drawn && blended > 0;
   form.row_first.push_back(uint32_t(form.spans.size()));
 }
 
@@ -200,12 +279,14 @@ std::unique_ptr<SetForm> build_set_form(const TPicSet& set, FormBuilderFn build)
       pf.dy = pic.dy;
       pf.first_row = uint32_t(form->row_first.size());
       pf.start_row = uint32_t(form->row_start.size());
+      scratch.blends_widely = false;
       build(*form, pic, scratch);
+      pf.blends_widely = scratch.blends_widely;
     }
     form->pics.push_back(pf);
-    // Span pixels are numbered in 32 bits, below the translucent flag.
-    if (form->indices.size() >= translucent_span || form->colours.size() >= translucent_span ||
-        form->lanes.size() >= translucent_span || form->spans.size() >= translucent_span)
+    // Span pixels are numbered in 32 bits, below the kinds' bits.
+    if (form->indices.size() >= edged_span || form->colours.size() >= edged_span ||
+        form->lanes.size() >= edged_span || form->spans.size() >= edged_span)
       return nullptr;
   }
   form->row_first.shrink_to_fit();

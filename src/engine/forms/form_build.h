@@ -21,6 +21,9 @@ struct PicForm {
   uint16_t dx = 0, dy = 0;
   uint32_t first_row = 0;  // this picture's row_first entries: dy + 1 from here
   uint32_t start_row = 0;  // its row_start entries: dy from here (run encodings)
+  // 'A': half or more of its pixels lie in blended spans, which read the destination
+  // across much of their rows, so that a draw asks for its rows early (form_walk.h).
+  bool blends_widely = false;
 };
 
 struct SetForm {
@@ -47,6 +50,7 @@ struct BuildPixel {
 struct FormScratch {
   std::vector<BuildPixel> pixels;
   std::vector<RowStart> starts;
+  bool blends_widely = false;  // of the picture built last (PicForm)
 };
 
 // Appends one picture's drawing form (its spans, its row index) to the set's: the builder of

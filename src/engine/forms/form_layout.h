@@ -10,8 +10,10 @@
 //                       resolved copy per palette holds their colours, so drawing is a copy of
 //                       spans ('C': with the key test in the vector lanes)
 //   'A'                 per row, spans of fully opaque pixels (their colour words, copied
-//                       without reading the destination) and blended spans (colours and
-//                       opacities in lanes of eight, blended a vector at a time)
+//                       without reading the destination), blended spans (colours and
+//                       opacities in lanes of eight, blended a vector at a time) and edged
+//                       spans: a long opaque stretch with the few translucent pixels at its
+//                       ends, its first and last eight pixels blended and the rest copied
 //
 // The kernels below are plain aggregates and function pointers, so that instruction-set files
 // can provide them without sharing compiled code.
@@ -19,18 +21,47 @@
 #include <cstdint>
 
 #include "encodings/clip_window.h"
+#include "encodings/stream_codes.h"
 #include "zsprite/pictures.h"
 
 namespace zsprite::detail {
 
 // A horizontal run of drawn pixels inside one row: columns [x, x + n) of the picture. `at`
-// indexes the set's pixel arrays (indices, colours); for 'A' a span whose top bit is set is
-// blended, and the rest of `at` is where its lanes begin.
+// indexes the set's pixel arrays (indices, colours); for 'A' a span whose top bit is set reads
+// the destination, and the rest of `at` below the kind bits is where its lanes begin.
 struct FormSpan {
   uint16_t x, n;
   uint32_t at;
 };
 constexpr uint32_t translucent_span = 0x80000000u;
+// With translucent_span: an edged span of n >= 16 pixels, whose pixels past its first eight
+// and before its last eight are opaque. Its lanes are the groups (form_walk.h) of its ends,
+// the first eight pixels and the last eight, then its n colour words, then one word of its
+// rims: the low byte how many of its first pixels hold every translucent one of the first
+// eight (0..8), the high byte how many of its last pixels hold those of the last eight. A row
+// of soft-edged pixels is one span, both ends blended a group each and the middle copied; a
+// walk pixel by pixel blends the rims alone.
+constexpr uint32_t edged_span = 0x40000000u;
+constexpr uint32_t span_kind_bits = translucent_span | edged_span;
+constexpr int32_t edged_min_pixels = 16;
+constexpr uint32_t edged_colours_at = 32;  // lanes before the colours of an edged span
+
+// Colour and opacity (in the low byte) of pixel k of a span with lanes, blended or edged.
+struct LanePixel {
+  uint16_t colour, opacity;
+};
+static inline LanePixel lane_pixel(uint32_t at, const uint16_t* all_lanes, int32_t n, int32_t k) {
+  const uint16_t* lanes = all_lanes + (at & ~span_kind_bits);
+  if (at & edged_span) {
+    if (k >= 8 && k < n - 8)
+      return {lanes[edged_colours_at + uint32_t(k)], alpha_code::replacing_opacity};
+    const uint16_t* group = k < 8 ? lanes : lanes + 16;
+    const int32_t lane = k < 8 ? k : k - (n - 8);
+    return {group[lane], group[8 + lane]};
+  }
+  const uint16_t* group = lanes + k / 8 * 16;
+  return {group[k % 8], group[8 + k % 8]};
+}
 
 // The visible part of one picture, settled before the first pixel.
 struct FormDraw {
@@ -44,6 +75,7 @@ struct FormDraw {
   int32_t first_row, rows;    // visible picture rows
   int32_t left, right;        // visible picture columns, inclusive
   bool whole_rows;            // every column visible: no span needs cutting
+  bool blends_widely;         // 'A': rows asked for early (PicForm::blends_widely)
 };
 using FormWalkFn = void (*)(const FormDraw& f);
 

@@ -17,6 +17,7 @@
 #include "levels/arm/neon/target_neon.h"
 #include "levels/level_kernels.h"
 #include "levels/simd/alpha_blends.h"
+#include "levels/simd/edged_spans.h"
 #include "levels/simd/grid_rows.h"
 #include "levels/simd/masked_rows.h"
 #include "levels/simd/raw_rows.h"
@@ -69,10 +70,16 @@ void fill_level_neon(LevelKernels& k) {
 
   k.form_walks.copy = walk_copy_spans<copy_span<copy_bytes>, false>;
   k.form_walks.key = walk_copy_spans<key_span<bytes>, true>;
-  k.form_walks.alpha565 = walk_alpha_spans<AlphaMasks565, copy_span<copy_bytes>,
-                                           simd::blend8<TargetNeon, AlphaMasks565>>;
-  k.form_walks.alpha555 = walk_alpha_spans<AlphaMasks555, copy_span<copy_bytes>,
-                                           simd::blend8<TargetNeon, AlphaMasks555>>;
+  k.form_walks.alpha565 =
+      walk_alpha_spans<AlphaMasks565, copy_span<copy_bytes>,
+                       simd::blend8<TargetNeon, AlphaMasks565>,
+                       simd::edged_span_store<TargetNeon, AlphaMasks565, copy_span<copy_bytes>>,
+                       simd::edged_end_store<TargetNeon, AlphaMasks565>>;
+  k.form_walks.alpha555 =
+      walk_alpha_spans<AlphaMasks555, copy_span<copy_bytes>,
+                       simd::blend8<TargetNeon, AlphaMasks555>,
+                       simd::edged_span_store<TargetNeon, AlphaMasks555, copy_span<copy_bytes>>,
+                       simd::edged_end_store<TargetNeon, AlphaMasks555>>;
   k.span_stores = {copy_span<copy_bytes>, key_span<bytes>, simd::blend8<TargetNeon, AlphaMasks565>,
                    simd::blend8<TargetNeon, AlphaMasks555>};
 

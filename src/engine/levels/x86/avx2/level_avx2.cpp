@@ -15,6 +15,7 @@
 #include "forms/form_walk.h"
 #include "levels/level_kernels.h"
 #include "levels/simd/alpha_blends.h"
+#include "levels/simd/edged_spans.h"
 #include "levels/simd/line_walk.h"
 #include "levels/simd/masked_rows.h"
 #include "levels/simd/raw_rows.h"
@@ -54,8 +55,12 @@ void fill_level_avx2(LevelKernels& k) {
 
   k.form_walks = {
       walk_copy_spans<copy_span<bytes>, false>, walk_copy_spans<key_span<bytes>, true>,
-      walk_alpha_spans<AlphaMasks565, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>>,
-      walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks555>>};
+      walk_alpha_spans<AlphaMasks565, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>,
+                       simd::edged_span_store<TargetAvx2, AlphaMasks565, copy_span<bytes>>,
+                       simd::edged_end_store<TargetAvx2, AlphaMasks565>>,
+      walk_alpha_spans<AlphaMasks555, copy_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks555>,
+                       simd::edged_span_store<TargetAvx2, AlphaMasks555, copy_span<bytes>>,
+                       simd::edged_end_store<TargetAvx2, AlphaMasks555>>};
   k.span_stores = {copy_span<bytes>, key_span<bytes>, simd::blend8<TargetAvx2, AlphaMasks565>,
                    simd::blend8<TargetAvx2, AlphaMasks555>};
   k.masked_rows = simd::copy_masked_rows<TargetAvx2>;
