@@ -79,8 +79,9 @@ static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, 
 }
 
 // What the level's Target says of its blends (vectors.h), false where it says nothing: whether
-// they make their terms from one lookup of term bits, and whether a multiply and an add are one
-// instruction, so that they multiply their terms in.
+// they make their terms from one lookup of term bits, whether a multiply and an add are one
+// instruction, so that they multiply their terms in, and whether they halve the destination
+// with one mask (DestinationParts).
 template <class Target>
 constexpr bool blends_by_term_bits = [] {
   if constexpr (requires { Target::blends_by_term_bits; })
@@ -95,6 +96,35 @@ constexpr bool multiply_accumulates = [] {
   else
     return false;
 }();
+template <class Target>
+constexpr bool halves_from_one_mask = [] {
+  if constexpr (requires { Target::halves_from_one_mask; })
+    return Target::halves_from_one_mask;
+  else
+    return false;
+}();
+
+// The half, quarter and eighth of the destination (alpha_runs.h). Where the level asks, the
+// quarter and the eighth are halves of the half and the quarter, (x & half) >> 1, which clears
+// each channel's low bit before the shift as the quarter's and the eighth's masks clear their
+// low bits: the same instructions with one constant instead of three, for a level that loads
+// its constants into registers at each call of a kernel that blends once or twice.
+template <class Target, class Masks, class V>
+struct DestinationParts {
+  V h, q, e;
+  [[gnu::always_inline]] explicit DestinationParts(V d) {
+    if constexpr (halves_from_one_mask<Target>) {
+      const V half_mask = splat<V>(Masks::half);
+      h = (d & half_mask) >> 1;
+      q = (h & half_mask) >> 1;
+      e = (q & half_mask) >> 1;
+    } else {
+      h = (d & splat<V>(Masks::half)) >> 1;
+      q = (d & splat<V>(Masks::quarter)) >> 2;
+      e = (d & splat<V>(Masks::eighth)) >> 3;
+    }
+  }
+};
 
 // colour + the weighted destination, terms holding each lane's term bits (term_bits) in its
 // low byte, and in its high byte too where the level multiply-accumulates. There each term is
@@ -104,9 +134,7 @@ constexpr bool multiply_accumulates = [] {
 // itself: a test against zero costs an x86 level a second comparison to invert it.)
 template <class Target, class Masks, class V>
 [[gnu::always_inline]] inline V blend_by_term_bits(V d, V colour, V terms) {
-  const V h = (d & splat<V>(Masks::half)) >> 1;
-  const V q = (d & splat<V>(Masks::quarter)) >> 2;
-  const V e = (d & splat<V>(Masks::eighth)) >> 3;
+  const auto [h, q, e] = DestinationParts<Target, Masks, V>(d);
   if constexpr (multiply_accumulates<Target>) {
     using S = Vec<int(sizeof(V)), int16_t>;
     auto minus_one_if = [terms](uint16_t bit) { return bits<V>((terms & splat<V>(bit)) != 0); };

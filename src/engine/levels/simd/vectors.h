@@ -18,6 +18,10 @@
 //                         from one lookup of term bits (alpha_blends.h)
 //   multiply_accumulates  (optional, false when absent) whether a multiply and an add are one
 //                         instruction, so that blends multiply their terms in
+//   halves_from_one_mask  (optional, false when absent) whether the 'A' blends by term bits
+//                         make the quarter and the eighth of the destination by halving twice
+//                         more with the one mask of the half, which saves a level that loads
+//                         its constants at each call two of them
 // and derives its vector types from Vec<bytes, lane type>. Narrower vectors serve the tails.
 //
 // Everything is in an anonymous namespace and inline: each level's file compiles its own copy

@@ -36,6 +36,14 @@ struct TargetNeon {
   // 16-byte lookup takes two instructions on 32-bit ARM, against five lookups of term masks.
   static constexpr bool blends_by_term_bits = true;
   static constexpr bool multiply_accumulates = true;
+  // 32-bit ARM's blends of an edged span and of the stream's codes load each constant at every
+  // call, two instructions a mask; on 64-bit ARM the chain of halvings saved fewer instructions
+  // on some pictures than it cost on others.
+#if defined(__aarch64__)
+  static constexpr bool halves_from_one_mask = false;
+#else
+  static constexpr bool halves_from_one_mask = true;
+#endif
   static constexpr bool has_max_u32 = true;
   template <class V>
   [[gnu::always_inline]] static V max_u32(V a, V b) {
@@ -51,12 +59,16 @@ struct TargetNeon {
 #if defined(__aarch64__)
     return reinterpret_cast<V>(vqtbl1q_u8(vld1q_u8(table), i));
 #else
-    // The table as one 16-byte load and its halves: two 8-byte loads into the pair had GCC
-    // keep the pair on the stack and load it again for every lookup.
+    // The table as one 16-byte load, whose register's halves are the pair vtbl reads, and the
+    // two lookups written by hand: through vtbl2_u8 and vcombine_u8 GCC copied the table into
+    // another pair and the halves of the result into one register, up to four moves a lookup.
+    // The result is early-clobbered: its low half is written before idx's high half is read.
     const uint8x16_t whole = vld1q_u8(table);
-    const uint8x8x2_t t = {{vget_low_u8(whole), vget_high_u8(whole)}};
-    return reinterpret_cast<V>(
-        vcombine_u8(vtbl2_u8(t, vget_low_u8(i)), vtbl2_u8(t, vget_high_u8(i))));
+    uint8x16_t picked;
+    asm("vtbl.8 %e0, {%e1, %f1}, %e2\n\tvtbl.8 %f0, {%e1, %f1}, %f2"
+        : "=&w"(picked)
+        : "w"(whole), "w"(i));
+    return reinterpret_cast<V>(picked);
 #endif
   }
 };
