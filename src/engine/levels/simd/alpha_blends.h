@@ -81,28 +81,14 @@ static inline int32_t blend_codes_by_eight(uint16_t* dst, const uint8_t* codes, 
 // What the level's Target says of its blends (vectors.h), false where it says nothing: whether
 // they make their terms from one lookup of term bits, whether a multiply and an add are one
 // instruction, so that they multiply their terms in, and whether they halve the destination
-// with one mask (DestinationParts).
+// with one mask (DestinationParts). A flag the Target does not name fails its requirement, as
+// a false one does.
 template <class Target>
-constexpr bool blends_by_term_bits = [] {
-  if constexpr (requires { Target::blends_by_term_bits; })
-    return Target::blends_by_term_bits;
-  else
-    return false;
-}();
+constexpr bool blends_by_term_bits = requires { requires Target::blends_by_term_bits; };
 template <class Target>
-constexpr bool multiply_accumulates = [] {
-  if constexpr (requires { Target::multiply_accumulates; })
-    return Target::multiply_accumulates;
-  else
-    return false;
-}();
+constexpr bool multiply_accumulates = requires { requires Target::multiply_accumulates; };
 template <class Target>
-constexpr bool halves_from_one_mask = [] {
-  if constexpr (requires { Target::halves_from_one_mask; })
-    return Target::halves_from_one_mask;
-  else
-    return false;
-}();
+constexpr bool halves_from_one_mask = requires { requires Target::halves_from_one_mask; };
 
 // The half, quarter and eighth of the destination (alpha_runs.h). Where the level asks, the
 // quarter and the eighth are halves of the half and the quarter, (x & half) >> 1, which clears

@@ -24,49 +24,6 @@
 namespace zsprite::detail {
 namespace {
 
-// The vector operations of a group's rows, at 128 and 256 bits.
-struct Vec128 {
-  using V = __m128i;
-  static constexpr int32_t lanes = 8;
-  static V load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
-  static void store(uint16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
-  static V splat(uint16_t x) { return _mm_set1_epi16(static_cast<short>(x)); }
-  static V and_(V a, V b) { return _mm_and_si128(a, b); }
-  static V or_(V a, V b) { return _mm_or_si128(a, b); }
-  static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
-  static V add(V a, V b) { return _mm_add_epi16(a, b); }
-  static V mul(V a, V b) { return _mm_mullo_epi16(a, b); }
-  template <int S>
-  static V right(V a) {
-    return _mm_srli_epi16(a, S);
-  }
-  template <int S>
-  static V left(V a) {
-    return _mm_slli_epi16(a, S);
-  }
-};
-
-struct Vec256 {
-  using V = __m256i;
-  static constexpr int32_t lanes = 16;
-  static V load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
-  static void store(uint16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
-  static V splat(uint16_t x) { return _mm256_set1_epi16(static_cast<short>(x)); }
-  static V and_(V a, V b) { return _mm256_and_si256(a, b); }
-  static V or_(V a, V b) { return _mm256_or_si256(a, b); }
-  static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
-  static V add(V a, V b) { return _mm256_add_epi16(a, b); }
-  static V mul(V a, V b) { return _mm256_mullo_epi16(a, b); }
-  template <int S>
-  static V right(V a) {
-    return _mm256_srli_epi16(a, S);
-  }
-  template <int S>
-  static V left(V a) {
-    return _mm256_slli_epi16(a, S);
-  }
-};
-
 // The portable mix and modulation (levels/simd/transform_spans.h) on these vectors.
 template <bool Rgb565, class V>
 [[gnu::always_inline]] inline V mixed(V r, V d, unsigned opacity) {
@@ -187,14 +144,13 @@ inline const T* in_memory(const T* p) {
 }
 
 // A group of 8 or 16 pixels in 16-bit lanes, and the vector operations the rows need at that
-// width.
+// width (128 and 256 bits).
 template <int Pixels>
 struct Group;
 
 template <>
 struct Group<8> {
   using V = __m128i;
-  using Vec = Vec128;
   // The next eight entries as 16-bit vectors: bytes 0, 1 of each (low) and Entries' high pick
   // (high, from the upper quarter of each 128-bit half).
   template <class Entries>
@@ -213,7 +169,18 @@ struct Group<8> {
   static V select(V mask, V yes, V no) { return _mm_blendv_epi8(no, yes, mask); }
   static V equal(V a, V b) { return _mm_cmpeq_epi16(a, b); }
   static bool none_of(V x, V bits) { return _mm_testz_si128(x, bits); }
+  static V splat(uint16_t x) { return _mm_set1_epi16(static_cast<short>(x)); }
+  static V and_(V a, V b) { return _mm_and_si128(a, b); }
+  static V add(V a, V b) { return _mm_add_epi16(a, b); }
   static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
+  template <int S>
+  static V right(V a) {
+    return _mm_srli_epi16(a, S);
+  }
+  template <int S>
+  static V left(V a) {
+    return _mm_slli_epi16(a, S);
+  }
   static V none() { return _mm_setzero_si128(); }
   // All ones in the last n lanes (1 <= n <= 8).
   static V last_lanes(int32_t n) { return load(lane_ramp + 8 + n); }
@@ -222,7 +189,6 @@ struct Group<8> {
 template <>
 struct Group<16> {
   using V = __m256i;
-  using Vec = Vec256;
   template <class Entries>
   [[gnu::always_inline]] static void fetch(GridLanes& at, const GridSampling& g, V& low, V& high) {
     const __m256i e0 = at.entries(), e1 = at.entries();
@@ -241,7 +207,18 @@ struct Group<16> {
   static V select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
   static V equal(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
   static bool none_of(V x, V bits) { return _mm256_testz_si256(x, bits); }
+  static V splat(uint16_t x) { return _mm256_set1_epi16(static_cast<short>(x)); }
+  static V and_(V a, V b) { return _mm256_and_si256(a, b); }
+  static V add(V a, V b) { return _mm256_add_epi16(a, b); }
   static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
+  template <int S>
+  static V right(V a) {
+    return _mm256_srli_epi16(a, S);
+  }
+  template <int S>
+  static V left(V a) {
+    return _mm256_slli_epi16(a, S);
+  }
   static V none() { return _mm256_setzero_si256(); }
   // All ones in the last n lanes (1 <= n <= 16).
   static V last_lanes(int32_t n) { return load(lane_ramp + n); }
@@ -258,17 +235,16 @@ struct AlphaRow {
                                     typename Group<Pixels>::V lanes = Group<Pixels>::none()) const {
     using G = Group<Pixels>;
     using V = typename G::V;
-    using Vec = typename G::Vec;
     V colour, flags;
     G::template fetch<WordEntries>(at, g, colour, flags);
-    if constexpr (Masked) flags = Vec::and_(flags, lanes);
+    if constexpr (Masked) flags = G::and_(flags, lanes);
     if constexpr (Modulated)
       colour = modulated<Rgb565>(colour, g.modulation);
     const V d = G::load(dst);
     V r = colour;
     // Opacity 8 keeps nothing of the destination: a group of such pixels (and transparent ones)
     // is its colour words, as the insides of most pictures are.
-    if (Throughout || !G::none_of(flags, Vec::splat(weight_flag_bits * 0x0101)))
+    if (Throughout || !G::none_of(flags, G::splat(weight_flag_bits * 0x0101)))
       r = blend<G>(colour, d, flags);
     if constexpr (Translucent)
       r = mixed<Rgb565>(r, d, g.opacity);
@@ -279,7 +255,6 @@ struct AlphaRow {
   // shifted to the top of both bytes of its lane.
   template <class G, class V = typename G::V>
   static V blend(V colour, V d, V flags) {
-    using Vec = typename G::Vec;
     using Masks = std::conditional_t<Rgb565, AlphaMasks565, AlphaMasks555>;
     // The masks read from memory: the compiler would otherwise build each from immediates at
     // every blend (three instructions each), having no register left to keep them in.
@@ -289,14 +264,14 @@ struct AlphaRow {
     V nothing = G::none();
     asm("" : "+x"(nothing));
     auto term = [&](V value, V shifted_flags) { return G::select(shifted_flags, value, nothing); };
-    const V h = Vec::template right<1>(Vec::and_(d, G::load(masks.half)));
-    const V q = Vec::template right<2>(Vec::and_(d, G::load(masks.quarter)));
-    const V e = Vec::template right<3>(Vec::and_(d, G::load(masks.eighth)));
-    V sum = Vec::add(term(d, Vec::template left<1>(flags)), term(h, Vec::template left<2>(flags)));
-    sum = Vec::add(sum, term(q, Vec::template left<3>(flags)));
-    sum = Vec::add(sum, term(e, Vec::template left<4>(flags)));
-    sum = G::sub(sum, term(e, Vec::template left<5>(flags)));
-    return Vec::add(colour, sum);
+    const V h = G::template right<1>(G::and_(d, G::load(masks.half)));
+    const V q = G::template right<2>(G::and_(d, G::load(masks.quarter)));
+    const V e = G::template right<3>(G::and_(d, G::load(masks.eighth)));
+    V sum = G::add(term(d, G::template left<1>(flags)), term(h, G::template left<2>(flags)));
+    sum = G::add(sum, term(q, G::template left<3>(flags)));
+    sum = G::add(sum, term(e, G::template left<4>(flags)));
+    sum = G::sub(sum, term(e, G::template left<5>(flags)));
+    return G::add(colour, sum);
   }
   void tail(uint16_t* dst, int32_t n, uint32_t u, uint32_t v) const {
     grid_row_alpha_plain<Modulated, Translucent, Rgb565>(dst, n, u, v, g);
